@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaro::cli {
+
+// One subcommand of tessaro-cli. Each job of the program that scripts need gets one; the
+// table in commands.cpp lists them all.
+struct Command {
+    std::string_view name;
+    std::string_view usage;    // arguments after the name, for --help
+    std::string_view summary;  // one line
+    std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>
+        run;
+};
+
+const std::vector<Command>& Commands();
+
+// Runs the command line; returns the process exit code.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tessaro::cli

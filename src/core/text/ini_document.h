@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/common/ascii.h"
+
+namespace tessaro {
+
+// An INI file as the program's data files use it: sections and keys are case-insensitive,
+// sections and keys keep their file order, values are raw 8-bit bytes. The first occurrence of
+// a section or key wins, as with the system's profile functions. A line without "=" inside a
+// section is a key with an empty value (the names file lists names that way). Lines starting
+// with ";" are comments and are not kept.
+class IniDocument {
+public:
+    using Entry = std::pair<std::string, std::string>;
+
+    static IniDocument Parse(std::string_view bytes);
+    // Nothing when the file cannot be read.
+    static std::optional<IniDocument> Load(const std::filesystem::path& path);
+
+    // The file's bytes, lines ended by CR LF.
+    std::string Serialize() const;
+    // Writes atomically; returns an empty string on success, otherwise what went wrong.
+    std::string Save(const std::filesystem::path& path) const;
+
+    std::vector<std::string> SectionNames() const;
+    bool HasSection(std::string_view section) const;
+    // Key names of the section in file order (empty when the section is missing).
+    std::vector<std::string> KeyNames(std::string_view section) const;
+    const std::vector<Entry>* Entries(std::string_view section) const;
+
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view fallback) const;
+
+    // Sets a value, adding the section at the end and the key at the end of its section.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void DeleteKey(std::string_view section, std::string_view key);
+    void EraseSection(std::string_view section);
+    // Rewrites one section with the given entries, keeping its place and every other section.
+    void ReplaceSection(std::string_view section, const std::vector<Entry>& entries);
+
+private:
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+        std::map<std::string, size_t, CaseInsensitiveLess> index;
+        void Add(std::string key, std::string value);
+        void Reindex();
+    };
+
+    Section* Find(std::string_view section);
+    const Section* Find(std::string_view section) const;
+    Section& FindOrAdd(std::string_view section);
+    void ReindexSections();
+
+    std::vector<Section> sections_;
+    std::map<std::string, size_t, CaseInsensitiveLess> sectionIndex_;
+};
+
+}  // namespace tessaro

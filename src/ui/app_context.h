@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "core/common/settings_store.h"
+#include "core/text/clipboard_buffer.h"
+#include "core/text/ini_document.h"
+#include "core/text/language_choice.h"
+#include "core/text/language_texts.h"
+#include "platform/paths.h"
+#include "platform/qt/desktop_services.h"
+
+namespace tessaro::ui {
+
+// What lives from start to shutdown and every window shares: the settings, the paths, the
+// active language's texts and the services of the desktop.
+struct AppContext {
+    platform::Paths paths;
+    std::unique_ptr<SettingsStore> settings;
+    IniDocument mainSettings;
+    StartupLanguage language;
+    LanguageTexts texts;
+    TOdlozisce clipboardBuffer;
+    std::unique_ptr<platform::PrinterInfo> printers;
+    std::unique_ptr<platform::Clipboard> clipboard;
+    std::unique_ptr<platform::Opener> opener;
+    std::unique_ptr<Clock> clock;
+
+    QString Text(std::string_view key) const;
+};
+
+// Builds the context the way start-up does: settings, main settings file, language choice and
+// the language file's texts.
+std::unique_ptr<AppContext> CreateAppContext();
+
+}  // namespace tessaro::ui
