@@ -18,7 +18,13 @@ struct Command {
         run;
 };
 
+// Every subcommand, in the order --help lists them.
 const std::vector<Command>& Commands();
+
+// The commands of each subsystem, each in a file of its own.
+std::vector<Command> DocumentCommands();  // show, save-as, import, unpack
+std::vector<Command> ResultCommands();    // decode, export
+std::vector<Command> LinkCommands();      // ports, identify
 
 // Runs the command line; returns the process exit code.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -2,9 +2,14 @@
 
 namespace tessaro::cli {
 
-// Subcommands arrive with the features they drive; each adds one row here.
 const std::vector<Command>& Commands() {
-    static const std::vector<Command> commands = {};
+    static const std::vector<Command> commands = [] {
+        std::vector<Command> all;
+        for (auto group : {DocumentCommands(), ResultCommands(), LinkCommands()}) {
+            all.insert(all.end(), group.begin(), group.end());
+        }
+        return all;
+    }();
     return commands;
 }
 
