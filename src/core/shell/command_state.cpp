@@ -1,0 +1,53 @@
+#include "core/shell/command_state.h"
+
+#include <array>
+#include <string_view>
+
+namespace tessaro {
+
+bool ModelReceivesStructure(const std::string& modelKey) {
+    static constexpr std::array<std::string_view, 13> kReceivers = {
+        // one-line items
+        "VX13", "VX28", "VX07", "VX08", "VX09", "VX05BT", "VX05HBT", "VX03SE", "VX32",
+        // multi-line items
+        "VX04", "VX06", "VX21", "VX20"};
+    for (const auto key : kReceivers) {
+        if (key == modelKey) return true;
+    }
+    return false;
+}
+
+ToolbarState UpdateCommandState(const CommandContext& context) {
+    ToolbarState state;
+    const bool anyDocument = context.openDocuments > 0;
+    state.save = state.structurePrintPreview = state.lightReportPreview = anyDocument;
+    state.send = anyDocument && !context.portOpen && ModelReceivesStructure(context.modelKey);
+    state.download = !context.portOpen;
+    state.showTable = state.drawGraph = state.pvAnalyse = state.moveSwitch = anyDocument;
+    state.moveSwitchForcedUp = !anyDocument;
+    state.createProReport = state.previewProReport = context.documentActive;
+    if (context.documentActive && context.itemSelected) {
+        state.drawGraph = state.drawGraph && context.selectedHasCurveData;
+        state.showTable = state.showTable && context.selectedTableGraphKind >= 0 &&
+                          context.selectedTableGraphKind != 6;
+        state.pvAnalyse = state.pvAnalyse && context.selectedIsPvAnalysable;
+    }
+    return state;
+}
+
+MenuState MenuOpenState(const CommandContext& context) {
+    MenuState state;
+    const bool anyDocument = context.openDocuments > 0;
+    state.fileClose = state.fileSave = state.fileSaveAs = state.filePreview =
+        state.filePrintStructure = anyDocument;
+    state.fileExport = anyDocument && context.resultTableVisible;
+    state.editCopy = state.editSelectAll =
+        anyDocument && context.resultTableVisible && context.focusInResultArea;
+    state.structAddItem = state.structRedefineAll = anyDocument;
+    state.structDeleteItem = anyDocument && context.itemSelected && !context.selectedIsRoot;
+    state.instrSendStructure = !anyDocument || ModelReceivesStructure(context.modelKey);
+    state.instrPvModules = context.modelKey == "VX07" || context.modelKey == "VX08";
+    return state;
+}
+
+}  // namespace tessaro
