@@ -1,10 +1,25 @@
 #include "ui/app_context.h"
 
+#include <filesystem>
+
 #include "core/common/variant.h"
 #include "platform/file_settings_store.h"
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
+namespace {
+
+// The user keeps an own copy of the names file; the installed one is its template.
+std::filesystem::path UserNamesFile(const platform::Paths& paths) {
+    const auto userFile = paths.UserNamesFile();
+    std::error_code ignored;
+    if (!std::filesystem::exists(userFile, ignored) && platform::EnsureDirectory(paths.userDataDir)) {
+        std::filesystem::copy_file(paths.programFolder / "StructureNames.ini", userFile, ignored);
+    }
+    return userFile;
+}
+
+}  // namespace
 
 QString AppContext::Text(std::string_view key) const { return FromBytes(texts.TextOf(key)); }
 
@@ -19,6 +34,9 @@ std::unique_ptr<AppContext> CreateAppContext() {
                                               context->paths.programFolder);
     context->texts =
         LanguageTexts::FromFile(context->paths.programFolder / context->language.languageFileName);
+    context->names = std::make_unique<StructureNames>(StructureNames::Open(
+        UserNamesFile(context->paths), *context->settings, context->Lookup()));
+    context->installationNames.Load(*context->settings, context->Lookup());
     context->printers = std::make_unique<platform::SystemPrinterInfo>();
     context->clipboard = std::make_unique<platform::SystemClipboard>();
     context->opener = std::make_unique<platform::SystemOpener>();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/common/settings_store.h"
+#include "core/structure/structure_names.h"
 #include "core/text/clipboard_buffer.h"
 #include "core/text/ini_document.h"
 #include "core/text/language_choice.h"
@@ -23,12 +24,15 @@ struct AppContext {
     StartupLanguage language;
     LanguageTexts texts;
     TOdlozisce clipboardBuffer;
+    std::unique_ptr<StructureNames> names;
+    InstallationNames installationNames;
     std::unique_ptr<platform::PrinterInfo> printers;
     std::unique_ptr<platform::Clipboard> clipboard;
     std::unique_ptr<platform::Opener> opener;
     std::unique_ptr<Clock> clock;
 
     QString Text(std::string_view key) const;
+    TextLookup Lookup() const { return TextLookupOf(texts); }
 };
 
 // Builds the context the way start-up does: settings, main settings file, language choice and

@@ -4,6 +4,7 @@
 #include "core/common/variant.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/message_service.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -20,7 +21,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    tessaro::ui::TfrmMainForm mainWindow(*context);
+    tessaro::ui::DialogMessageService messages;
+    tessaro::ui::TfrmMainForm mainWindow(*context, messages);
+    messages.SetParent(&mainWindow);
+    if (!mainWindow.StartUp()) return 0;
     mainWindow.show();
+    const QStringList arguments = QApplication::arguments();
+    mainWindow.FinishStartUp(arguments.size() > 1 ? arguments.at(1) : QString());
     return QApplication::exec();
 }

@@ -1,18 +1,255 @@
 #include "ui/main_window.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
 
 #include "core/common/variant.h"
+#include "core/shell/window_list.h"
+#include "core/structure/structure_names.h"
 #include "ui/app_context.h"
+#include "ui/aux_windows.h"
+#include "ui/document_window.h"
+#include "ui/icons.h"
+#include "ui/message_service.h"
+#include "ui/text_codec.h"
+#include "ui/toolbar_dock.h"
 
 namespace tessaro::ui {
 
-TfrmMainForm::TfrmMainForm(AppContext& context, QWidget* parent)
-    : QMainWindow(parent), context_(context), mdiArea_(new QMdiArea(this)) {
-    setWindowTitle(QString::fromLatin1(variant::kApplicationTitle));
-    mdiArea_->setBackground(palette().dark());
-    setCentralWidget(mdiArea_);
-    resize(1100, 720);
+namespace {
+
+QString ApplicationTitle() { return QString::fromLatin1(variant::kApplicationTitle); }
+
+}  // namespace
+
+TfrmMainForm::TfrmMainForm(AppContext& context, MessageService& messages, QWidget* parent)
+    : QMainWindow(parent),
+      context_(context),
+      messages_(messages),
+      mdiArea_(new QMdiArea),
+      toolbarDock_(new ToolbarDock) {
+    setWindowTitle(ApplicationTitle());
+    setWindowIcon(ApplicationIcon());
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbarDock_);
+    layout->addWidget(mdiArea_, 1);
+    mdiArea_->setBackground(QColor(0x8a9aa9));
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(central);
+    BuildCommands();
+    BuildMenus();
+    BuildToolbars();
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        RefreshAddCommands();
+        UpdateCommandState();
+    });
+    resize(1200, 780);
+}
+
+TfrmMainForm::~TfrmMainForm() = default;
+
+bool TfrmMainForm::StartUp() {
+    // Without its language file the program cannot show a single text.
+    if (!std::filesystem::exists(context_.paths.programFolder /
+                                 context_.language.languageFileName)) {
+        messages_.Information(ApplicationTitle(), "Language Error !");
+        return false;
+    }
+    HideVariantCommands();
+    modelKey_ = variant::kForcedModelKey;
+    context_.settings->WriteString("InstrModel", modelKey_);
+    Action("mmHelpIndex")->setVisible(context_.language.helpFilePath ==
+                                      context_.paths.programFolder / variant::kIndexedHelpFile);
+    openDocumentCount_ = newDocumentCounter_ = windowSerialCounter_ = 0;
+    UpdateCommandState();
+    RefreshAddCommands();
+    recentFiles_.Load(*context_.settings);
+    lastFolder_ = FromBytes(context_.paths.ResultsFolder().string());
+    ApplyTexts();
+    languageDialog_ = new TfrmLanguage(context_, messages_, this);
+    return true;
+}
+
+void TfrmMainForm::FinishStartUp(const QString& documentPath) {
+    auto* wait = new WaitWindow(context_, this);
+    waitWindow_ = wait;
+    wait->show();
+    QTimer::singleShot(3000, wait, [this, wait, documentPath] {
+        wait->hide();
+        wait->deleteLater();
+        if (!documentPath.isEmpty()) OpenDocument(documentPath);
+    });
+}
+
+QAction* TfrmMainForm::Action(const QString& objectName) const {
+    const auto it = actions_.find(objectName);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+bool TfrmMainForm::MoveModeDown() const { return Action("tbnMoveMode")->isChecked(); }
+
+TfrmChildForm* TfrmMainForm::ActiveDocument() const {
+    QMdiSubWindow* window = mdiArea_->activeSubWindow();
+    if (!window && !mdiArea_->subWindowList().isEmpty()) {
+        window = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder).last();
+    }
+    return window ? qobject_cast<TfrmChildForm*>(window->widget()) : nullptr;
+}
+
+QList<TfrmChildForm*> TfrmMainForm::Documents() const {
+    QList<TfrmChildForm*> documents;
+    for (QMdiSubWindow* window : mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+        if (auto* document = qobject_cast<TfrmChildForm*>(window->widget())) {
+            documents.prepend(document);  // the most recently active first
+        }
+    }
+    return documents;
+}
+
+CommandContext TfrmMainForm::CurrentCommandContext() const {
+    CommandContext context;
+    context.openDocuments = openDocumentCount_;
+    context.modelKey = modelKey_;
+    context.portOpen = portOpen_;
+    if (TfrmChildForm* document = ActiveDocument()) {
+        context.documentActive = true;
+        document->FillCommandContext(context);
+    }
+    return context;
+}
+
+void TfrmMainForm::UpdateCommandState() {
+    setWindowTitle(ApplicationTitle());
+    const ToolbarState state = tessaro::UpdateCommandState(CurrentCommandContext());
+    Action("tbnSave")->setEnabled(state.save);
+    Action("tbnStructPrintPreview")->setEnabled(state.structurePrintPreview);
+    Action("tbnLightReportPreview")->setEnabled(state.lightReportPreview);
+    Action("tbnSend")->setEnabled(state.send);
+    Action("tbnDownload")->setEnabled(state.download);
+    Action("mmFileShowTable")->setEnabled(state.showTable);
+    Action("mmFileDrawGraph")->setEnabled(state.drawGraph);
+    Action("mmFilePVAnalyse")->setEnabled(state.pvAnalyse);
+    QAction* move = Action("tbnMoveMode");
+    move->setEnabled(state.moveSwitch);
+    if (state.moveSwitchForcedUp) move->setChecked(false);
+    Action("mmFilePROCreate")->setEnabled(state.createProReport);
+    Action("mmFilePROPreview")->setEnabled(state.previewProReport);
+}
+
+void TfrmMainForm::RefreshMenus() {
+    RefreshFileMenu();
+    const MenuState state = MenuOpenState(CurrentCommandContext());
+    Action("mmEditCopyErg")->setEnabled(state.editCopy);
+    Action("mmEditSelAll")->setEnabled(state.editSelectAll);
+    Action("mmStructAddIitem")->setEnabled(state.structAddItem);
+    addItemMenu_->setEnabled(state.structAddItem);
+    Action("mmStructDelIitem")->setEnabled(state.structDeleteItem);
+    Action("mmStructRedefAll")->setEnabled(state.structRedefineAll);
+    Action("mmInstrSendStr")->setEnabled(state.instrSendStructure);
+    Action("mmInstrPVModul")->setEnabled(state.instrPvModules);
+    RefreshWindowMenu();
+}
+
+void TfrmMainForm::RefreshFileMenu() {
+    const MenuState state = MenuOpenState(CurrentCommandContext());
+    Action("mmFileClose")->setEnabled(state.fileClose);
+    Action("mmFileSave")->setEnabled(state.fileSave);
+    Action("mmFileSaveAs")->setEnabled(state.fileSaveAs);
+    Action("mmFilePreview")->setEnabled(state.filePreview);
+    Action("mmFilePrintStructure")->setEnabled(state.filePrintStructure);
+    Action("mmFileExport")->setEnabled(state.fileExport);
+    recentSeparator_->setVisible(recentFiles_.Size() > 0);
+    for (int k = 1; k <= RecentFileList::kStoredCount; ++k) {
+        QAction* entry = recentActions_[static_cast<size_t>(k - 1)];
+        const std::string path = recentFiles_.Newest(k);
+        entry->setVisible(!path.empty());
+        entry->setText(FromBytes(RecentEntryCaption(k, path)).replace('&', "&&"));
+        entry->setData(FromBytes(path));
+    }
+}
+
+void TfrmMainForm::RefreshWindowMenu() {
+    std::vector<OpenWindow> windows;
+    for (TfrmChildForm* document : Documents()) {
+        windows.push_back({ToBytes(document->Path()), document->Serial()});
+    }
+    const auto entries = WindowMenuEntries(windows);
+    for (size_t i = 0; i < windowActions_.size(); ++i) {
+        QAction* action = windowActions_[i];
+        action->setVisible(i < entries.size());
+        action->setChecked(false);
+        if (i >= entries.size()) continue;
+        action->setText(FromBytes(entries[i].caption).replace('&', "&&"));
+        action->setChecked(entries[i].checked);
+        action->setData(entries[i].serial);
+    }
+}
+
+void TfrmMainForm::DocumentStateChanged(TfrmChildForm*) {
+    RefreshAddCommands();
+    UpdateCommandState();
+}
+
+void TfrmMainForm::DocumentClosed(TfrmChildForm*) {
+    --openDocumentCount_;
+    UpdateCommandState();
+    RefreshAddCommands();
+}
+
+void TfrmMainForm::closeEvent(QCloseEvent* event) {
+    if (RunShutdown()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool TfrmMainForm::RunShutdown() {
+    if (messages_.Question(context_.Text("mbcConfirmation_20"), context_.Text("msgTerminate_35"),
+                           false) != Answer::Yes) {
+        return false;
+    }
+    const int documentsAtStart = openDocumentCount_;
+    for (int i = 0; i < documentsAtStart; ++i) {
+        const int before = openDocumentCount_;
+        TfrmChildForm* document = ActiveDocument();
+        if (!document) break;
+        document->parentWidget()->close();
+        QCoreApplication::processEvents();
+        if (openDocumentCount_ >= before) return false;
+    }
+    if (openDocumentCount_ > 0) return false;
+    if (context_.language.chosenLanguage != context_.language.currentLanguageKey) {
+        ClearDefaultNames(*context_.settings);
+    }
+    context_.settings->WriteString("InstrModel", modelKey_);
+    recentFiles_.Save(*context_.settings);
+    return true;
+}
+
+void TfrmMainForm::ShowHelp() {
+    auto path = context_.language.helpFilePath;
+    // The help of this build is HTML; a missing help file falls back to it.
+    if (!std::filesystem::is_regular_file(path)) path = context_.paths.programFolder / "help" / "index.html";
+    const std::string error = context_.opener->Open(path.string());
+    if (!error.empty()) {
+        messages_.Information(ApplicationTitle(),
+                              "Can not open " + FromBytes(path.string()) + "\rError Code: " +
+                                  FromBytes(error));
+    }
 }
 
 }  // namespace tessaro::ui

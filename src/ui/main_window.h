@@ -1,25 +1,128 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <map>
 
+#include "core/shell/command_state.h"
+#include "core/shell/recent_files.h"
+
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QToolButton;
 
 namespace tessaro::ui {
 
 struct AppContext;
+class MessageService;
+class ToolbarDock;
+class TfrmChildForm;
+class TfrmLanguage;
 
-// The frame of the program: an MDI area holding one window per open document.
+// The frame of the program: menus, the toolbar dock and an MDI area with one window per open
+// document. It owns what all documents share (recent files, counters, the chosen model).
 class TfrmMainForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TfrmMainForm(AppContext& context, QWidget* parent = nullptr);
+    TfrmMainForm(AppContext& context, MessageService& messages, QWidget* parent = nullptr);
+    ~TfrmMainForm() override;
 
+    // The start-up steps after the settings and the language are known: hides what this
+    // variant does not offer, selects the model, loads the recent files and sets every text.
+    // Returns false when the program must end (no language file).
+    bool StartUp();
+    // Shows the wait window for three seconds without blocking, then opens the document named
+    // on the command line, if any.
+    void FinishStartUp(const QString& documentPath);
+
+    // Document commands.
+    TfrmChildForm* NewDocument();
+    TfrmChildForm* OpenDocument(const QString& path);
+    bool SaveDocument(TfrmChildForm* document);
+    bool SaveDocumentAs(TfrmChildForm* document, const QString& path);
+    TfrmChildForm* ActiveDocument() const;
+    QList<TfrmChildForm*> Documents() const;
+    int OpenDocumentCount() const { return openDocumentCount_; }
+
+    void UpdateCommandState();
+    // Runs the File, Edit, Structure, Instrument and Window menus' open handlers.
+    void RefreshMenus();
+
+    QAction* Action(const QString& objectName) const;
+    QMenu* WindowMenu() const { return windowMenu_; }
     QMdiArea* MdiArea() const { return mdiArea_; }
+    RecentFileList& RecentFiles() { return recentFiles_; }
+    MessageService& Messages() { return messages_; }
+    AppContext& Context() { return context_; }
+    bool MoveModeDown() const;
+    const std::string& ModelKey() const { return modelKey_; }
+
+    // Called by a document window when it closes.
+    void DocumentClosed(TfrmChildForm* document);
+    // A document's selection or tree changed: refresh the add commands and the enabling.
+    void DocumentStateChanged(TfrmChildForm* document);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+    struct CommandSpec;
 
 private:
+    QAction* MakeAction(const CommandSpec& spec);
+    void BuildCommands();
+    void BuildMenus();
+    void BuildToolbars();
+    void ApplyTexts();
+    void HideVariantCommands();
+    void RefreshFileMenu();
+    void RefreshWindowMenu();
+    void RefreshAddCommands();
+    CommandContext CurrentCommandContext() const;
+    TfrmChildForm* CreateDocumentWindow(const QString& path, const QString& prefix);
+    void AddItemOfType(int type);
+    void DeleteSelectedItem();
+    void ShowHelp();
+    void ShowStructureNames();
+    void ShowInstallationNames();
+    void TileDocuments(bool horizontally);
+    void ActivateDocumentBySerial(int serial);
+    QString ChooseOpenPath();
+    bool RunShutdown();
+    QString SaveAsPath(TfrmChildForm* document);
+
     AppContext& context_;
+    MessageService& messages_;
     QMdiArea* mdiArea_;
+    ToolbarDock* toolbarDock_;
+    std::map<QString, QAction*> actions_;
+    std::map<int, std::vector<QAction*>> addActionsByType_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QMenu* instrumentMenu_ = nullptr;
+    QMenu* structureMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QMenu* addItemMenu_ = nullptr;
+    QAction* recentSeparator_ = nullptr;
+    std::vector<QAction*> recentActions_;
+    std::vector<QAction*> windowActions_;
+    QToolBar* standardBar_ = nullptr;
+    QToolBar* installationBar_ = nullptr;
+    QToolBar* generalBar_ = nullptr;
+    QToolBar* reportBar_ = nullptr;
+    QPointer<QDialog> waitWindow_;
+    TfrmLanguage* languageDialog_ = nullptr;
+
+    RecentFileList recentFiles_;
+    std::string modelKey_;
+    bool portOpen_ = false;
+    int openDocumentCount_ = 0;
+    int newDocumentCounter_ = 0;
+    int windowSerialCounter_ = 0;
+    QString lastFolder_;
 };
 
 }  // namespace tessaro::ui

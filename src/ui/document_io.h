@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "core/structure/structure_document.h"
+
+namespace tessaro::ui {
+
+struct AppContext;
+class TfrmChildForm;
+class TfrmMainForm;
+
+struct LoadOutcome {
+    QString error;  // empty when the file was read
+    bool decodeFailure = false;
+};
+
+// Reads a document file into the document (the core reader does the work).
+LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
+// Writes the document; returns an empty string on success.
+QString SaveDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
+// Opens an older import file as a new document.
+TfrmChildForm* ImportDocument(TfrmMainForm& mainWindow, const QString& path);
+
+}  // namespace tessaro::ui

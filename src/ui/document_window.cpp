@@ -1,0 +1,334 @@
+#include "ui/document_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "core/common/variant.h"
+#include "core/shell/document_close.h"
+#include "core/structure/item_types.h"
+#include "core/structure/tree_editing.h"
+#include "ui/app_context.h"
+#include "ui/icons.h"
+#include "ui/main_window.h"
+#include "ui/message_service.h"
+#include "core/structure/settings_panel.h"
+#include "ui/add_commands.h"
+#include "ui/structure/structure_tree_model.h"
+#include "ui/structure/structure_tree_view.h"
+#include "ui/text_codec.h"
+
+namespace tessaro::ui {
+namespace {
+
+// The name box takes at most this many characters.
+constexpr int kMaxNameLength = 16;
+// The type menu offers these; the PV and AN types exist but are not offered in this variant.
+constexpr int kTypeMenuTypes[] = {1, 2, 3, 4, 5, 6, 14, 7, 8, 9, 10, 11, 12, 13};
+
+// Lets the core's close rules ask their questions through this window.
+class CloseHost : public DocumentCloseHost {
+public:
+    CloseHost(TfrmChildForm& window, TfrmMainForm& mainWindow, AppContext& context)
+        : window_(window), mainWindow_(mainWindow), context_(context) {}
+
+    bool IsLoading() const override { return window_.IsLoading(); }
+    bool IsSaved() const override { return window_.IsSaved(); }
+    bool IsModified() const override { return window_.IsModified(); }
+    void ClearModified() override { window_.Document().modified = false; }
+    std::string DisplayName() const override {
+        return ToBytes(QFileInfoName(window_.Path()));
+    }
+    Answer AskYesNoCancel(const std::string& textKey, const std::string& suffix) override {
+        return mainWindow_.Messages().Question(context_.Text("mbcConfirmation_20"),
+                                               context_.Text(textKey) + FromBytes(suffix), true);
+    }
+    bool Save() override {
+        const bool saved = mainWindow_.SaveDocument(&window_);
+        if (window_.SaveCancelled()) {
+            window_.SetSaveCancelled(false);
+            return false;
+        }
+        return saved;
+    }
+    void DeleteDownloadTemporaryFile() override {
+        const QString file = window_.DownloadTemporaryFile();
+        if (file.isEmpty()) return;
+        std::error_code ignored;
+        std::filesystem::remove(ToBytes(file), ignored);
+    }
+
+private:
+    static QString QFileInfoName(const QString& path) {
+        QString name = path.section('/', -1).section('\\', -1);
+        const int dot = name.lastIndexOf('.');
+        return dot > 0 ? name.left(dot) : name;
+    }
+
+    TfrmChildForm& window_;
+    TfrmMainForm& mainWindow_;
+    AppContext& context_;
+};
+
+}  // namespace
+
+TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QString path,
+                             int serial, QWidget* parent)
+    : QWidget(parent),
+      context_(context),
+      mainWindow_(mainWindow),
+      document_(std::make_unique<StructureDocument>(context.texts.TextOf("AllItems_15"))),
+      path_(std::move(path)),
+      serial_(serial) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    model_ = new StructureTreeModel(*document_, context.Text("Structure_15"), this);
+    tree_ = new StructureTreeView(*this, [&mainWindow](int wanted) -> TfrmChildForm* {
+        for (TfrmChildForm* document : mainWindow.Documents()) {
+            if (document->Serial() == wanted) return document;
+        }
+        return nullptr;
+    });
+    tree_->setModel(model_);
+    tree_->header()->setStretchLastSection(true);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { SelectionChanged(); });
+    connect(tree_, &QTreeView::doubleClicked, this, [this] {
+        if (nameBox_->isEnabled()) nameBox_->setFocus();
+    });
+    connect(tree_, &StructureTreeView::DropFinished, this, [this](bool ok, const QString& key) {
+        if (!ok && !key.isEmpty()) ShowEditMessage(key.toStdString());
+        for (TfrmChildForm* document : mainWindow_.Documents()) document->TreeChanged();
+    });
+
+    auto* structureSide = new QWidget;
+    auto* structureLayout = new QVBoxLayout(structureSide);
+    structureLayout->setContentsMargins(4, 4, 4, 4);
+    structureLayout->addWidget(tree_, 1);
+    auto* panel = new QGroupBox(" " + context.Text("gbSettings_15") + " ");
+    BuildSettingsPanel(panel);
+    structureLayout->addWidget(panel);
+
+    resultSide_ = new QWidget;
+    resultSide_->setObjectName("resultSide");
+    auto* resultLayout = new QVBoxLayout(resultSide_);
+    resultLayout->setContentsMargins(4, 4, 4, 4);
+
+    splitter_ = new QSplitter(Qt::Horizontal);
+    splitter_->addWidget(structureSide);
+    splitter_->addWidget(resultSide_);
+    splitter_->setChildrenCollapsible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter_);
+    SetMoveMode(mainWindow.MoveModeDown());
+}
+
+TfrmChildForm::~TfrmChildForm() = default;
+
+void TfrmChildForm::BuildSettingsPanel(QWidget* panel) {
+    auto* layout = new QGridLayout(panel);
+    layout->addWidget(new QLabel(context_.Text("lbObjectName_15")), 0, 0);
+    nameBox_ = new QComboBox;
+    nameBox_->setEditable(true);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setCompleter(nullptr);  // suggestions only from the list, no completion
+    nameBox_->lineEdit()->setMaxLength(kMaxNameLength);
+    nameBox_->setMinimumWidth(160);
+    layout->addWidget(nameBox_, 0, 1);
+    layout->addWidget(new QLabel(context_.Text("lbItemType_15")), 0, 2);
+    typeButton_ = new QToolButton;
+    typeButton_->setIconSize(QSize(24, 24));
+    typeButton_->setPopupMode(QToolButton::InstantPopup);
+    typeMenu_ = new QMenu(typeButton_);
+    for (const int type : kTypeMenuTypes) {
+        QAction* action = typeMenu_->addAction(ItemTypeIcon(type), QString());
+        action->setData(type);
+        connect(action, &QAction::triggered, this, [this, type] { ChangeType(type); });
+    }
+    typeButton_->setMenu(typeMenu_);
+    connect(typeMenu_, &QMenu::aboutToShow, this, &TfrmChildForm::RefreshTypeMenu);
+    layout->addWidget(typeButton_, 0, 3);
+    layout->setColumnStretch(1, 1);
+
+    connect(nameBox_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!showingItem_ && nameBox_->hasFocus()) ApplyName(text);
+    });
+    connect(nameBox_, &QComboBox::textActivated, this, [this](const QString& text) {
+        if (!showingItem_) ApplyName(text);
+    });
+    connect(nameBox_->lineEdit(), &QLineEdit::editingFinished, this, &TfrmChildForm::LeaveName);
+    connect(nameBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] { tree_->setFocus(); });
+}
+
+void TfrmChildForm::CreateNewTree() {
+    FillTemplate(*document_, item_type::kObject, panel_, *context_.names);
+    CreateNewDocumentTree(*document_);
+    tree_->expandToDepth(0);
+    SelectNode(document_->Root());
+}
+
+void TfrmChildForm::ShowLoadedTree() {
+    tree_->expandToDepth(1);
+    SelectNode(document_->Root());
+}
+
+StructureNode* TfrmChildForm::SelectedNode() const {
+    return model_->NodeOf(tree_->currentIndex());
+}
+
+bool TfrmChildForm::HasSelection() const { return SelectedNode() != nullptr; }
+
+int TfrmChildForm::SelectedType() const {
+    const StructureNode* node = SelectedNode();
+    return node ? node->data.Type : -1;
+}
+
+void TfrmChildForm::SelectNode(const StructureNode* node) {
+    const QModelIndex index = model_->IndexOf(node);
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+}
+
+bool TfrmChildForm::MayAddUnderSelection(int type) const {
+    const StructureNode* node = SelectedNode();
+    if (!node) return false;
+    return CanAddUnder(node->data.Type, type);
+}
+
+void TfrmChildForm::FillCommandContext(CommandContext& context) const {
+    const StructureNode* node = SelectedNode();
+    context.itemSelected = node != nullptr;
+    context.selectedIsRoot = node && node->IsRoot();
+    context.resultTableVisible = false;
+    context.focusInResultArea = resultSide_->isAncestorOf(QApplication::focusWidget());
+}
+
+void TfrmChildForm::SetMoveMode(bool down) { tree_->SetMoveMode(down); }
+
+void TfrmChildForm::AddItemOfType(int type) {
+    FillTemplate(*document_, type, panel_, *context_.names);
+    const EditResult result = AddItem(*document_, type, SelectedNode());
+    if (!result.Succeeded()) {
+        ShowEditMessage(result.MessageKey());
+        return;
+    }
+    if (result.item && result.item->Parent() && !result.item->Parent()->IsRoot()) {
+        tree_->expand(model_->IndexOf(result.item->Parent()));
+    }
+    if (!SelectedNode()) {
+        tree_->expand(model_->IndexOf(document_->Root()));
+        SelectNode(document_->Root());
+    }
+    TreeChanged();
+}
+
+void TfrmChildForm::DeleteSelectedItem() {
+    StructureNode* item = SelectedNode();
+    if (!item) item = document_->Root();
+    if (!item) return;
+    const std::string question = DeleteConfirmationText(
+        TextLookupOf(context_.texts), context_.language.currentLanguageKey, item->Text());
+    if (mainWindow_.Messages().Question(context_.Text(DeleteConfirmationCaptionKey()),
+                                        FromBytes(question), false) != Answer::Yes) {
+        return;
+    }
+    StructureNode* parent = item->Parent();
+    const EditResult result = DeleteItem(*document_, item);
+    if (!result.Succeeded()) {
+        ShowEditMessage(result.MessageKey());
+        return;
+    }
+    SelectNode(parent ? parent : document_->Root());
+    TreeChanged();
+}
+
+void TfrmChildForm::SelectionChanged() {
+    ShowItem(SelectedNode());
+    mainWindow_.DocumentStateChanged(this);
+}
+
+void TfrmChildForm::ShowItem(const StructureNode* node) {
+    if (!node) return;
+    showingItem_ = true;
+    panel_ = PanelStateOf(*node);
+    typeButton_->setIcon(ItemTypeIcon(node->data.Type));
+    nameBox_->clear();
+    if (!node->IsRoot()) {
+        for (const auto& name : NameSuggestions(*document_, *context_.names, node->data.Type)) {
+            nameBox_->addItem(FromBytes(name));
+        }
+    }
+    nameBox_->setEditText(FromBytes(node->IsRoot() ? document_->RootText() : node->Text()));
+    nameBox_->setEnabled(panel_.nameEnabled);
+    typeButton_->setEnabled(!node->IsRoot());
+    nameOnEnter_ = node->data.Name;
+    showingItem_ = false;
+}
+
+void TfrmChildForm::ApplyName(const QString& text) {
+    StructureNode* node = SelectedNode();
+    if (!node || node->IsRoot()) return;
+    tessaro::ApplyName(*document_, *node, ToBytes(text.left(kMaxNameLength)), *context_.names,
+                       *context_.settings);
+    panel_.name = node->data.Name;
+    mainWindow_.DocumentStateChanged(this);
+}
+
+void TfrmChildForm::LeaveName() {
+    StructureNode* node = SelectedNode();
+    if (!node || node->IsRoot() || !nameBox_->isEnabled()) return;
+    tessaro::LeaveName(*document_, *node, nameOnEnter_);
+    nameOnEnter_ = node->data.Name;
+}
+
+void TfrmChildForm::RefreshTypeMenu() {
+    const StructureNode* node = SelectedNode();
+    for (QAction* action : typeMenu_->actions()) {
+        const int type = action->data().toInt();
+        action->setText(context_.Text(AddCommandOfType(type)->menuKey).remove('&'));
+        action->setEnabled(node && CanChangeType(*node, type));
+    }
+}
+
+void TfrmChildForm::ChangeType(int type) {
+    StructureNode* node = SelectedNode();
+    if (!node) return;
+    const EditResult result = tessaro::ChangeType(*document_, *node, type);
+    if (!result.Succeeded()) {
+        ShowEditMessage(result.MessageKey());
+        return;
+    }
+    typeButton_->setIcon(ItemTypeIcon(type));
+    TreeChanged();
+}
+
+void TfrmChildForm::TreeChanged() {
+    mainWindow_.DocumentStateChanged(this);
+}
+
+void TfrmChildForm::ShowEditMessage(std::string_view messageKey) {
+    if (messageKey.empty()) return;
+    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle), context_.Text(messageKey));
+}
+
+void TfrmChildForm::closeEvent(QCloseEvent* event) {
+    CloseHost host(*this, mainWindow_, context_);
+    if (!MayCloseDocument(host)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    mainWindow_.DocumentClosed(this);
+}
+
+}  // namespace tessaro::ui

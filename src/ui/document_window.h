@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "core/shell/command_state.h"
+#include "core/structure/settings_panel.h"
+#include "core/structure/structure_document.h"
+
+class QComboBox;
+class QLabel;
+class QSplitter;
+class QToolButton;
+class QMenu;
+
+namespace tessaro::ui {
+
+struct AppContext;
+class StructureTreeModel;
+class StructureTreeView;
+class TfrmMainForm;
+
+// One open structure document: the tree and the settings panel on the left, the results on
+// the right. The tree is a view over the core document; every edit goes through the core's
+// editing commands and this window only maps their results to messages.
+class TfrmChildForm : public QWidget {
+    Q_OBJECT
+
+public:
+    TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QString path, int serial,
+                  QWidget* parent = nullptr);
+    ~TfrmChildForm() override;
+
+    StructureDocument& Document() { return *document_; }
+    const QString& Path() const { return path_; }
+    void SetPath(const QString& path) { path_ = path; }
+    int Serial() const { return serial_; }
+    bool IsSaved() const { return document_->savedOnce; }
+    void SetSaved(bool saved) { document_->savedOnce = saved; }
+    bool IsModified() const { return document_->modified; }
+    bool IsLoading() const { return loading_; }
+    void SetLoading(bool loading) { loading_ = loading; }
+    bool SaveCancelled() const { return saveCancelled_; }
+    void SetSaveCancelled(bool cancelled) { saveCancelled_ = cancelled; }
+    QString& DownloadTemporaryFile() { return downloadTemporaryFile_; }
+
+    // The tree of a new document: the root and one Object.
+    void CreateNewTree();
+    // After a load: show the tree, select the root.
+    void ShowLoadedTree();
+
+    bool HasSelection() const;
+    int SelectedType() const;
+    StructureNode* SelectedNode() const;
+    void SelectNode(const StructureNode* node);
+    bool MayAddUnderSelection(int type) const;
+    void FillCommandContext(CommandContext& context) const;
+    void SetMoveMode(bool down);
+
+    void AddItemOfType(int type);
+    void DeleteSelectedItem();
+
+    StructureTreeView* TreeView() const { return tree_; }
+    StructureTreeModel* TreeModel() const { return model_; }
+    QComboBox* NameBox() const { return nameBox_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildSettingsPanel(QWidget* panel);
+    void SelectionChanged();
+    void ShowItem(const StructureNode* node);
+    void ApplyName(const QString& text);
+    void LeaveName();
+    void ChangeType(int type);
+    void RefreshTypeMenu();
+    void TreeChanged();
+    void ShowEditMessage(std::string_view messageKey);
+
+    AppContext& context_;
+    TfrmMainForm& mainWindow_;
+    std::unique_ptr<StructureDocument> document_;
+    StructureTreeModel* model_ = nullptr;
+    StructureTreeView* tree_ = nullptr;
+    QComboBox* nameBox_ = nullptr;
+    QToolButton* typeButton_ = nullptr;
+    QMenu* typeMenu_ = nullptr;
+    QWidget* resultSide_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QString path_;
+    int serial_ = 0;
+    bool loading_ = false;
+    bool saveCancelled_ = false;
+    bool showingItem_ = false;
+    QString downloadTemporaryFile_;
+    SettingsPanelState panel_;
+    std::string nameOnEnter_;
+};
+
+}  // namespace tessaro::ui

@@ -1,0 +1,161 @@
+// The document commands of the main window: new, open, save, save as, and the window list.
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <cmath>
+#include <filesystem>
+
+#include "core/shell/window_list.h"
+#include "platform/paths.h"
+#include "ui/app_context.h"
+#include "ui/document_io.h"
+#include "ui/document_window.h"
+#include "ui/main_window.h"
+#include "ui/message_service.h"
+#include "ui/structure/names_dialogs.h"
+#include "ui/text_codec.h"
+
+namespace tessaro::ui {
+namespace {
+
+const QString kFileFilter = "Tessaro Files (*.TSR)";
+
+}  // namespace
+
+TfrmChildForm* TfrmMainForm::CreateDocumentWindow(const QString& path, const QString& prefix) {
+    const int offset = CascadeOffset(openDocumentCount_);
+    ++openDocumentCount_;
+    ++windowSerialCounter_;
+    auto* document = new TfrmChildForm(context_, *this, path, windowSerialCounter_);
+    QMdiSubWindow* window = mdiArea_->addSubWindow(document);
+    window->setWindowTitle(FromBytes(DocumentCaption(ToBytes(path), ToBytes(prefix))));
+    window->setWindowIcon(windowIcon());
+    const QSize area = mdiArea_->viewport()->size();
+    window->setGeometry(offset, offset, static_cast<int>(std::lround(area.width() * 0.95)),
+                        static_cast<int>(std::lround(area.height() * 0.85)));
+    return document;
+}
+
+TfrmChildForm* TfrmMainForm::NewDocument() {
+    ++newDocumentCounter_;
+    const QString path = context_.Text("NewStructure_25") + QString::number(newDocumentCounter_);
+    TfrmChildForm* document = CreateDocumentWindow(path, QString());
+    document->SetSaved(false);
+    document->CreateNewTree();
+    document->parentWidget()->show();
+    document->setFocus();
+    UpdateCommandState();
+    RefreshAddCommands();
+    return document;
+}
+
+TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
+    // Older import files open through the import.
+    if (path.endsWith("KVT") || path.endsWith("kvt")) {
+        return ImportDocument(*this, path);
+    }
+    if (!QFileInfo(path).isFile()) {
+        messages_.Information(QApplication::applicationDisplayName(),
+                              context_.Text("msgFileNotExist_35"));
+        return nullptr;
+    }
+    TfrmChildForm* document = CreateDocumentWindow(path, QString());
+    document->SetLoading(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const LoadOutcome outcome = LoadDocumentFile(context_, document->Document(), path);
+    QApplication::restoreOverrideCursor();
+    if (!outcome.error.isEmpty()) {
+        document->SetLoading(false);
+        document->Document().modified = false;
+        document->SetSaved(true);
+        document->parentWidget()->close();
+        messages_.Information(QApplication::applicationDisplayName(), outcome.error);
+        return nullptr;
+    }
+    document->SetPath(path);
+    document->SetSaved(true);
+    UpdateCommandState();
+    document->ShowLoadedTree();
+    document->parentWidget()->show();
+    if (outcome.decodeFailure) {
+        messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgNewFunct_35"));
+    }
+    document->SetLoading(false);
+    recentFiles_.Add(ToBytes(path));
+    RefreshAddCommands();
+    return document;
+}
+
+bool TfrmMainForm::SaveDocument(TfrmChildForm* document) {
+    if (document->IsSaved()) return SaveDocumentAs(document, document->Path());
+    const QString path = SaveAsPath(document);
+    if (path.isEmpty()) return false;
+    return SaveDocumentAs(document, path);
+}
+
+bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) {
+    const QString error = SaveDocumentFile(context_, document->Document(), path);
+    if (!error.isEmpty()) {
+        messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgWriteError_35"));
+        return false;
+    }
+    QString& temporary = document->DownloadTemporaryFile();
+    if (!temporary.isEmpty()) {
+        std::error_code ignored;
+        std::filesystem::remove(ToBytes(temporary), ignored);
+        temporary.clear();
+    }
+    document->parentWidget()->setWindowTitle(FromBytes(FileNamePart(ToBytes(path))));
+    document->SetPath(path);
+    document->SetSaved(true);
+    recentFiles_.Add(ToBytes(path));
+    UpdateCommandState();
+    return true;
+}
+
+QString TfrmMainForm::SaveAsPath(TfrmChildForm* document) {
+    platform::EnsureDirectory(context_.paths.ResultsFolder());
+    QString preset = document->Path();
+    if (QFileInfo(preset).isRelative()) preset = lastFolder_ + "/" + preset;
+    QFileDialog dialog(this, context_.Text("SaveTitle_15"), preset, kFileFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("TSR");
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        document->SetSaveCancelled(true);
+        return {};
+    }
+    lastFolder_ = QFileInfo(dialog.selectedFiles().first()).absolutePath();
+    return dialog.selectedFiles().first();
+}
+
+QString TfrmMainForm::ChooseOpenPath() {
+    platform::EnsureDirectory(context_.paths.ResultsFolder());
+    QFileDialog dialog(this, context_.Text("OpenTitle_15"), lastFolder_, kFileFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    lastFolder_ = QFileInfo(dialog.selectedFiles().first()).absolutePath();
+    return dialog.selectedFiles().first();
+}
+
+void TfrmMainForm::AddItemOfType(int type) {
+    if (TfrmChildForm* document = ActiveDocument()) document->AddItemOfType(type);
+}
+
+void TfrmMainForm::DeleteSelectedItem() {
+    if (TfrmChildForm* document = ActiveDocument()) document->DeleteSelectedItem();
+}
+
+void TfrmMainForm::ShowStructureNames() {
+    TfrmStructNames dialog(context_, this);
+    dialog.exec();
+}
+
+void TfrmMainForm::ShowInstallationNames() {
+    TfrmInstallation dialog(context_, this);
+    dialog.exec();
+}
+
+}  // namespace tessaro::ui
