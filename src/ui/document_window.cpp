@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,11 +123,20 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
     resultSide_->setObjectName("resultSide");
     auto* resultLayout = new QVBoxLayout(resultSide_);
     resultLayout->setContentsMargins(4, 4, 4, 4);
+    auto* resultFrame = new QFrame;
+    resultFrame->setFrameShape(QFrame::StyledPanel);
+    resultFrame->setBackgroundRole(QPalette::Base);
+    resultFrame->setAutoFillBackground(true);
+    resultLayout->addWidget(resultFrame, 1);
 
     splitter_ = new QSplitter(Qt::Horizontal);
     splitter_->addWidget(structureSide);
     splitter_->addWidget(resultSide_);
     splitter_->setChildrenCollapsible(false);
+    // The structure side takes half of the window, the results the rest.
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({500, 500});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);

@@ -1,22 +1,192 @@
-#include <gtest/gtest.h>
-
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 
-#include "ui/app_context.h"
-#include "ui/main_window.h"
+#include "shell_fixture.h"
+#include "ui/structure/structure_tree_model.h"
+#include "ui/structure/structure_tree_view.h"
 
 namespace tessaro::ui {
 namespace {
 
-TEST(MainWindow, StartsWithTheProductCaptionAndAnEmptyDocumentArea) {
-    auto context = CreateAppContext();
-    TfrmMainForm window(*context);
-    window.show();
-    EXPECT_EQ(window.windowTitle(), QString("Varnel Desk  "));
-    EXPECT_TRUE(window.MdiArea()->subWindowList().isEmpty());
-    // The first start in a fresh profile chose German and found its language file.
-    EXPECT_EQ(context->language.currentLanguageKey, "DEUTSCH");
-    EXPECT_TRUE(context->texts.IsLoaded());
+StructureNode& Child(StructureNode& node, size_t index) { return node.Child(index); }
+
+TEST_F(ShellTest, FirstStartChoosesGermanAndTheForcedModel) {
+    EXPECT_EQ(window_->windowTitle(), QString("Varnel Desk  "));
+    EXPECT_EQ(context_->settings->ReadString("Language", ""), "DEUTSCH");
+    EXPECT_EQ(context_->settings->ReadInteger("LangIndex", -1), 1);
+    EXPECT_EQ(context_->settings->ReadString("InstrModel", ""), "VX13");
+    EXPECT_TRUE(window_->MdiArea()->subWindowList().isEmpty());
+    // Every caption and hint comes from the language file.
+    for (QAction* action : window_->findChildren<QAction*>()) {
+        EXPECT_FALSE(action->text().contains("**")) << action->objectName().toStdString();
+        EXPECT_FALSE(action->toolTip().contains("**")) << action->objectName().toStdString();
+    }
+    for (QMenu* menu : window_->menuBar()->findChildren<QMenu*>()) {
+        if (menu->objectName().isEmpty()) continue;  // Qt's own, e.g. the overflow menu
+        EXPECT_FALSE(menu->title().isEmpty() || menu->title().contains("**"))
+            << menu->objectName().toStdString();
+    }
+    // The commands this variant does not offer stay hidden.
+    for (const char* hidden : {"mmFileShowTable", "mmFileDrawGraph", "mmFileImport",
+                               "mmStructRedefAll", "mmConfigOptions", "tbnAddInverter_I"}) {
+        EXPECT_FALSE(window_->Action(hidden)->isVisible()) << hidden;
+    }
+    EXPECT_TRUE(window_->Action("mmStrAddInverter")->isVisible());
+    EXPECT_FALSE(window_->Action("mmHelpIndex")->isVisible());
+}
+
+TEST_F(ShellTest, ANewDocumentHasARootAndAnObjectAndTheToolbarFollowsTheSelection) {
+    EXPECT_FALSE(window_->Action("tbnSave")->isEnabled());
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->parentWidget()->windowTitle(), QString("Struktur1"));
+    StructureNode* root = document->Document().Root();
+    ASSERT_EQ(root->ChildCount(), 1u);
+    EXPECT_EQ(Child(*root, 0).data.Name, "Objekt1");
+    EXPECT_TRUE(window_->Action("tbnSave")->isEnabled());
+
+    // The root is selected: only Objects may be added there.
+    EXPECT_TRUE(window_->Action("tbnAddObject_I")->isEnabled());
+    EXPECT_FALSE(window_->Action("tbnAddFuse_I")->isEnabled());
+    EXPECT_FALSE(window_->Action("tbnDelete_I")->isEnabled());
+
+    document->SelectNode(&Child(*root, 0));
+    Trigger("tbnAddBlock_I");
+    StructureNode& object = Child(*root, 0);
+    ASSERT_EQ(object.ChildCount(), 1u);
+    EXPECT_EQ(object.Child(0).data.Name, "Verteiler1");
+    document->SelectNode(&object.Child(0));
+    Trigger("tbnAddFuse_I");
+    Trigger("tbnAddFuse_I");  // the selection stays on the Block
+    ASSERT_EQ(object.Child(0).ChildCount(), 2u);
+    EXPECT_EQ(object.Child(0).Child(1).data.Name, "F2");
+    EXPECT_TRUE(window_->Action("tbnDelete_G")->isEnabled());
+    EXPECT_FALSE(window_->Action("tbnAddFloor_G")->isEnabled());  // floors belong to Objects
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(ShellTest, TheEleventhLevelIsRefusedWithAMessage) {
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    StructureNode* node = &Child(*document->Document().Root(), 0);  // level 1
+    document->SelectNode(node);
+    Trigger("tbnAddBlock_I");
+    node = &node->Child(0);  // level 2
+    for (int level = 3; level <= 10; ++level) {
+        document->SelectNode(node);
+        Trigger("tbnAddBlock_I");
+        node = &node->Child(0);
+        ASSERT_EQ(node->Level(), level);
+    }
+    document->SelectNode(node);
+    Trigger("tbnAddBlock_I");
+    EXPECT_EQ(node->ChildCount(), 0u);
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgMaxLevel_35"));
+}
+
+TEST_F(ShellTest, DeletingAsksFirstAndNamesTheItemInTheGermanOrder) {
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    StructureNode* object = &Child(*document->Document().Root(), 0);
+    document->SelectNode(object);
+    messages_.answers = {Answer::No};
+    Trigger("tbnDelete_I");
+    EXPECT_EQ(document->Document().Root()->ChildCount(), 1u);
+    EXPECT_EQ(messages_.shown.back().text, QString("Objekt1  ") + context_->Text("msgDelItemConfirm_3") + " ?");
+    messages_.answers = {Answer::Yes};
+    Trigger("tbnDelete_I");
+    EXPECT_EQ(document->Document().Root()->ChildCount(), 0u);
+}
+
+TEST_F(ShellTest, ClosingANewDocumentAsksToSaveItAndCancelKeepsIt) {
+    Trigger("mmStructNew");
+    messages_.answers = {Answer::Cancel};
+    Trigger("mmFileClose");
+    EXPECT_EQ(window_->OpenDocumentCount(), 1);
+    messages_.answers = {Answer::No};
+    Trigger("mmFileClose");
+    EXPECT_EQ(window_->OpenDocumentCount(), 0);
+    // No: the question about changes is not asked as well.
+    EXPECT_EQ(messages_.shown.size(), 2u);
+    EXPECT_FALSE(window_->Action("tbnSave")->isEnabled());
+}
+
+TEST_F(ShellTest, ShutdownStopsWhenOneDocumentRefusesToClose) {
+    Trigger("mmStructNew");
+    Trigger("mmStructNew");
+    // Yes to quitting; the active document answers No (close), the next one Cancel.
+    messages_.answers = {Answer::Yes, Answer::No, Answer::Cancel};
+    EXPECT_FALSE(window_->close());
+    EXPECT_EQ(window_->OpenDocumentCount(), 1);
+    messages_.answers = {Answer::No};
+    EXPECT_FALSE(window_->close());  // No to quitting keeps everything
+    EXPECT_EQ(window_->OpenDocumentCount(), 1);
+}
+
+TEST_F(ShellTest, TheWindowMenuListsAtMostTwelveDocuments) {
+    for (int i = 0; i < 13; ++i) Trigger("mmStructNew");
+    window_->RefreshMenus();
+    int visible = 0;
+    int checked = 0;
+    for (QAction* action : window_->WindowMenu()->actions()) {
+        if (!action->isCheckable()) continue;
+        visible += action->isVisible() ? 1 : 0;
+        checked += action->isChecked() ? 1 : 0;
+    }
+    EXPECT_EQ(visible, 12);
+    EXPECT_EQ(checked, 1);
+}
+
+TEST_F(ShellTest, ToolbarsWrapIntoANewRowInANarrowWindow) {
+    const auto bars = window_->findChildren<QToolBar*>();
+    ASSERT_EQ(bars.size(), 4);
+    window_->resize(1400, 700);
+    QApplication::processEvents();
+    for (QToolBar* bar : bars) EXPECT_EQ(bar->y(), 0) << bar->objectName().toStdString();
+    window_->resize(600, 700);
+    QApplication::processEvents();
+    int maxTop = 0;
+    for (QToolBar* bar : bars) maxTop = std::max(maxTop, bar->y());
+    EXPECT_GT(maxTop, 0);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+// Builds a small installation and, when TESSARO_SCREENSHOTS names a folder, saves a picture of
+// the window there for a person to look at.
+TEST_F(ShellTest, ASmallInstallationDrawsTreeAndPanel) {
+    window_->resize(1200, 760);
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    StructureNode* object = &document->Document().Root()->Child(0);
+    document->SelectNode(object);
+    Trigger("tbnAddBlock_I");
+    document->SelectNode(&object->Child(0));
+    Trigger("tbnAddFuse_I");
+    Trigger("tbnAddRCD_I");
+    document->SelectNode(&object->Child(0).Child(1));
+    Trigger("tbnAddFuse_I");
+    document->SelectNode(object);
+    Trigger("tbnAddMPE_I");
+    Trigger("tbnAddFloor_G");
+    document->SelectNode(&object->Child(2));
+    Trigger("tbnAddRoom_G");
+    document->TreeView()->expandAll();
+    document->SelectNode(&object->Child(0).Child(1).Child(0));
+    QApplication::processEvents();
+    const QImage image = window_->grab().toImage();
+    EXPECT_GT(image.width(), 0);
+    if (const char* folder = std::getenv("TESSARO_SCREENSHOTS")) {
+        image.save(QString::fromLocal8Bit(folder) + "/shell-small-installation.png");
+    }
 }
 
 }  // namespace
