@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/structure/document_header.h"
+#include "core/structure/struct_item_data.h"
+#include "core/structure/structure_observer.h"
+
+namespace tessaro {
+
+// State images of the tree.
+inline constexpr int32_t kStateImageNone = -1;
+inline constexpr int32_t kStateImageHasAttachments = 76;
+inline constexpr int32_t kStateImageNoAttachments = 77;
+
+// One node of a structure tree: it owns its record and its children.
+class StructureNode {
+public:
+    explicit StructureNode(TStructItemData record) : data(std::move(record)) {}
+    ~StructureNode();
+    StructureNode(const StructureNode&) = delete;
+    StructureNode& operator=(const StructureNode&) = delete;
+
+    TStructItemData data;
+    int32_t stateImage = kStateImageNone;
+    bool expanded = false;
+
+    // The display text is the item's name.
+    const std::string& Text() const { return data.Name; }
+    int32_t Image() const;
+    StructureNode* Parent() const { return parent_; }
+    size_t ChildCount() const { return children_.size(); }
+    StructureNode& Child(size_t index) const { return *children_[index]; }
+    const std::vector<std::unique_ptr<StructureNode>>& Children() const { return children_; }
+    // Position among the parent's children (0 for a node without parent).
+    size_t IndexInParent() const;
+    // The root is level 0.
+    int Level() const;
+    bool IsRoot() const { return parent_ == nullptr; }
+    // Whether this node is other or lies below it.
+    bool IsInside(const StructureNode& other) const;
+    // The deepest level below this node minus its own level (0 without children).
+    int SubtreeDepth() const;
+
+private:
+    friend class StructureDocument;
+    StructureNode* parent_ = nullptr;
+    std::vector<std::unique_ptr<StructureNode>> children_;
+};
+
+// Visits the node and everything below it depth first, children in order, without recursion
+// (a file may hold a chain of any depth).
+void ForEachInSubtree(StructureNode& top, const std::function<void(StructureNode&)>& visit);
+void ForEachInSubtree(const StructureNode& top,
+                      const std::function<void(const StructureNode&)>& visit);
+
+// A structure document: the tree with its records, the item template, the ID counter and
+// what the document file keeps beside the tree. All changes of the tree's shape go through
+// this class, so that the ID index and the observers stay in step.
+class StructureDocument {
+public:
+    explicit StructureDocument(std::string rootText = "");
+    ~StructureDocument();
+    StructureDocument(const StructureDocument&) = delete;
+    StructureDocument& operator=(const StructureDocument&) = delete;
+
+    // --- the tree ---
+    StructureNode* Root() const { return root_.get(); }
+    const std::string& RootText() const { return rootText_; }
+    void SetRootText(std::string text) { rootText_ = std::move(text); }
+    size_t ItemCount() const { return itemCount_; }  // the root included
+    // The item with this ID; null if none. IDs are unique except in a loaded file that repeats
+    // one: then the first of them is found (until the next save renumbers).
+    StructureNode* FindById(int32_t id) const;
+
+    StructureNode& CreateRoot(TStructItemData record);
+    // Inserts a new node under parent at index (at the end when index is past the end).
+    StructureNode& InsertChild(StructureNode& parent, TStructItemData record,
+                               size_t index = SIZE_MAX);
+    // Adds a whole detached subtree (the IDs of its items enter the index).
+    StructureNode& InsertSubtree(StructureNode& parent, std::unique_ptr<StructureNode> subtree,
+                                 size_t index = SIZE_MAX);
+    // Takes the node and its subtree out of the tree (the root too).
+    std::unique_ptr<StructureNode> Detach(StructureNode& node);
+    void Delete(StructureNode& node) { Detach(node); }
+    // Moves a node within this tree so that it ends at index among newParent's children
+    // (counted without the node itself); the caller makes sure newParent is not inside node.
+    void Move(StructureNode& node, StructureNode& newParent, size_t index = SIZE_MAX);
+    void SetId(StructureNode& node, int32_t id);
+    // Replaces the whole tree, e.g. by a loaded one, and rebuilds the index.
+    void ReplaceTree(std::unique_ptr<StructureNode> root);
+    void Clear() { ReplaceTree(nullptr); }
+    void RebuildIndex();
+    // Tells observers that an item's text, type or images changed.
+    void NotifyChanged(StructureNode& node);
+
+    void ForEachItem(const std::function<void(StructureNode&)>& visit);
+
+    // --- identifiers and the template ---
+    int32_t IdCounter() const { return idCounter_; }
+    void SetIdCounter(int32_t value) { idCounter_ = value; }
+    int32_t NextItemId() { return ++idCounter_; }
+    TStructItemData& Template() { return template_; }
+    const TStructItemData& Template() const { return template_; }
+
+    // --- document state ---
+    bool modified = false;
+    bool savedOnce = false;
+    bool hasAttachmentFolder = false;
+    std::filesystem::path path;
+    std::vector<std::string> nameHistory;  // newest first
+    TInstrumentData instrumentData;
+    PrintHeader printHeader;
+    std::vector<std::string> reportComments;
+    std::vector<std::string> endTableLines;  // kept as read, written back
+
+    // --- listeners ---
+    void AddObserver(StructureObserver* observer);
+    void RemoveObserver(StructureObserver* observer);
+    void SetEditHooks(StructureEditHooks* hooks) { editHooks_ = hooks; }
+    void SetAttachmentHooks(AttachmentHooks* hooks) { attachmentHooks_ = hooks; }
+    StructureEditHooks& EditHooks() { return editHooks_ ? *editHooks_ : noEditHooks_; }
+    AttachmentHooks& Attachments() {
+        return attachmentHooks_ ? *attachmentHooks_ : noAttachmentHooks_;
+    }
+
+private:
+    void IndexSubtree(StructureNode& top);
+    void UnindexSubtree(StructureNode& top);
+    void AddToIndex(StructureNode& node);
+    void RemoveFromIndex(StructureNode& node);
+    template <typename Call>
+    void Notify(Call&& call) {
+        for (StructureObserver* observer : observers_)
+            call(*observer);
+    }
+
+    std::string rootText_;
+    std::unique_ptr<StructureNode> root_;
+    // IDs are small and dense (positions and counter values): most live in a vector indexed
+    // by ID; whatever a loaded file holds beyond that goes to the map.
+    std::vector<StructureNode*> denseIndex_;
+    std::unordered_map<int32_t, StructureNode*> sparseIndex_;
+    size_t itemCount_ = 0;
+    int32_t idCounter_ = -1;
+    TStructItemData template_;
+    std::vector<StructureObserver*> observers_;
+    StructureEditHooks* editHooks_ = nullptr;
+    AttachmentHooks* attachmentHooks_ = nullptr;
+    StructureEditHooks noEditHooks_;
+    AttachmentHooks noAttachmentHooks_;
+};
+
+}  // namespace tessaro

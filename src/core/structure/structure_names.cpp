@@ -1,0 +1,211 @@
+#include "core/structure/structure_names.h"
+
+#include <algorithm>
+
+#include "core/common/ascii.h"
+
+namespace tessaro {
+namespace {
+
+const ItemTypeInfo& NamedType(int32_t type) {
+    return *FindItemType(type);
+}
+
+std::vector<std::string> KeysOf(const IniDocument& file, std::string_view section) {
+    return file.KeyNames(section);
+}
+
+bool ContainsIgnoreCase(const std::vector<std::string>& list, std::string_view text) {
+    return std::any_of(list.begin(), list.end(),
+                       [text](const std::string& entry) { return EqualsIgnoreCase(entry, text); });
+}
+
+}  // namespace
+
+size_t StructureNames::Slot(int32_t type) {
+    if (type < kFirstNamedType || type > kLastNamedType) return kTypeCount;
+    return static_cast<size_t>(type - kFirstNamedType);
+}
+
+std::string LanguageDefaultName(int32_t type, const TextLookup& texts) {
+    const ItemTypeInfo* info = FindItemType(type);
+    if (info == nullptr || info->defaultNameKey.empty()) return {};
+    return AsciiUpperCase(texts(info->defaultNameKey));
+}
+
+StructureNames StructureNames::Open(const std::filesystem::path& namesFile, SettingsStore& settings,
+                                    const TextLookup& texts) {
+    StructureNames names;
+    names.path_ = namesFile;
+    names.file_ = IniDocument::Load(namesFile).value_or(IniDocument());
+
+    bool fileChanged = false;
+    for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
+        const std::string_view section = NamedType(type).namesSection;
+        const std::string languageDefault = LanguageDefaultName(type, texts);
+        std::vector<std::string> keys = KeysOf(names.file_, section);
+        if (languageDefault.empty() || ContainsIgnoreCase(keys, languageDefault)) continue;
+        std::vector<IniDocument::Entry> entries{{languageDefault, ""}};
+        for (std::string& key : keys)
+            entries.emplace_back(std::move(key), "");
+        names.file_.ReplaceSection(section, entries);
+        fileChanged = true;
+    }
+    if (fileChanged) names.file_.Save(namesFile);  // a read-only file still gives the lists
+
+    for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
+        const std::string valueName(NamedType(type).namesSection);
+        if (settings.ReadString(valueName, "").empty()) {
+            settings.WriteString(valueName, texts(NamedType(type).defaultNameKey));
+        }
+    }
+    names.Reload(settings);
+    return names;
+}
+
+void StructureNames::Reload(const SettingsStore& settings) {
+    if (auto reread = IniDocument::Load(path_)) file_ = std::move(*reread);
+    for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
+        const std::string section(NamedType(type).namesSection);
+        lists_[Slot(type)] = KeysOf(file_, section);
+        defaults_[Slot(type)] = settings.ReadString(section, "");
+    }
+}
+
+const std::string& StructureNames::DefaultNameOf(int32_t type) const {
+    static const std::string kNone;
+    const size_t slot = Slot(type);
+    return slot < kTypeCount ? defaults_[slot] : kNone;
+}
+
+const std::vector<std::string>& StructureNames::NameListOf(int32_t type) const {
+    static const std::vector<std::string> kNone;
+    const size_t slot = Slot(type);
+    return slot < kTypeCount ? lists_[slot] : kNone;
+}
+
+std::vector<std::string> StructureNames::ValueListOf(std::string_view section) const {
+    return KeysOf(file_, section);
+}
+
+void StructureNames::SetDefaultName(int32_t type, std::string name) {
+    const size_t slot = Slot(type);
+    if (slot < kTypeCount) defaults_[slot] = std::move(name);
+}
+
+bool StructureNames::CanAddName(int32_t type, std::string_view text) const {
+    const std::vector<std::string>& list = NameListOf(type);
+    if (list.empty()) return false;
+    return std::none_of(list.begin(), list.end(),
+                        [text](const std::string& entry) { return entry == text; });
+}
+
+void StructureNames::AddName(int32_t type) {
+    const size_t slot = Slot(type);
+    if (slot >= kTypeCount || !CanAddName(type, defaults_[slot])) return;
+    lists_[slot].insert(lists_[slot].begin(), defaults_[slot]);
+}
+
+void StructureNames::ResetToLanguageDefaults(const TextLookup& texts) {
+    for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
+        defaults_[Slot(type)] = LanguageDefaultName(type, texts);
+    }
+}
+
+void StructureNames::StoreDefaults(SettingsStore& settings) const {
+    for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
+        settings.WriteString(std::string(NamedType(type).namesSection), defaults_[Slot(type)]);
+    }
+}
+
+std::string StructureNames::Store(SettingsStore& settings) {
+    for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
+        std::vector<IniDocument::Entry> entries;
+        for (const std::string& name : lists_[Slot(type)])
+            entries.emplace_back(name, "");
+        file_.ReplaceSection(NamedType(type).namesSection, entries);
+    }
+    const std::string error = file_.Save(path_);
+    StoreDefaults(settings);
+    return error;
+}
+
+void StructureNames::SelectDefaultName(int32_t type, const std::string& name,
+                                       SettingsStore& settings) {
+    SetDefaultName(type, name);
+    StoreDefaults(settings);
+}
+
+void ClearDefaultNames(SettingsStore& settings) {
+    for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
+        settings.WriteString(std::string(NamedType(type).namesSection), "");
+    }
+}
+
+std::string InstallationNames::ConnectionSettingName(int row) {
+    return "Connect_" + std::to_string(row - 1);
+}
+std::string InstallationNames::LocationSettingName(int row) {
+    return "Location_" + std::to_string(row - 1);
+}
+std::string InstallationNames::ConnectionLanguageKey(int row) {
+    return "Connect_" + std::to_string(row);
+}
+std::string InstallationNames::LocationLanguageKey(int row) {
+    return "Location_" + std::to_string(row);
+}
+
+void InstallationNames::Load(const SettingsStore& settings, const TextLookup& texts) {
+    if (settings.ValueExists("Connect_1")) {
+        Reload(settings);
+    } else {
+        LoadOriginals(texts);
+    }
+}
+
+void InstallationNames::LoadOriginals(const TextLookup& texts) {
+    for (int row = 1; row <= kDefaultRows; ++row) {
+        connections_[row - 1] = texts(ConnectionLanguageKey(row));
+        locations_[row - 1] = texts(LocationLanguageKey(row));
+    }
+}
+
+void InstallationNames::Reload(const SettingsStore& settings) {
+    for (int row = 1; row <= kConnectionRows; ++row) {
+        if (auto value = settings.ReadString(ConnectionSettingName(row)))
+            connections_[row - 1] = *value;
+    }
+    for (int row = 1; row <= kLocationRows; ++row) {
+        if (auto value = settings.ReadString(LocationSettingName(row)))
+            locations_[row - 1] = *value;
+    }
+}
+
+void InstallationNames::Store(SettingsStore& settings) const {
+    for (int row = 1; row <= kConnectionRows; ++row) {
+        settings.WriteString(ConnectionSettingName(row), connections_[row - 1]);
+    }
+    for (int row = 1; row <= kLocationRows; ++row) {
+        settings.WriteString(LocationSettingName(row), locations_[row - 1]);
+    }
+}
+
+const std::string& InstallationNames::Connection(int row) const {
+    static const std::string kNone;
+    return row >= 1 && row <= kConnectionRows ? connections_[row - 1] : kNone;
+}
+
+const std::string& InstallationNames::Location(int row) const {
+    static const std::string kNone;
+    return row >= 1 && row <= kLocationRows ? locations_[row - 1] : kNone;
+}
+
+void InstallationNames::SetConnection(int row, std::string text) {
+    if (row >= 1 && row <= kConnectionRows) connections_[row - 1] = std::move(text);
+}
+
+void InstallationNames::SetLocation(int row, std::string text) {
+    if (row >= 1 && row <= kLocationRows) locations_[row - 1] = std::move(text);
+}
+
+}  // namespace tessaro

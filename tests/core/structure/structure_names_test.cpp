@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/common/file_io.h"
+#include "core/structure/structure_names.h"
+#include "structure_test_support.h"
+
+namespace tessaro {
+namespace {
+
+using namespace item_type;
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::string> kEnglish = {
+    {"labObject_15", "Object"},  {"labBlock_15", "Block"},      {"labLightRod_15", "Rod"},
+    {"labMPE_15", "MPE"},        {"labFuse_15", "Fuse"},        {"labRCD_15", "RCD"},
+    {"labElectrode_15", "El"},   {"labConnectionEl_15", "CEl"}, {"labConnectionMPE_15", "CMPE"},
+    {"labEarthing_15", "Earth"}, {"labFloor_15", "Floor"},      {"labRoom_15", "Room"},
+    {"labTable_15", "Table"},    {"labConnection_15", "Conn"},  {"labInverter_15", "Inv"},
+    {"labPanel_15", "Panel"},    {"labString_15", "String"},
+};
+
+class StructureNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() /
+            ("tessaro_names_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path File() const { return folder_ / "StructureNames.ini"; }
+    fs::path folder_;
+};
+
+TEST_F(StructureNamesTest, MissingFileIsCreatedWithOneUpperCaseDefaultPerType) {
+    MemorySettingsStore settings;
+    const StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+    ASSERT_TRUE(fs::exists(File()));
+    const IniDocument file = *IniDocument::Load(File());
+    EXPECT_EQ(file.KeyNames("FUSE"), std::vector<std::string>{"FUSE"});
+    EXPECT_EQ(file.KeyNames("FLOR"), std::vector<std::string>{"FLOOR"});
+    EXPECT_EQ(file.KeyNames("STRING"), std::vector<std::string>{"STRING"});
+    // The registry default keeps the language's spelling.
+    EXPECT_EQ(settings.ReadString("FUSE", ""), "Fuse");
+    EXPECT_EQ(names.DefaultNameOf(kFuse), "Fuse");
+    EXPECT_EQ(names.NameListOf(kFuse), std::vector<std::string>{"FUSE"});
+}
+
+TEST_F(StructureNamesTest, LanguageChangePutsTheNewDefaultFirstAndKeepsTheOldEntries) {
+    MemorySettingsStore settings;
+    {
+        StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+        names.SetDefaultName(kFuse, "Circuit");
+        names.AddName(kFuse);
+        ASSERT_EQ(names.Store(settings), "");
+    }
+    ClearDefaultNames(settings);
+    EXPECT_EQ(settings.ReadString("FUSE", "x"), "");
+
+    auto german = kEnglish;
+    german["labFuse_15"] = "Sicherung";
+    const StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(german));
+    EXPECT_EQ(names.NameListOf(kFuse), (std::vector<std::string>{"SICHERUNG", "Circuit", "FUSE"}));
+    EXPECT_EQ(names.DefaultNameOf(kFuse), "Sicherung");
+    EXPECT_EQ(names.DefaultNameOf(kBlock), "Block");
+}
+
+TEST_F(StructureNamesTest, AddNameRulesAndCancel) {
+    MemorySettingsStore settings;
+    StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+    EXPECT_FALSE(names.CanAddName(kFuse, "FUSE"));
+    EXPECT_TRUE(names.CanAddName(kFuse, "Main"));
+    names.SetDefaultName(kFuse, "Main");
+    names.AddName(kFuse);
+    EXPECT_EQ(names.NameListOf(kFuse), (std::vector<std::string>{"Main", "FUSE"}));
+    EXPECT_FALSE(names.CanAddName(kFuse, "Main"));
+    // Without OK the added name is gone after a reload.
+    names.Reload(settings);
+    EXPECT_EQ(names.NameListOf(kFuse), std::vector<std::string>{"FUSE"});
+    EXPECT_EQ(names.DefaultNameOf(kFuse), "Fuse");
+
+    names.ResetToLanguageDefaults(test::FakeTexts(kEnglish));
+    EXPECT_EQ(names.DefaultNameOf(kFuse), "FUSE");
+}
+
+TEST_F(StructureNamesTest, EmptyListKeepsAddNameDisabled) {
+    MemorySettingsStore settings;
+    StructureNames names =
+        StructureNames::Open(File(), settings, test::FakeTexts({}));  // texts "**"
+    IniDocument file = *IniDocument::Load(File());
+    file.ReplaceSection("ROOM", {});
+    ASSERT_EQ(file.Save(File()), "");
+    names.Reload(settings);
+    EXPECT_TRUE(names.NameListOf(kRoom).empty());
+    EXPECT_FALSE(names.CanAddName(kRoom, "anything"));
+}
+
+TEST_F(StructureNamesTest, SelectDefaultNameStoresTheDefaults) {
+    MemorySettingsStore settings;
+    StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+    names.SelectDefaultName(kBlock, "Board", settings);
+    EXPECT_EQ(settings.ReadString("BLOCK", ""), "Board");
+    EXPECT_EQ(names.DefaultNameOf(kBlock), "Board");
+}
+
+TEST_F(StructureNamesTest, ValueListsComeFromTheFile) {
+    ASSERT_EQ(WriteFileAtomically(File(), "[PHASE]\r\nL1\r\nL2\r\nL3\r\n"), "");
+    MemorySettingsStore settings;
+    const StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+    EXPECT_EQ(names.ValueListOf("PHASE"), (std::vector<std::string>{"L1", "L2", "L3"}));
+    EXPECT_EQ(names.NameListOf(kFuse), std::vector<std::string>{"FUSE"});
+}
+
+TEST(InstallationNames, LanguageDefaultsUntilStoredOnce) {
+    const TextLookup texts = [](std::string_view key) { return "t:" + std::string(key); };
+    MemorySettingsStore settings;
+    InstallationNames grid;
+    grid.Load(settings, texts);
+    EXPECT_EQ(grid.Connection(1), "t:Connect_1");
+    EXPECT_EQ(grid.Location(19), "t:Location_19");
+    EXPECT_EQ(grid.Location(20), "");
+    EXPECT_EQ(grid.Connection(23), "");
+
+    grid.SetConnection(1, "Main");
+    grid.SetLocation(25, "Attic");
+    grid.Store(settings);
+    EXPECT_EQ(settings.ReadString("Connect_0", ""), "Main");
+    EXPECT_EQ(settings.ReadString("Location_24", ""), "Attic");
+    EXPECT_TRUE(settings.ValueExists("Connect_21"));
+    EXPECT_FALSE(settings.ValueExists("Connect_22"));
+
+    InstallationNames reopened;
+    reopened.Load(settings, texts);
+    EXPECT_EQ(reopened.Connection(1), "Main");
+    EXPECT_EQ(reopened.Location(25), "Attic");
+    reopened.LoadOriginals(texts);
+    EXPECT_EQ(reopened.Connection(1), "t:Connect_1");
+    EXPECT_EQ(reopened.Location(25), "Attic");
+    reopened.Reload(settings);
+    EXPECT_EQ(reopened.Connection(1), "Main");
+}
+
+}  // namespace
+}  // namespace tessaro
