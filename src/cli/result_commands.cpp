@@ -1,7 +1,184 @@
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <ostream>
+#include <string>
+
 #include "cli/cli_command.h"
+#include "core/results/document_results.h"
+#include "core/results/record_catalogue.h"
+#include "core/text/language_texts.h"
+#include "platform/paths.h"
 
 namespace tessaro::cli {
+namespace {
 
-std::vector<Command> ResultCommands() { return {}; }
+using nlohmann::ordered_json;
+using namespace tessaro::results;
+
+// Texts are bytes of the document's code page; JSON wants UTF-8. Bytes above 0x7F are read as
+// Latin-1, which covers the degree sign of the units.
+std::string ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}
+
+ordered_json ValueJson(const TResultValue& value) {
+    return {{"value", ToUtf8(value.Value)}, {"unit", ToUtf8(value.Unit)}};
+}
+
+ordered_json GraphJson(const TGraphData_Solar& graph) {
+    ordered_json points = ordered_json::array();
+    for (const TGraph_Piont& point : graph.Points) {
+        points.push_back({{"U", ValueJson(point.U)},
+                          {"I", ValueJson(point.I)},
+                          {"Ustc", ValueJson(point.Ustc)},
+                          {"Istc", ValueJson(point.Istc)},
+                          {"P", ValueJson(point.P)},
+                          {"Pstc", ValueJson(point.Pstc)}});
+    }
+    return {{"PointCount", graph.PointCount},
+            {"axisMaxima",
+             {{"I", graph.MaxI},
+              {"U", graph.MaxU},
+              {"P", graph.MaxP},
+              {"Istc", graph.MaxIstc},
+              {"Ustc", graph.MaxUstc},
+              {"Pstc", graph.MaxPstc}}},
+            {"largest",
+             {{"I", graph.PeakI},
+              {"U", graph.PeakU},
+              {"P", graph.PeakP},
+              {"Istc", graph.PeakIstc},
+              {"Ustc", graph.PeakUstc},
+              {"Pstc", graph.PeakPstc}}},
+            {"points", points}};
+}
+
+template <typename Element>
+ordered_json ElementsJson(const std::vector<Element>& elements) {
+    ordered_json list = ordered_json::array();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        list.push_back(
+            {{"index", i}, {"U", ValueJson(elements[i].U)}, {"I", ValueJson(elements[i].I)}});
+    }
+    return list;
+}
+
+ordered_json DecodedJson(TResultsData& data, bool formatError, const TGraphData_Solar& graph) {
+    ordered_json object;
+    object["code"] = ToUtf8(data.Code);
+    if (data.Filled == RecordId::None) {
+        object["record"] = nullptr;
+        object["formatError"] = formatError;
+        object["values"] = ordered_json::array();
+        return object;
+    }
+    const RecordInfo& info = InfoOf(data.Filled);
+    const RecordAccess access = AccessOf(data, data.Filled);
+    object["record"] = info.name;
+    object["formatError"] = formatError;
+    for (HeaderField field : info.header) {
+        object[std::string(HeaderFieldName(field))] = *access.Header(field);
+    }
+    ordered_json values = ordered_json::array();
+    for (std::size_t i = 0; i < access.slots.size(); ++i) {
+        const TResultValue& slot = access.slots[i];
+        if (slot.Value.empty()) continue;
+        ordered_json entry;
+        entry["index"] = i;
+        if (i < info.slots.size() && !info.slots[i].name.empty()) {
+            entry["name"] = ToUtf8(info.slots[i].name);
+        }
+        entry["value"] = ToUtf8(slot.Value);
+        entry["unit"] = ToUtf8(slot.Unit);
+        values.push_back(entry);
+    }
+    object["values"] = values;
+    if (data.Filled == RecordId::POWER) {
+        if (!data.POWER.Harmonics.empty()) object["harmonics"] = ElementsJson(data.POWER.Harmonics);
+        if (!data.POWER.Scope.empty()) object["scope"] = ElementsJson(data.POWER.Scope);
+    }
+    if (data.Filled == RecordId::SOLAR && data.SOLAR.Mode == 4) object["graph"] = GraphJson(graph);
+    return object;
+}
+
+LanguageTexts CliLanguage() {
+    const auto folder = platform::DiscoverPaths().programFolder;
+    return LanguageTexts::FromFile(folder / "English.ini");
+}
+
+int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    int protocolVersion = 1;
+    std::string region;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--protver" || arg == "--region") {
+            if (i + 1 >= args.size()) {
+                err << "tessaro-cli decode: " << arg << " needs a value\n";
+                return 2;
+            }
+            const std::string& value = args[++i];
+            if (arg == "--region") {
+                region = value;
+                continue;
+            }
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), protocolVersion);
+            if (error != std::errc() || end != value.data() + value.size()) {
+                err << "tessaro-cli decode: --protver needs a whole number, not '" << value
+                    << "'\n";
+                return 2;
+            }
+        } else if (arg == "--") {
+            lines.insert(lines.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.end());
+            break;
+        } else {
+            lines.push_back(arg);
+        }
+    }
+    if (lines.empty()) {
+        err << "tessaro-cli decode: no function line given (usage: decode [--protver N] LINE...)\n";
+        return 2;
+    }
+    const LanguageTexts language = CliLanguage();
+    DocumentResults results(region, UnitTexts::FromLanguage(language));
+    bool anyFormatError = false;
+    for (const std::string& line : lines) {
+        TGraphData_Solar graph;
+        results.Decode(line, protocolVersion, &graph);
+        const bool formatError = results.TakeFormatError();
+        anyFormatError = anyFormatError || formatError;
+        out << DecodedJson(results.Data(), formatError, graph).dump() << "\n";
+    }
+    if (anyFormatError) {
+        std::string text = language.TextOf(UndecodedFunctionsMessageKey());
+        if (text == LanguageTexts::kMissing) text = std::string(UndecodedFunctionsMessageKey());
+        err << "tessaro-cli: warning: " << text << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Command> ResultCommands() {
+    return {
+        {"decode", "[--protver N] [--region R] LINE...",
+         "decode function lines; one JSON object per line (code, record, header bytes, values)",
+         RunDecode},
+    };
+}
 
 }  // namespace tessaro::cli
