@@ -1,0 +1,39 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "core/link/link_feedback.h"
+#include "core/link/serial_port.h"
+#include "core/text/language_texts.h"
+
+namespace tessaro::cli {
+
+// The language texts of the command line: English, from the program folder.
+const LanguageTexts& CliTexts();
+
+// Texts are 8-bit (Windows-1252); JSON wants UTF-8.
+std::string ToUtf8(const std::string& bytes);
+inline nlohmann::json ToJsonText(const std::string& bytes) { return ToUtf8(bytes); }
+
+// Link messages go to stderr as the English text of their key.
+class CliLinkFeedback : public LinkFeedback {
+public:
+    CliLinkFeedback(std::ostream& err, const SerialPort& port) : err_(err), port_(port) {}
+    void ShowProgress(std::string_view, bool, bool) override {}
+    void HideProgress() override {}
+    void CloseProgress() override {}
+    void SetMainBar(int) override {}
+    void SetSecondBar(std::optional<int>) override {}
+    void Message(std::string_view textKey, std::string_view suffix) override;
+    void PlainMessage(const std::string& text) override;
+    bool Silent() const { return silent_; }
+
+private:
+    std::ostream& err_;
+    const SerialPort& port_;
+    bool silent_ = true;
+};
+
+}  // namespace tessaro::cli

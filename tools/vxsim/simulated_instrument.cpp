@@ -1,0 +1,211 @@
+#include "simulated_instrument.h"
+
+#include <cstdlib>
+
+namespace vxsim {
+namespace {
+
+std::string Field(const tessaro::IniDocument& ini, const char* key, const std::string& fallback) {
+    return ini.ReadString("instrument", key, fallback);
+}
+
+int Number(const tessaro::IniDocument& ini, const char* key, int fallback) {
+    const auto value = ini.Value("faults", key);
+    return value && !value->empty() ? std::atoi(value->c_str()) : fallback;
+}
+
+// The check suffix the instruments put behind lines (CRC-16/X-25 of the text before it).
+std::string CheckSuffix(std::string_view text, bool corrupt) {
+    uint16_t crc = 0xFFFF;
+    for (const char c : text) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : static_cast<uint16_t>(crc >> 1);
+    }
+    crc = static_cast<uint16_t>(crc ^ 0xFFFF);
+    if (corrupt) crc = static_cast<uint16_t>(crc ^ 0x0101);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string suffix = ";!";
+    for (int shift = 12; shift >= 0; shift -= 4) suffix += kDigits[(crc >> shift) & 0xF];
+    return suffix;
+}
+
+}  // namespace
+
+Scenario Scenario::FromIni(const tessaro::IniDocument& ini) {
+    Scenario s;
+    s.model = Field(ini, "model", s.model);
+    s.instrumentClass = Field(ini, "class", s.instrumentClass);
+    s.name = Field(ini, "name", s.name);
+    s.modelText = Field(ini, "model_text", s.modelText);
+    s.firmware = Field(ini, "firmware", s.firmware);
+    s.hardware = Field(ini, "hardware", s.hardware);
+    s.serial = Field(ini, "serial", s.serial);
+    s.makerData = Field(ini, "maker_data", s.makerData);
+    s.userData = Field(ini, "user_data", s.userData);
+    s.calibration = Field(ini, "calibration", s.calibration);
+    s.levels = Field(ini, "levels", s.levels);
+    s.busyLines = Number(ini, "busy_lines", s.busyLines);
+    s.replyDelayMs = Number(ini, "reply_delay_ms", s.replyDelayMs);
+    s.silent = Number(ini, "silent", 0) != 0;
+    s.garbage = Number(ini, "garbage", 0) != 0;
+    s.badCheck = Number(ini, "bad_check", 0) != 0;
+    return s;
+}
+
+Family FamilyOf(const std::string& model) {
+    if (model == "VX33") return Family::kC;
+    static constexpr const char* kFamilyB[] = {"VX02", "VX05", "VX05H", "VX14", "VX15", "VX22",
+                                               "VX23", "VX29", "VX30", "VX31B"};
+    for (const char* key : kFamilyB) {
+        if (model == key) return Family::kB;
+    }
+    return Family::kA;
+}
+
+SimulatedInstrument::SimulatedInstrument(Scenario scenario)
+    : scenario_(std::move(scenario)), family_(FamilyOf(scenario_.model)) {}
+
+void SimulatedInstrument::Reply(std::string bytes, Clock::time_point now, int extraDelayMs) {
+    if (scenario_.silent) return;
+    if (scenario_.garbage) bytes = std::string("\x13\x7F~#", 4) + bytes;
+    const auto due = now + std::chrono::milliseconds(scenario_.replyDelayMs + extraDelayMs);
+    outgoing_.emplace_back(due, std::move(bytes));
+}
+
+std::string SimulatedInstrument::TakeDue(Clock::time_point now) {
+    std::string due;
+    while (!outgoing_.empty() && outgoing_.front().first <= now) {
+        due += outgoing_.front().second;
+        outgoing_.pop_front();
+    }
+    return due;
+}
+
+void SimulatedInstrument::Receive(std::string_view bytes, Clock::time_point now) {
+    input_ += bytes;
+    switch (family_) {
+        case Family::kA:
+            for (size_t end; (end = input_.find('\r')) != std::string::npos;) {
+                const std::string line = input_.substr(0, end);
+                input_.erase(0, end + 1);
+                HandleFamilyA(line, now);
+            }
+            break;
+        case Family::kB:
+            while (input_.size() >= 3) {
+                const std::string command = input_.substr(0, 3);
+                input_.erase(0, 3);
+                HandleFamilyB(command, now);
+            }
+            break;
+        case Family::kC:
+            for (const char c : input_) HandleFamilyC(c, now);
+            input_.clear();
+            break;
+    }
+}
+
+void SimulatedInstrument::HandleFamilyA(const std::string& line, Clock::time_point now) {
+    if (line == "MRD") {
+        remote_ = true;
+        for (int i = 0; i < scenario_.busyLines; ++i) Reply("%\r", now, 300 * i);
+        Reply("SER\r", now, 300 * scenario_.busyLines);
+        return;
+    }
+    if (!remote_) return;
+    if (line == "MEX") {
+        remote_ = false;
+        return;
+    }
+    if (line == "MWH") {
+        std::string block;
+        const auto add = [&](const char* prefix, const std::string& value) {
+            block += std::string(prefix) + value + "\r";
+        };
+        add("01.", scenario_.instrumentClass);
+        add("02.", scenario_.name);
+        add("03.", scenario_.modelText);
+        add("04.", scenario_.firmware);
+        add("05.", scenario_.hardware);
+        add("06.", "");
+        add("07.", scenario_.serial);
+        add("08.", scenario_.makerData);
+        add("09.", scenario_.userData);
+        add("10.", "1");
+        add("11.", scenario_.calibration);
+        add("12.", scenario_.levels);
+        Reply(block + "SER\r", now);
+        return;
+    }
+    if (line == "MNU") {
+        const std::string count = "0";
+        Reply(count + "\rSER\r", now);
+        return;
+    }
+    // A command this instrument does not know: an error status, with a check suffix.
+    const std::string status = "SER5";
+    Reply(status + CheckSuffix(status, scenario_.badCheck) + "\r", now);
+}
+
+std::string SimulatedInstrument::FamilyBIdentification() const {
+    std::string block;
+    block += static_cast<char>(std::atoi(scenario_.instrumentClass.c_str()));
+    block += '\0';
+    for (const std::string* field : {&scenario_.name, &scenario_.modelText, &scenario_.firmware,
+                                     &scenario_.serial, &scenario_.makerData, &scenario_.userData}) {
+        block += *field;
+        block += '\0';
+    }
+    return block;
+}
+
+void SimulatedInstrument::HandleFamilyB(const std::string& command, Clock::time_point now) {
+    if (command == "MRD") {
+        remote_ = true;
+        Reply(std::string("SER\0\0", 5), now);
+    } else if (command == "MEX") {
+        remote_ = false;
+    } else if (command == "MWH" && remote_) {
+        const std::string block = FamilyBIdentification();
+        std::string header = "SWH";
+        header += static_cast<char>((block.size() >> 8) & 0xFF);
+        header += static_cast<char>(block.size() & 0xFF);
+        Reply(header + block, now);
+    } else if (command == "MHW" && remote_) {
+        const std::string block = scenario_.hardware + std::string(1, '\0');
+        std::string header = "SHW";
+        header += static_cast<char>((block.size() >> 8) & 0xFF);
+        header += static_cast<char>(block.size() & 0xFF);
+        Reply(header + block, now);
+    } else if (command == "MNU" && remote_) {
+        Reply(std::string("SNU\0\0\0", 6), now);
+    }
+}
+
+std::string SimulatedInstrument::FamilyCBlock() const {
+    std::string block(362, '\0');
+    block[0] = 0x02;
+    const std::string* fields[] = {&scenario_.makerData, &scenario_.name, &scenario_.firmware,
+                                   &scenario_.serial};
+    for (size_t i = 0; i < 4; ++i) block.replace(2 + i * 40, fields[i]->size(), fields[i]->substr(0, 39));
+    return block;
+}
+
+void SimulatedInstrument::HandleFamilyC(char command, Clock::time_point now) {
+    switch (command) {
+        case 'P':
+            remote_ = true;
+            Reply("E", now);
+            break;
+        case 't':
+            if (remote_) Reply(FamilyCBlock(), now);
+            break;
+        case 'u':
+            remote_ = false;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace vxsim

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "core/text/ini_document.h"
+
+namespace vxsim {
+
+// What the simulated instrument is and how it misbehaves, read from a scenario file:
+//
+//   [instrument]
+//   model=VX13            ; VX13 (family A), VX02 (family B) or VX33 (family C)
+//   class=70
+//   name=Installation tester
+//   model_text=VX 13BT
+//   firmware=1.4.2
+//   hardware=HW 2.0-DE
+//   serial=12345678
+//   maker_data=Varnel_Service
+//   user_data=
+//   calibration=2026-01-15
+//   levels=4
+//   [faults]
+//   busy_lines=2          ; "%" lines before each family-A answer
+//   reply_delay_ms=20     ; before every answer
+//   silent=0              ; 1: never answer
+//   garbage=0             ; 1: noise bytes before every answer
+//   bad_check=0           ; 1: check suffixes that do not match
+struct Scenario {
+    std::string model = "VX13";
+    std::string instrumentClass = "70";
+    std::string name = "Installation tester";
+    std::string modelText = "VX 13BT";
+    std::string firmware = "1.4.2";
+    std::string hardware = "HW 2.0-DE";
+    std::string serial = "12345678";
+    std::string makerData = "Varnel_Service";
+    std::string userData;
+    std::string calibration = "2026-01-15";
+    std::string levels = "4";
+    int busyLines = 0;
+    int replyDelayMs = 20;
+    bool silent = false;
+    bool garbage = false;
+    bool badCheck = false;
+
+    static Scenario FromIni(const tessaro::IniDocument& ini);
+};
+
+enum class Family { kA, kB, kC };
+Family FamilyOf(const std::string& model);
+
+// The instrument's side of the conversation: bytes from the PC go in, replies come out with
+// the time they are due. No I/O here, so tests drive it directly.
+class SimulatedInstrument {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit SimulatedInstrument(Scenario scenario);
+
+    void Receive(std::string_view bytes, Clock::time_point now);
+    // Replies due at or before now, in order.
+    std::string TakeDue(Clock::time_point now);
+    bool InRemoteMode() const { return remote_; }
+
+private:
+    void HandleFamilyA(const std::string& line, Clock::time_point now);
+    void HandleFamilyB(const std::string& command, Clock::time_point now);
+    void HandleFamilyC(char command, Clock::time_point now);
+    void Reply(std::string bytes, Clock::time_point now, int extraDelayMs = 0);
+    std::string FamilyBIdentification() const;
+    std::string FamilyCBlock() const;
+
+    Scenario scenario_;
+    Family family_;
+    std::string input_;
+    bool remote_ = false;
+    std::deque<std::pair<Clock::time_point, std::string>> outgoing_;
+};
+
+}  // namespace vxsim
