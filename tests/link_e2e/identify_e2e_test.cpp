@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "core/common/clock.h"
+#include "core/link/identification.h"
+#include "platform/serial/posix_serial_port.h"
+
+namespace tessaro {
+namespace {
+
+// Runs vxsim with the given arguments and hands out the device it prints.
+class Simulator {
+public:
+    explicit Simulator(const std::string& arguments) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execl("/bin/sh", "sh", "-c", (std::string("exec ") + VXSIM_PATH + " " + arguments).c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n') device_ += c;
+        close(out[0]);
+    }
+    ~Simulator() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Device() const { return device_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string device_;
+};
+
+struct Identified {
+    std::string key;
+    LinkState state;
+    RecordingLinkFeedback feedback;
+};
+
+Identified IdentifyOn(const std::string& device, int baud, const std::string& model) {
+    platform::PosixSerialPort port;
+    port.Configure(device, baud);
+    port.SetCloseSettle(std::chrono::milliseconds(20));
+    SteadyClock clock;
+    Identified result;
+    LinkSession session(port, clock, result.feedback);
+    result.state.variantName = "Tessaro";
+    SelectModel(result.state, model);
+    if (model == "AutoFind") {
+        result.key = AutoIdentify(session, result.state);
+        return result;
+    }
+    const Dialect dialect = model == "VX33" ? Dialect::kFamilyC
+                            : model == "VX02" ? Dialect::kFamilyB : Dialect::kFamilyA;
+    bool ok = false;
+    if (dialect == Dialect::kFamilyC) {
+        ok = IdentifyFamilyC(session, result.state.instrument);
+    } else if (session.Connect(dialect)) {
+        ok = dialect == Dialect::kFamilyA ? IdentifyFamilyA(session, result.state.instrument)
+                                          : IdentifyFamilyB(session, result.state.instrument, true,
+                                                            model, "Tessaro");
+    }
+    session.Disconnect(dialect);
+    if (ok) result.key = model;
+    return result;
+}
+
+TEST(IdentifyOverPty, EachFamilyAtSeveralSpeeds) {
+    struct Case {
+        const char* simulator;
+        const char* model;
+        int baud;
+        const char* modelText;
+    };
+    const Case cases[] = {
+        {"--model VX13 --busy 3", "VX13", 4800, "VX 13"},
+        {"--model VX13 --garbage", "AutoFind", 256000, "VX 13"},
+        {"--model VX02", "VX02", 115200, "VX 02"},
+        {"--model VX02", "AutoFind", 9600, "VX 02"},
+        {"--model VX33", "VX33", 57600, ""},
+    };
+    for (const auto& c : cases) {
+        Simulator simulator(c.simulator);
+        ASSERT_FALSE(simulator.Device().empty()) << c.simulator;
+        const auto result = IdentifyOn(simulator.Device(), c.baud, c.model);
+        EXPECT_FALSE(result.key.empty()) << c.simulator << " as " << c.model;
+        EXPECT_TRUE(result.feedback.messages.empty()) << c.simulator;
+        if (*c.modelText) EXPECT_EQ(result.state.instrument.ModelText, c.modelText) << c.simulator;
+        if (std::string(c.model) == "VX33") EXPECT_EQ(result.state.instrument.SerialNo, "12345678");
+    }
+}
+
+TEST(IdentifyOverPty, ASilentInstrumentFailsWithTheConnectionMessage) {
+    Simulator simulator("--model VX13 --silent");
+    const auto result = IdentifyOn(simulator.Device(), 115200, "VX13");
+    EXPECT_TRUE(result.key.empty());
+    EXPECT_EQ(result.feedback.messages, std::vector<std::string>{"msgConnectError_35"});
+}
+
+TEST(IdentifyOverPty, TheCommandLinePrintsTheModelAsJson) {
+    Simulator simulator("--model VX13");
+    const std::string command = std::string(TESSARO_CLI_PATH) + " identify --port " +
+                                simulator.Device() + " --baud 38400";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 256> chunk;
+    while (fgets(chunk.data(), static_cast<int>(chunk.size()), pipe)) output += chunk.data();
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+    EXPECT_NE(output.find("\"model\": \"VX13\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"SerialNo\": \"12345678\""), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace tessaro
