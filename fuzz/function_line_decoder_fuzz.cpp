@@ -7,6 +7,7 @@
 
 #include "core/results/function_line_decoder.h"
 #include "core/results/record_catalogue.h"
+#include "core/results/report_values.h"
 
 using namespace tessaro::results;
 
@@ -29,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DecodeOutcome first = DecodeFunctionLine(line, context, shared, flagShared);
     const DecodeOutcome second = DecodeFunctionLine(line, context, fresh, flagFresh);
     if (first != second || flagShared != flagFresh) std::abort();
+    // The value comparison reads instrument texts as well.
+    const std::string_view text(line);
+    CompareValues(text.substr(0, text.size() / 2), text.substr(text.size() / 2),
+                  (options & 4) ? "Max" : "Min");
     if (first == DecodeOutcome::NotAFunctionLine) return 0;
     if (shared.Filled != fresh.Filled || shared.Code != fresh.Code) std::abort();
     if (fresh.Filled != RecordId::None) {

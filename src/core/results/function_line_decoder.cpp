@@ -201,7 +201,7 @@ private:
     }
 
     void StorePrefixed(int slot, std::string_view name, std::string_view text) {
-        Slot(slot).Value.assign(SplitPrefix(code_.functionNumber, name, text, data_));
+        Slot(slot).Value.assign(SplitPrefixInto(code_.functionNumber, name, text, access_.slots));
     }
 
     bool Apply(const FieldRule& rule, int field, std::string_view text) {
@@ -447,14 +447,13 @@ DecodeOutcome DecodeFunctionLine(std::string_view line, const DecodeContext& con
         return DecodeOutcome::UnknownCode;
     }
     data.Filled = code->record;
+    const RecordAccess access = AccessOf(data, code->record);
     if (code->functionNumber != 0) {
-        SetUnits(code->functionNumber, data,
-                 context.unitTexts ? *context.unitTexts : DefaultUnitTexts());
+        SetDefaultUnits(code->record, access.slots,
+                        context.unitTexts ? *context.unitTexts : DefaultUnitTexts());
     }
     if (code->flags & kSystemStartsAt1) {
-        if (std::uint8_t* system = AccessOf(data, code->record).Header(HeaderField::System)) {
-            *system = 1;
-        }
+        if (std::uint8_t* system = access.Header(HeaderField::System)) *system = 1;
     }
     LineDecoder decoder(line, *code, context, data, formatError);
     return decoder.Run(codeEnd + 1) ? DecodeOutcome::Decoded : DecodeOutcome::Failed;

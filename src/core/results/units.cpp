@@ -95,9 +95,9 @@ const PrefixTarget kPrefixTargets[] = {
 
 const PrefixTarget* FindPrefixTarget(int functionNumber, std::string_view name) {
     for (const PrefixTarget& target : kPrefixTargets) {
-        if (target.name != name) continue;
         if (std::find(target.functions.begin(), target.functions.end(), functionNumber) !=
-            target.functions.end()) {
+                target.functions.end() &&
+            target.name == name) {
             return &target;
         }
     }
@@ -143,14 +143,17 @@ std::string_view UnitTexts::Resolve(std::string_view unit) const {
     return unit;
 }
 
+void SetDefaultUnits(RecordId record, std::span<TResultValue> slots, const UnitTexts& texts) {
+    const auto defaults = InfoOf(record).slots;
+    for (std::size_t i = 0; i < slots.size() && i < defaults.size(); ++i) {
+        slots[i].Unit.assign(texts.Resolve(defaults[i].unit));
+    }
+}
+
 bool SetUnits(int functionNumber, TResultsData& data, const UnitTexts& texts) {
     const RecordId id = RecordOfFunction(functionNumber);
     if (id == RecordId::None) return false;
-    const RecordAccess access = AccessOf(data, id);
-    const auto slots = InfoOf(id).slots;
-    for (std::size_t i = 0; i < access.slots.size() && i < slots.size(); ++i) {
-        access.slots[i].Unit = texts.Resolve(slots[i].unit);
-    }
+    SetDefaultUnits(id, AccessOf(data, id).slots, texts);
     return true;
 }
 
@@ -189,20 +192,23 @@ int PrefixSlot(int functionNumber, std::string_view name) {
     return target ? target->slot : -1;
 }
 
-std::string_view SplitPrefix(int functionNumber, std::string_view name, std::string_view field,
-                             TResultsData& data) {
+std::string_view SplitPrefixInto(int functionNumber, std::string_view name, std::string_view field,
+                                 std::span<TResultValue> slots) {
     const SplitText split = SplitNumber(field);
     if (split.splitOff.empty()) return split.number;
     const PrefixTarget* target = FindPrefixTarget(functionNumber, name);
-    const RecordId id = RecordOfFunction(functionNumber);
-    if (target && id != RecordId::None) {
-        const RecordAccess access = AccessOf(data, id);
-        if (static_cast<std::size_t>(target->slot) < access.slots.size()) {
-            ApplySplitOff(access.slots[static_cast<std::size_t>(target->slot)].Unit, split.splitOff,
-                          target->rule);
-        }
+    if (target && static_cast<std::size_t>(target->slot) < slots.size()) {
+        ApplySplitOff(slots[static_cast<std::size_t>(target->slot)].Unit, split.splitOff,
+                      target->rule);
     }
     return split.number;
+}
+
+std::string_view SplitPrefix(int functionNumber, std::string_view name, std::string_view field,
+                             TResultsData& data) {
+    const RecordId id = RecordOfFunction(functionNumber);
+    if (id == RecordId::None) return SplitNumber(field).number;
+    return SplitPrefixInto(functionNumber, name, field, AccessOf(data, id).slots);
 }
 
 std::optional<double> ReadNumber(std::string_view text) {

@@ -3,6 +3,7 @@
 // Units, unit prefixes and the numbers behind value texts.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,13 @@ void ApplySplitOff(std::string& unit, std::string_view splitOff, PrefixRule rule
 // A name the function does not know leaves every unit alone; the prefix is still removed.
 std::string_view SplitPrefix(int functionNumber, std::string_view name, std::string_view field,
                              TResultsData& data);
+
+// As SplitPrefix, for a decoder that already holds the function's record.
+std::string_view SplitPrefixInto(int functionNumber, std::string_view name, std::string_view field,
+                                 std::span<TResultValue> slots);
+
+// Sets the default units into a record's slots.
+void SetDefaultUnits(RecordId record, std::span<TResultValue> slots, const UnitTexts& texts);
 
 // The slot a prefix name stands for, or -1.
 int PrefixSlot(int functionNumber, std::string_view name);
