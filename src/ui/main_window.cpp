@@ -19,6 +19,9 @@
 #include "ui/aux_windows.h"
 #include "ui/document_window.h"
 #include "ui/icons.h"
+#include "ui/link/com_port_dialog.h"
+#include "ui/link/transfer_window.h"
+#include "platform/serial/serial_port_factory.h"
 #include "ui/message_service.h"
 #include "ui/text_codec.h"
 #include "ui/toolbar_dock.h"
@@ -71,6 +74,11 @@ bool TfrmMainForm::StartUp() {
     HideVariantCommands();
     modelKey_ = variant::kForcedModelKey;
     context_.settings->WriteString("InstrModel", modelKey_);
+    linkState_.variantName = variant::kProductTitle;
+    SelectModel(linkState_, modelKey_);
+    serialPort_ = platform::CreateSerialPort();
+    transferWindow_ = new TfrmTransfering(context_, messages_, this);
+    portDialog_ = new TfrmCOM_Port(context_, messages_, *serialPort_, linkState_, *transferWindow_, this);
     Action("mmHelpIndex")->setVisible(context_.language.helpFilePath ==
                                       context_.paths.programFolder / variant::kIndexedHelpFile);
     openDocumentCount_ = newDocumentCounter_ = windowSerialCounter_ = 0;
@@ -123,7 +131,7 @@ CommandContext TfrmMainForm::CurrentCommandContext() const {
     CommandContext context;
     context.openDocuments = openDocumentCount_;
     context.modelKey = modelKey_;
-    context.portOpen = portOpen_;
+    context.portOpen = serialPort_ && serialPort_->IsOpen();
     if (TfrmChildForm* document = ActiveDocument()) {
         context.documentActive = true;
         document->FillCommandContext(context);

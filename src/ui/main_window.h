@@ -3,7 +3,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
 
+#include "core/link/identification.h"
+#include "core/link/serial_port.h"
 #include "core/shell/command_state.h"
 #include "core/shell/recent_files.h"
 
@@ -21,6 +24,8 @@ class MessageService;
 class ToolbarDock;
 class TfrmChildForm;
 class TfrmLanguage;
+class TfrmCOM_Port;
+class TfrmTransfering;
 
 // The frame of the program: menus, the toolbar dock and an MDI area with one window per open
 // document. It owns what all documents share (recent files, counters, the chosen model).
@@ -59,6 +64,8 @@ public:
     MessageService& Messages() { return messages_; }
     AppContext& Context() { return context_; }
     bool MoveModeDown() const;
+    TfrmCOM_Port* PortDialog() const { return portDialog_; }
+    LinkState& Link() { return linkState_; }
     const std::string& ModelKey() const { return modelKey_; }
 
     // Called by a document window when it closes.
@@ -115,10 +122,13 @@ private:
     QToolBar* reportBar_ = nullptr;
     QPointer<QDialog> waitWindow_;
     TfrmLanguage* languageDialog_ = nullptr;
+    std::unique_ptr<SerialPort> serialPort_;
+    LinkState linkState_;
+    TfrmTransfering* transferWindow_ = nullptr;
+    TfrmCOM_Port* portDialog_ = nullptr;
 
     RecentFileList recentFiles_;
     std::string modelKey_;
-    bool portOpen_ = false;
     int openDocumentCount_ = 0;
     int newDocumentCounter_ = 0;
     int windowSerialCounter_ = 0;

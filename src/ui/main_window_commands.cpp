@@ -13,6 +13,7 @@
 #include "ui/aux_windows.h"
 #include "ui/document_window.h"
 #include "ui/icons.h"
+#include "ui/link/com_port_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
 #include "ui/text_codec.h"
@@ -170,6 +171,10 @@ void TfrmMainForm::BuildCommands() {
     connect(Action("mmConfigLanguage"), &QAction::triggered, this, [this] {
         languageDialog_->Reload();
         languageDialog_->exec();
+    });
+    connect(Action("mmConfigPort"), &QAction::triggered, this, [this] {
+        portDialog_->exec();
+        UpdateCommandState();
     });
     connect(Action("mmStructName"), &QAction::triggered, this, [this] { ShowStructureNames(); });
     connect(Action("mmStructInstallation"), &QAction::triggered, this,

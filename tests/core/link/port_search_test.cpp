@@ -81,3 +81,29 @@ TEST_F(PortSearchTest, PortsThatDoNotOpenAreSkipped) {
 
 }  // namespace
 }  // namespace tessaro
+
+#include "core/link/port_settings.h"
+
+namespace tessaro {
+namespace {
+
+TEST(PortSettings, StoredPortAndRate) {
+    const std::vector<PortCandidate> ports = {{"COM1", "/dev/ttyS0"}, {"COM3", "/dev/ttyS2"}, {"COM7", "/dev/ttyS6"}};
+    MemorySettingsStore settings;
+    SavePortSettings(settings, ports, {2, 4});
+    EXPECT_EQ(settings.ReadInteger("COMPort", -1), 6);
+    EXPECT_EQ(settings.ReadInteger("BaudRate", -1), 4);
+
+    settings.WriteInteger("COMPort", 2);
+    EXPECT_EQ(LoadPortSettings(settings, ports, {}).portIndex, 1);  // COM3 present
+    const std::vector<PortCandidate> withoutCom3 = {{"COM1", "/dev/ttyS0"}, {"COM7", "/dev/ttyS6"}};
+    EXPECT_EQ(LoadPortSettings(settings, withoutCom3, {}).portIndex, 0);  // absent: the first
+
+    MemorySettingsStore empty;
+    const PortSelection kept = LoadPortSettings(empty, ports, {2, 5});
+    EXPECT_EQ(kept.portIndex, 0);
+    EXPECT_EQ(kept.baudIndex, 5);  // no stored rate keeps the current one
+}
+
+}  // namespace
+}  // namespace tessaro
