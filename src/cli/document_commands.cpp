@@ -1,7 +1,367 @@
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <vector>
+
 #include "cli/cli_command.h"
+#include "core/common/file_io.h"
+#include "core/common/settings_store.h"
+#include "core/common/variant.h"
+#include "core/storage/attachments.h"
+#include "core/storage/document_reader.h"
+#include "core/storage/document_writer.h"
+#include "core/storage/kvt_import.h"
+#include "core/storage/packed_document.h"
+#include "core/text/language_choice.h"
+#include "core/text/language_texts.h"
+#include "platform/file_settings_store.h"
+#include "platform/paths.h"
 
 namespace tessaro::cli {
+namespace {
 
-std::vector<Command> DocumentCommands() { return {}; }
+namespace fs = std::filesystem;
+
+// The texts of the language the program would start with; nothing is written to the settings.
+const LanguageTexts& CliTexts() {
+    static const LanguageTexts texts = [] {
+        const platform::Paths paths = platform::DiscoverPaths();
+        MemorySettingsStore settings;
+        if (auto stored = platform::OpenUserSettings(paths.settingsFile)) {
+            if (auto language = stored->ReadString("Language"))
+                settings.WriteString("Language", *language);
+        }
+        if (!settings.ValueExists("Language")) settings.WriteString("Language", "ENGLISH");
+        const IniDocument mainSettings =
+            IniDocument::Load(paths.programFolder / variant::kMainSettingsFile)
+                .value_or(IniDocument());
+        const StartupLanguage language =
+            ChooseStartupLanguage(settings, mainSettings, paths.programFolder);
+        return LanguageTexts::FromFile(paths.programFolder / language.languageFileName);
+    }();
+    return texts;
+}
+
+ReadOptions CliReadOptions() {
+    ReadOptions options;
+    options.texts = TextLookupOf(CliTexts());
+    return options;
+}
+
+// Texts are Windows-1252 bytes; JSON wants UTF-8.
+std::string Utf8Of(std::string_view text) {
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        char32_t code = c;
+        if (c >= 0x80 && c < 0xA0) code = kHigh[c - 0x80];
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : Utf8Of(text)) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static const char* kHex = "0123456789abcdef";
+                    out += "\\u00";
+                    out += kHex[(c >> 4) & 0xF];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonList(const std::vector<std::string>& lines) {
+    std::string out = "[";
+    for (size_t i = 0; i < lines.size(); ++i)
+        out += (i ? "," : "") + JsonString(lines[i]);
+    return out + "]";
+}
+
+struct NamedField {
+    const char* name;
+    std::string TInstrumentData::*field;
+};
+constexpr NamedField kInstrumentFields[] = {
+    {"InstrClass", &TInstrumentData::InstrClass}, {"InstrName", &TInstrumentData::InstrName},
+    {"ModelText", &TInstrumentData::ModelText},   {"FwVersion", &TInstrumentData::FwVersion},
+    {"HwVersion", &TInstrumentData::HwVersion},   {"Info06", &TInstrumentData::Info06},
+    {"SerialNo", &TInstrumentData::SerialNo},     {"FirmData", &TInstrumentData::FirmData},
+    {"UserData", &TInstrumentData::UserData},     {"DocVersion", &TInstrumentData::DocVersion},
+    {"CalDate", &TInstrumentData::CalDate},
+};
+struct HeaderFieldName {
+    const char* name;
+    std::string PrintHeader::*field;
+};
+constexpr HeaderFieldName kHeaderFields[] = {
+    {"OperatorLine1", &PrintHeader::OperatorLine1},
+    {"OperatorLine2", &PrintHeader::OperatorLine2},
+    {"OperatorLine3", &PrintHeader::OperatorLine3},
+    {"SiteLine1", &PrintHeader::SiteLine1},
+    {"SiteLine2", &PrintHeader::SiteLine2},
+    {"SiteLine3", &PrintHeader::SiteLine3},
+    {"Footer", &PrintHeader::Footer},
+    {"InstrName", &PrintHeader::InstrName},
+    {"ModelText", &PrintHeader::ModelText},
+    {"SerialNo", &PrintHeader::SerialNo},
+    {"FirmData", &PrintHeader::FirmData},
+};
+
+// The tree as nested JSON objects, written without recursion (a file may nest deeply).
+// "verdict" stays null until the result decoder evaluates the items.
+void WriteJsonTree(std::ostream& out, const StructureNode& root) {
+    struct Frame {
+        const StructureNode* node;
+        int level;
+        size_t nextChild;
+    };
+    std::vector<Frame> stack{{&root, 0, 0}};
+    auto open = [&out](const StructureNode& node, int level) {
+        const TStructItemData& d = node.data;
+        out << "{\"id\":" << d.ID << ",\"pid\":" << d.PID << ",\"bid\":" << d.BID
+            << ",\"type\":" << d.Type << ",\"name\":" << JsonString(d.Name)
+            << ",\"level\":" << level << ",\"verdict\":null"
+            << ",\"resultLines\":" << JsonList(d.ResultLines)
+            << ",\"fpLines\":" << JsonList(d.FpLines) << ",\"children\":[";
+    };
+    open(root, 0);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.nextChild < frame.node->ChildCount()) {
+            const StructureNode& child = frame.node->Child(frame.nextChild);
+            if (frame.nextChild++ > 0) out << ",";
+            open(child, frame.level + 1);
+            stack.push_back({&child, frame.level + 1, 0});
+        } else {
+            out << "]}";
+            stack.pop_back();
+        }
+    }
+}
+
+void ShowJson(std::ostream& out, const StructureDocument& document, const ReadResult& read,
+              const fs::path& file) {
+    out << "{\"file\":" << JsonString(file.string()) << ",\"version\":" << read.version
+        << ",\"instrument\":{";
+    bool first = true;
+    for (const NamedField& field : kInstrumentFields) {
+        out << (first ? "" : ",") << "\"" << field.name
+            << "\":" << JsonString(document.instrumentData.*field.field);
+        first = false;
+    }
+    out << "},\"header\":{";
+    first = true;
+    for (const HeaderFieldName& field : kHeaderFields) {
+        out << (first ? "" : ",") << "\"" << field.name
+            << "\":" << JsonString(document.printHeader.*field.field);
+        first = false;
+    }
+    out << "},\"comments\":" << JsonList(document.reportComments) << ",\"tree\":";
+    if (document.Root()) {
+        WriteJsonTree(out, *document.Root());
+    } else {
+        out << "null";
+    }
+    out << "}\n";
+}
+
+void ShowText(std::ostream& out, const StructureDocument& document, const ReadResult& read) {
+    out << "Version: " << read.version << "\nInstrument:\n";
+    for (const NamedField& field : kInstrumentFields) {
+        const std::string& value = document.instrumentData.*field.field;
+        if (!value.empty()) out << "  " << field.name << ": " << value << "\n";
+    }
+    out << "Header:\n";
+    for (const HeaderFieldName& field : kHeaderFields) {
+        const std::string& value = document.printHeader.*field.field;
+        if (!value.empty()) out << "  " << field.name << ": " << value << "\n";
+    }
+    out << "Comments:\n";
+    for (const std::string& line : document.reportComments)
+        out << "  " << line << "\n";
+    out << "Tree:\n";
+    if (!document.Root()) return;
+    ForEachInSubtree(*document.Root(), [&out](const StructureNode& node) {
+        const TStructItemData& d = node.data;
+        out << std::string(2 + 2 * static_cast<size_t>(node.Level()), ' ') << d.Name << "  [type "
+            << d.Type << ", id " << d.ID << "]";
+        if (!d.ResultLines.empty() || !d.FpLines.empty()) {
+            out << "  " << d.ResultLines.size() << " result lines, " << d.FpLines.size()
+                << " FP lines";
+        }
+        out << "\n";
+    });
+}
+
+int Fail(std::ostream& err, const std::string& message, int code = 1) {
+    err << "tessaro-cli: " << message << "\n";
+    return code;
+}
+
+int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string file;
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json") {
+            json = true;
+        } else if (file.empty()) {
+            file = arg;
+        } else {
+            return Fail(err, "usage: tessaro-cli show FILE [--json]", 2);
+        }
+    }
+    if (file.empty()) return Fail(err, "usage: tessaro-cli show FILE [--json]", 2);
+    if (!fs::exists(file)) return Fail(err, file + ": the file does not exist");
+    StructureDocument document(CliTexts().TextOf("AllItems_15"));
+    const ReadResult read = ReadDocument(document, file, CliReadOptions());
+    if (!read) return Fail(err, file + ": unreadable document: " + read.error);
+    if (json) {
+        ShowJson(out, document, read, file);
+    } else {
+        ShowText(out, document, read);
+    }
+    return 0;
+}
+
+int Save(StructureDocument& document, const fs::path& target, std::ostream& err) {
+    const WriteResult written = WriteDocument(document, target);
+    if (!written)
+        return Fail(err, target.string() + ": " +
+                             CliTexts().TextOf(WriteResult::FailureMessageKey()) + " (" +
+                             written.error + ")");
+    for (const std::string& issue : written.attachmentIssues)
+        err << "tessaro-cli: attachment " << issue << "\n";
+    return 0;
+}
+
+int SaveAs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) return Fail(err, "usage: tessaro-cli save-as IN OUT", 2);
+    const fs::path in = args[0];
+    const fs::path target = args[1];
+    if (!fs::exists(in)) return Fail(err, in.string() + ": the file does not exist");
+    FileAttachments attachments;
+    StructureDocument document(CliTexts().TextOf("AllItems_15"));
+    document.SetAttachmentHooks(&attachments);
+    const ReadResult read = ReadDocument(document, in, CliReadOptions());
+    if (!read) return Fail(err, in.string() + ": unreadable document: " + read.error);
+    if (const int code = Save(document, target, err)) return code;
+    out << "saved " << target.string() << "\n";
+    return 0;
+}
+
+int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string in, target;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size()) {
+            target = args[++i];
+        } else if (in.empty()) {
+            in = args[i];
+        } else {
+            return Fail(err, "usage: tessaro-cli import FILE.KVT -o OUT.TSR", 2);
+        }
+    }
+    if (in.empty() || target.empty())
+        return Fail(err, "usage: tessaro-cli import FILE.KVT -o OUT.TSR", 2);
+    if (!fs::exists(in)) return Fail(err, in + ": the file does not exist");
+    if (IsPackedDocumentPath(in))
+        return Fail(err, in + ": a packed document; use tessaro-cli unpack", 2);
+    const platform::Paths paths = platform::DiscoverPaths();
+    StructureDocument document(CliTexts().TextOf("AllItems_15"));
+    TInstrumentData instrument;
+    const ImportResult imported =
+        ImportDocument(document, in, paths.ResultsFolder(), 1, instrument, CliReadOptions());
+    if (!imported.ok) {
+        const std::string text = imported.messageKey.empty()
+                                     ? std::string()
+                                     : CliTexts().TextOf(imported.messageKey) + " ";
+        return Fail(err, in + ": " + text + "(" + imported.error + ")");
+    }
+    if (const int code = Save(document, target, err)) return code;
+    std::error_code ignored;
+    fs::remove(imported.intermediateFile, ignored);  // a saved import needs it no more
+    out << "imported " << in << " into " << target << "\n";
+    return 0;
+}
+
+int Unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string archive;
+    bool force = false;
+    for (const std::string& arg : args) {
+        if (arg == "--force") {
+            force = true;
+        } else if (archive.empty()) {
+            archive = arg;
+        } else {
+            return Fail(err, "usage: tessaro-cli unpack FILE.TSRX [--force]", 2);
+        }
+    }
+    if (archive.empty()) return Fail(err, "usage: tessaro-cli unpack FILE.TSRX [--force]", 2);
+    if (!fs::exists(archive)) return Fail(err, archive + ": the file does not exist");
+    if (!IsPackedDocumentPath(archive))
+        return Fail(err, archive + ": not a packed document (.TSRX)", 2);
+    const UnpackResult result = UnpackDocument(archive, [&](const fs::path& existing) {
+        if (!force) err << "tessaro-cli: " << existing.string() << " exists; --force replaces it\n";
+        return force;
+    });
+    switch (result.outcome) {
+        case UnpackResult::Outcome::kUnpacked:
+            out << result.document.string() << "\n";
+            return 0;
+        case UnpackResult::Outcome::kDeclined:
+            return 1;
+        case UnpackResult::Outcome::kFailed:
+            break;
+    }
+    return Fail(err, archive + ": " + result.error);
+}
+
+}  // namespace
+
+std::vector<Command> DocumentCommands() {
+    return {
+        {"show", "FILE [--json]",
+         "print a document: instrument data, header, comments and the tree", Show},
+        {"save-as", "IN OUT",
+         "read a document and write it under another name (with its attachments)", SaveAs},
+        {"import", "FILE.KVT -o OUT.TSR", "convert an import file into a document", Import},
+        {"unpack", "FILE.TSRX [--force]", "unpack a packed document beside the archive", Unpack},
+    };
+}
 
 }  // namespace tessaro::cli

@@ -102,6 +102,7 @@ public:
         return set;
     }
     constexpr bool Contains(int32_t code) const { return (bits_ & Bit(code)) != 0; }
+    constexpr bool operator==(const TypeSet&) const = default;
 
 private:
     static constexpr uint64_t Bit(int32_t code) {

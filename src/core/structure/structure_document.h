@@ -14,6 +14,8 @@
 
 namespace tessaro {
 
+struct TreeAssembly;
+
 // State images of the tree.
 inline constexpr int32_t kStateImageNone = -1;
 inline constexpr int32_t kStateImageHasAttachments = 76;
@@ -50,6 +52,7 @@ public:
 
 private:
     friend class StructureDocument;
+    friend struct TreeAssembly;  // the document reader builds a loaded tree in one piece
     StructureNode* parent_ = nullptr;
     std::vector<std::unique_ptr<StructureNode>> children_;
 };

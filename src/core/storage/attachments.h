@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/structure/structure_document.h"
+
+namespace tessaro {
+
+// The folder of attached files beside a document: ".Plant.TSR_data" for Plant.TSR.
+std::filesystem::path AttachmentFolderOf(const std::filesystem::path& document);
+
+// The item ID of an attachment name "item name_ID_rest": the text between the first and the
+// second "_" as a decimal number; 0 when it is not one.
+int32_t AttachmentIdOf(std::string_view fileName);
+
+// Every file of the folder (no sub-folders); a missing folder gives nothing. When files are
+// found and a document is given, its attachment flag is set.
+std::vector<std::string> ListAttachments(const std::filesystem::path& folder,
+                                         StructureDocument* document = nullptr);
+std::vector<std::string> AttachmentsOfItem(int32_t id, const std::filesystem::path& folder,
+                                           StructureDocument* document = nullptr);
+
+// The name of an attachment after its item got a new name or ID: the item name, "_", the ID
+// and the old name from its second "_" on. Path separators in the item name are replaced, so
+// that the result is always a plain file name inside the attachment folder.
+std::string AttachmentNewName(std::string_view fileName, std::string_view itemName, int32_t id);
+
+// Deletes the folder with everything in it; a missing folder is fine.
+bool DeleteFolderTree(const std::filesystem::path& folder);
+
+// After loading: items with files get state image 76, every other item 77, and the document
+// its attachment flag; without files nothing is marked.
+void MarkAttachedItems(StructureDocument& document);
+
+// Keeps the attachment files in step while a document is written to newPath: each item's
+// files follow its new ID. At the same path the files are renamed in place; at another path
+// they are copied into the new folder and the old folder stays as it was.
+class AttachmentRenumbering {
+public:
+    AttachmentRenumbering(const StructureDocument& document, const std::filesystem::path& newPath);
+    void Item(int32_t oldId, int32_t newId, const std::string& itemName);
+    // Clears the write protection that guarded renamed files; returns what failed, if anything.
+    std::vector<std::string> Finish();
+    const std::vector<std::string>& Problems() const { return problems_; }
+
+private:
+    bool active_ = false;
+    bool samePlace_ = false;
+    std::filesystem::path oldFolder_;
+    std::filesystem::path newFolder_;
+    std::vector<std::string> problems_;
+};
+
+// The attachment side of tree edits (delete, move between documents, rename).
+class FileAttachments : public AttachmentHooks {
+public:
+    bool SubtreeHasAttachments(const StructureDocument& document,
+                               const StructureNode& item) override;
+    void DeleteSubtreeAttachments(StructureDocument& document, const StructureNode& item) override;
+    void MoveItemAttachments(StructureDocument& source, int32_t oldId, StructureDocument& target,
+                             StructureNode& copy) override;
+    void RenameItemAttachments(StructureDocument& document, StructureNode& item,
+                               const std::string& oldName) override;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,1026 @@
+#include "core/storage/document_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/common/ascii.h"
+#include "core/common/file_io.h"
+#include "core/storage/attachments.h"
+#include "core/storage/field_list.h"
+#include "core/structure/item_types.h"
+#include "core/structure/tree_editing.h"
+#include "core/text/language_texts.h"
+
+namespace tessaro {
+namespace {
+
+using namespace item_type;
+
+// A set of file versions 0-63.
+class VersionSet {
+public:
+    constexpr VersionSet(std::initializer_list<int32_t> versions) {
+        for (int32_t v : versions)
+            bits_ |= uint64_t{1} << v;
+    }
+    static constexpr VersionSet All() {
+        VersionSet set{};
+        set.bits_ = ~uint64_t{0};
+        return set;
+    }
+    constexpr bool Contains(int32_t v) const { return v >= 0 && v < 64 && ((bits_ >> v) & 1); }
+
+private:
+    uint64_t bits_ = 0;
+};
+
+constexpr VersionSet kReadableVersions{1,  2,  3,  7,  8,  9,  10, 11, 12,
+                                       13, 14, 15, 20, 25, 30, 31, 32};
+constexpr VersionSet kVersionsWithComments{3, 7, 8, 9, 12, 15, 20, 25, 30, 31, 32};
+
+// --- lines ---
+
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
+    bool Next(std::string_view& line) {
+        if (pos_ >= bytes_.size()) return false;
+        const char* start = bytes_.data() + pos_;
+        const size_t rest = bytes_.size() - pos_;
+        size_t length = 0;
+        while (length < rest && start[length] != '\n' && start[length] != '\r')
+            ++length;
+        line = std::string_view(start, length);
+        pos_ += length;
+        if (pos_ < bytes_.size()) {
+            if (bytes_[pos_] == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n')
+                ++pos_;
+            ++pos_;
+        }
+        ++lineNumber_;
+        return true;
+    }
+    // Skips lines until one satisfies the test; false at the end of the file.
+    template <typename Test>
+    bool SkipUntil(std::string_view& line, Test&& test) {
+        while (Next(line)) {
+            if (test(line)) return true;
+        }
+        return false;
+    }
+    void Rewind() {
+        pos_ = 0;
+        lineNumber_ = 0;
+    }
+    size_t LineNumber() const { return lineNumber_; }
+    size_t Position() const { return pos_; }
+    void Seek(size_t pos, size_t lineNumber) {
+        pos_ = pos;
+        lineNumber_ = lineNumber;
+    }
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+    size_t lineNumber_ = 0;
+};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view From(std::string_view text, size_t position) {
+    return position < text.size() ? text.substr(position) : std::string_view();
+}
+
+// A whole decimal number with optional sign and surrounding spaces.
+std::optional<int32_t> ParseInt32(std::string_view text) {
+    text = TrimSpaces(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int32_t ParseInt32Or(std::string_view text, int32_t fallback) {
+    return ParseInt32(text).value_or(fallback);
+}
+
+struct ReadFailure {
+    size_t line;
+    std::string message;
+};
+
+// --- header sections ---
+
+struct InstrumentField {
+    int number;
+    std::string TInstrumentData::*field;
+    bool underscoreIsCarriageReturn;
+};
+constexpr std::array kInstrumentFields = {
+    InstrumentField{1, &TInstrumentData::InstrClass, false},
+    InstrumentField{2, &TInstrumentData::InstrName, false},
+    InstrumentField{3, &TInstrumentData::ModelText, false},
+    InstrumentField{4, &TInstrumentData::FwVersion, false},
+    InstrumentField{5, &TInstrumentData::HwVersion, false},
+    InstrumentField{6, &TInstrumentData::Info06, false},
+    InstrumentField{7, &TInstrumentData::SerialNo, false},
+    InstrumentField{8, &TInstrumentData::FirmData, true},
+    InstrumentField{9, &TInstrumentData::UserData, true},
+    InstrumentField{10, &TInstrumentData::DocVersion, false},
+    InstrumentField{11, &TInstrumentData::CalDate, false},
+};
+
+constexpr std::array<std::string PrintHeader::*, 7> kOperatorFields = {
+    &PrintHeader::OperatorLine1, &PrintHeader::OperatorLine2, &PrintHeader::SiteLine1,
+    &PrintHeader::SiteLine2,     &PrintHeader::Footer,        &PrintHeader::OperatorLine3,
+    &PrintHeader::SiteLine3,
+};
+constexpr size_t kVersion1OperatorFields = 5;  // version 1 files cycle through the first five
+
+constexpr std::array<std::string PrintHeader::*, 4> kHeaderInstrumentFields = {
+    &PrintHeader::InstrName, &PrintHeader::ModelText, &PrintHeader::SerialNo,
+    &PrintHeader::FirmData};
+
+// --- item keys ---
+
+enum class Key {
+    kId,
+    kPid,
+    kBid,
+    kName,
+    kType,
+    kProtVer,
+    kResText,
+    kFpString,
+    kEditBoxDeP1,
+    kCheckBoxDeP1,
+    kEditBoxDeP4,
+    kEditBoxDeP2,
+    kCheckBoxDeP2,
+    kArrProtValsDeP2,
+    kEditBoxDeP3,
+    kCheckBoxDeP3,
+    kDeviceArrDeP3,
+    kShowIndexDe,
+    kCreatedDe,
+    kOEdits,
+    kBEdits,
+    kBChecks,
+    kSEdits,
+    kTEdits,
+    kSChecks,
+    kProArrVals,
+    kPicture,
+    kShowIndexGeneral,
+    kCreatedGeneral,
+    kUsedGeneral,
+    kGraphString,
+    kShowIndexSina,
+    kCreatedSina,
+    kShowIndexNcic,
+    kCreatedNcic,
+    kShowIndexRebt,
+    kCreatedRebt,
+    kShowIndexPv,
+    kCreatedPv,
+    kShowIndexHd384,
+    kCreatedHd384,
+    kShowIndexKehe,
+    kCreatedKehe,
+};
+
+constexpr TypeSet kAnyType = TypeSet::Range(0, 63);
+
+struct KeyRule {
+    std::string_view key;
+    Key handler;
+    VersionSet versions;
+    TypeSet itemTypes;
+};
+
+constexpr VersionSet kDeVersions{7, 12, 31};
+constexpr VersionSet kGeneralVersions{3, 9, 30, 32};
+
+// Keys of an item block, in the order they are tested. A key matches as the whole key
+// followed by ": " (the numbered DE rows by their prefix and number).
+const std::array kKeyRules = {
+    KeyRule{"ResText", Key::kResText, VersionSet::All(), kAnyType},
+    KeyRule{"FP_String", Key::kFpString, VersionSet::All(), kAnyType},
+    KeyRule{"ID", Key::kId, VersionSet::All(), kAnyType},
+    KeyRule{"PID", Key::kPid, VersionSet::All(), kAnyType},
+    KeyRule{"BID", Key::kBid, VersionSet::All(), kAnyType},
+    KeyRule{"Name", Key::kName, VersionSet::All(), kAnyType},
+    KeyRule{"Type", Key::kType, VersionSet::All(), kAnyType},
+    KeyRule{"ProtVer", Key::kProtVer, VersionSet::All(), kAnyType},
+    KeyRule{"EditBox_DE_P1", Key::kEditBoxDeP1, kDeVersions, {kObject}},
+    KeyRule{"CheckBox_DE_P1", Key::kCheckBoxDeP1, kDeVersions, {kObject}},
+    KeyRule{"EditBox_DE_P4", Key::kEditBoxDeP4, kDeVersions, {kObject}},
+    KeyRule{"EditBox_DE_P2", Key::kEditBoxDeP2, kDeVersions, {kBlock}},
+    KeyRule{"CheckBox_DE_P2", Key::kCheckBoxDeP2, kDeVersions, {kBlock}},
+    KeyRule{"ArrProtVals_DE_P2", Key::kArrProtValsDeP2, kDeVersions, {kBlock}},
+    KeyRule{"EditBox_DE_P3", Key::kEditBoxDeP3, kDeVersions, {kBlock}},
+    KeyRule{"CheckBox_DE_P3", Key::kCheckBoxDeP3, kDeVersions, {kBlock}},
+    KeyRule{"DeviceArr_DE_P3", Key::kDeviceArrDeP3, kDeVersions, {kBlock}},
+    KeyRule{"ShowIndex", Key::kShowIndexDe, kDeVersions, kAnyType},
+    KeyRule{"Created", Key::kCreatedDe, kDeVersions, kAnyType},
+    KeyRule{"O_Edits", Key::kOEdits, kGeneralVersions, {kObject}},
+    KeyRule{"B_Edits", Key::kBEdits, kGeneralVersions, {kBlock, kMpe}},
+    KeyRule{"B_Checks", Key::kBChecks, kGeneralVersions, {kBlock, kMpe}},
+    KeyRule{"ProArrVals",
+            Key::kProArrVals,
+            kGeneralVersions,
+            {kBlock, kMpe, kFuse, kRcd, kLightningRod}},
+    KeyRule{"S_Edits", Key::kSEdits, kGeneralVersions, {kLightningRod}},
+    KeyRule{"T_Edits", Key::kTEdits, kGeneralVersions, {kLightningRod}},
+    KeyRule{"S_Checks", Key::kSChecks, kGeneralVersions, {kLightningRod}},
+    KeyRule{"Picture", Key::kPicture, kGeneralVersions, {kLightningRod}},
+    KeyRule{"ShowIndex", Key::kShowIndexGeneral, kGeneralVersions, kAnyType},
+    KeyRule{"Created", Key::kCreatedGeneral, kGeneralVersions, kAnyType},
+    KeyRule{"Used", Key::kUsedGeneral, kGeneralVersions, kAnyType},
+    KeyRule{"GraphString", Key::kGraphString, {15, 25}, kAnyType},
+    KeyRule{"ShowIndex_SINA", Key::kShowIndexSina, {12, 31}, kAnyType},
+    KeyRule{"Created_SINA", Key::kCreatedSina, {12, 31}, kAnyType},
+    KeyRule{"ShowIndex_NCIC", Key::kShowIndexNcic, {10, 11, 13, 14}, kAnyType},
+    KeyRule{"Created_NCIC", Key::kCreatedNcic, {10, 11, 13, 14}, kAnyType},
+    KeyRule{"REBT_ShowIndex", Key::kShowIndexRebt, {8, 9}, kAnyType},
+    KeyRule{"REBT_Created", Key::kCreatedRebt, {8, 9}, kAnyType},
+    KeyRule{"PV_ShowIndex", Key::kShowIndexPv, {14, 30, 31, 32}, kAnyType},
+    KeyRule{"PV_Created", Key::kCreatedPv, {14, 30, 31, 32}, kAnyType},
+    KeyRule{"HD384_ShowIndex", Key::kShowIndexHd384, {32}, kAnyType},
+    KeyRule{"HD384_Created", Key::kCreatedHd384, {32}, kAnyType},
+    KeyRule{"KEHE_ShowIndex", Key::kShowIndexKehe, {32}, kAnyType},
+    KeyRule{"KEHE_Created", Key::kCreatedKehe, {32}, kAnyType},
+};
+
+constexpr std::string_view kRowsKey = "ArrProtVals_DE_P2";
+
+// Row kinds of "ProArrVals" by name.
+struct RowKindName {
+    std::string_view name;
+    LimitRowKind kind;
+};
+constexpr std::array kRowKindNames = {
+    RowKindName{"rtBlock", LimitRowKind::kBlock},
+    RowKindName{"rtFuse", LimitRowKind::kFuse},
+    RowKindName{"rtRCD", LimitRowKind::kRcd},
+    RowKindName{"trLigRod", LimitRowKind::kLightningRod},
+};
+
+// Field k of a "ProArrVals" limit row goes to text kLimitRowTextOfField[k-1].
+constexpr std::array<int, 18> kLimitRowTextOfField = {1,  2,  3,  4,  5,  6,  7,  9,  8,
+                                                      10, 11, 12, 13, 16, 14, 15, 17, 18};
+
+// Splits a keyed line into key and value; a numbered DE row key gives its row number.
+struct KeyedLine {
+    std::string_view key;
+    std::string_view value;
+    std::string_view rowNumber;
+};
+
+std::optional<KeyedLine> SplitKeyedLine(std::string_view line) {
+    const size_t colon = line.find(": ");
+    KeyedLine keyed;
+    if (colon != std::string_view::npos) {
+        keyed.key = line.substr(0, colon);
+        keyed.value = line.substr(colon + 2);
+    } else if (!line.empty() && line.back() == ':') {
+        keyed.key = line.substr(0, line.size() - 1);  // a value emptied by trailing-space trimming
+    } else if (line == "Picture") {
+        keyed.key = line;
+    } else {
+        return std::nullopt;
+    }
+    if (StartsWith(keyed.key, kRowsKey) && keyed.key.size() > kRowsKey.size()) {
+        keyed.rowNumber = keyed.key.substr(kRowsKey.size());
+        keyed.key = kRowsKey;
+    }
+    return keyed;
+}
+
+bool ParseCreated(std::string_view value, bool& flag) {
+    if (value == "True") flag = true;
+    if (value == "False") flag = false;
+    return flag;
+}
+
+void SetChecks(std::string_view value, bool* checks, size_t count) {
+    const std::vector<std::string> fields = SplitFieldList(value);
+    for (size_t k = 0; k < fields.size() && k < count; ++k) {
+        if (fields[k] == "1") checks[k] = true;
+        if (fields[k] == "0") checks[k] = false;
+    }
+}
+
+template <size_t N>
+void SetTexts(std::string_view value, std::array<std::string, N>& texts, bool unescape) {
+    const std::vector<std::string> fields = SplitFieldList(value);
+    for (size_t k = 0; k < fields.size() && k < N; ++k) {
+        texts[k] = unescape ? UnescapeFieldText(fields[k]) : fields[k];
+    }
+}
+
+// "D" result lines of old files hold a date and time: D;dd;mm;yy;hh;mm;...
+std::string ConvertDateLine(std::string_view value) {
+    std::string out = "X#PD";
+    int semicolons = 0;
+    for (size_t i = 2; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '!') break;
+        if (c != ';') {
+            out += c;
+            continue;
+        }
+        ++semicolons;
+        if (semicolons <= 2) {
+            out += '.';
+        } else if (semicolons == 3) {
+            out += "  ";
+        } else if (semicolons == 4) {
+            out += ':';
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+void TakeALineCode(std::string_view value, uint8_t& code) {
+    // The third ";"-separated field, "A" being the first; it must end at a third ";".
+    size_t start = 0;
+    for (int field = 1; field < 3; ++field) {
+        const size_t semicolon = value.find(';', start);
+        if (semicolon == std::string_view::npos) return;
+        start = semicolon + 1;
+    }
+    const size_t end = value.find(';', start);
+    if (end == std::string_view::npos) return;
+    const std::string_view field = value.substr(start, end - start);
+    if (field == "0") code = 0;
+    if (field == "1") code = 5;
+    if (field == "2") code = 1;
+    if (field == "3") code = 2;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// --- the reader ---
+
+class Reader {
+public:
+    Reader(std::string_view bytes, const ReadOptions& options) : lines_(bytes), options_(options) {}
+
+    std::optional<ReadFailure> Read();
+
+    int32_t version = 1;
+    TInstrumentData instrument;
+    PrintHeader header;
+    std::vector<std::string> comments;
+    std::vector<std::string> endTableLines;
+    bool hasItems = false;
+    std::vector<std::unique_ptr<StructureNode>> items;  // in file order
+
+private:
+    std::optional<ReadFailure> ReadVersion();
+    bool ReadInstrumentData();
+    bool ReadOperatorHeader();
+    bool ReadInstrumentHeader();
+    bool ReadEndData();
+    bool ReadComments();
+    std::optional<ReadFailure> ReadItems();
+    // Reads one block into record; false when the block ended the file without ID and Type.
+    std::optional<ReadFailure> ReadItemBlock(TStructItemData& record);
+    std::optional<ReadFailure> ApplyKey(TStructItemData& record, const KeyedLine& keyed);
+    ReadFailure Malformed(std::string_view what) const {
+        return {lines_.LineNumber(), "malformed number in " + std::string(what)};
+    }
+
+    LineCursor lines_;
+    const ReadOptions& options_;
+};
+
+std::optional<ReadFailure> Reader::ReadVersion() {
+    std::string_view line;
+    bool found = lines_.SkipUntil(line, [](std::string_view l) { return !l.empty(); });
+    if (found && StartsWith(line, "Version")) {
+        const auto number = ParseInt32(From(line, 9));
+        if (!number) return Malformed("the version line");
+        version = *number < 2 ? 1 : *number;
+        if (!kReadableVersions.Contains(version)) {
+            return ReadFailure{lines_.LineNumber(),
+                               "unsupported file version " + std::to_string(*number)};
+        }
+    } else {
+        lines_.Rewind();
+        version = 1;
+    }
+    // A "CodePage" line may follow; any other line belongs to what comes next.
+    const size_t position = lines_.Position();
+    const size_t lineNumber = lines_.LineNumber();
+    if (lines_.Next(line) && !StartsWith(line, "CodePage")) lines_.Seek(position, lineNumber);
+    return std::nullopt;
+}
+
+bool Reader::ReadInstrumentData() {
+    std::string_view line;
+    if (!lines_.SkipUntil(
+            line, [](std::string_view l) { return l == "$InstrumentData%" || l == "------"; })) {
+        return false;
+    }
+    if (line != "$InstrumentData%") return true;
+    while (lines_.Next(line) && line != "------") {
+        if (line.empty() || !IsDigit(line[0])) continue;
+        int number = 0;
+        std::string_view value;
+        if (line.size() > 1 && line[1] == ':') {
+            number = line[0] - '0';
+            value = From(line, 3);
+        } else if (line.size() > 1 && IsDigit(line[1])) {
+            number = (line[0] - '0') * 10 + (line[1] - '0');
+            value = From(line, 4);
+        }
+        for (const InstrumentField& field : kInstrumentFields) {
+            if (field.number != number) continue;
+            std::string text(value);
+            if (field.underscoreIsCarriageReturn) std::replace(text.begin(), text.end(), '_', '\r');
+            instrument.*field.field = std::move(text);
+        }
+    }
+    if (options_.sink) options_.sink->InstrumentDataRead(instrument);
+    return true;
+}
+
+bool Reader::ReadOperatorHeader() {
+    std::string_view line;
+    if (!lines_.SkipUntil(
+            line, [](std::string_view l) { return l == "$HeaderOperator%" || l == "****"; })) {
+        return false;
+    }
+    if (line != "$HeaderOperator%") return true;
+    size_t next = 0;
+    while (lines_.Next(line) && line != "------") {
+        if (version == 1) {
+            header.*kOperatorFields[next] = std::string(line);
+            next = (next + 1) % kVersion1OperatorFields;
+        } else if (line.size() >= 2 && line[0] >= '1' && line[0] <= '7' && line[1] == ':') {
+            header.*kOperatorFields[line[0] - '1'] = std::string(From(line, 3));
+        }
+    }
+    return true;
+}
+
+bool Reader::ReadInstrumentHeader() {
+    std::string_view line;
+    if (!lines_.SkipUntil(
+            line, [](std::string_view l) { return l == "$HeaderInstrData%" || l == "------"; })) {
+        return false;
+    }
+    if (line != "$HeaderInstrData%") return true;
+    size_t next = 0;
+    while (lines_.Next(line)) {
+        if (version == 1) {
+            if (line == "------") break;
+            header.*kHeaderInstrumentFields[next] = std::string(line);
+            next = (next + 1) % kHeaderInstrumentFields.size();
+            continue;
+        }
+        if (line.empty() || !IsDigit(line[0])) break;
+        if (line.size() >= 2 && line[0] >= '1' && line[0] <= '4' && line[1] == ':') {
+            header.*kHeaderInstrumentFields[line[0] - '1'] = std::string(From(line, 3));
+        }
+    }
+    return true;
+}
+
+bool Reader::ReadEndData() {
+    std::string_view line;
+    if (!lines_.SkipUntil(line, [](std::string_view l) { return l == "$EndTableData%"; }))
+        return false;
+    if (options_.filledByImport) {
+        lines_.Next(line);
+        return true;
+    }
+    if (lines_.Next(line) && line != "------") {
+        endTableLines.emplace_back(line);
+        for (int i = 0; i < 2 && lines_.Next(line); ++i)
+            endTableLines.emplace_back(line);
+        lines_.Next(line);
+    } else {
+        lines_.Next(line);
+    }
+    return true;
+}
+
+bool Reader::ReadComments() {
+    std::string_view line;
+    if (!lines_.SkipUntil(
+            line, [](std::string_view l) { return l == "$ReportComments%" || l == "------"; })) {
+        return false;
+    }
+    if (line != "$ReportComments%") return true;
+    while (lines_.Next(line) && line != "------")
+        comments.emplace_back(line);
+    return true;
+}
+
+std::optional<ReadFailure> Reader::Read() {
+    if (auto failure = ReadVersion()) return failure;
+    if (version >= 2 && !ReadInstrumentData()) return std::nullopt;
+    if (!ReadOperatorHeader()) return std::nullopt;
+    if (!ReadInstrumentHeader()) return std::nullopt;
+    if (version >= 2 && !ReadEndData()) return std::nullopt;
+    if (kVersionsWithComments.Contains(version) && !ReadComments()) return std::nullopt;
+    return ReadItems();
+}
+
+std::optional<ReadFailure> Reader::ReadItems() {
+    std::string_view line;
+    if (!lines_.SkipUntil(
+            line, [](std::string_view l) { return l == "$StructureItems%" || l == "------"; }) ||
+        line != "$StructureItems%") {
+        return std::nullopt;
+    }
+    hasItems = true;
+    while (true) {
+        TStructItemData record;  // every block starts from a fresh record
+        if (auto failure = ReadItemBlock(record)) return failure;
+        if (record.ID == -1 && record.Type == -1) break;
+        if (IsMeasurementType(record.Type) && record.ResultLines.empty() && record.FpLines.empty())
+            continue;
+        if (options_.sink) {
+            for (const std::string& fp : record.FpLines) {
+                if (StartsWith(fp, "F")) options_.sink->FunctionLine(record, fp, record.ProtVer);
+            }
+            options_.sink->ItemLoaded(record);
+        }
+        record.SubResultCount = static_cast<int32_t>(
+            std::count_if(record.ResultLines.begin(), record.ResultLines.end(),
+                          [](const std::string& l) { return l.find("#L1") != std::string::npos; }));
+        items.push_back(std::make_unique<StructureNode>(std::move(record)));
+    }
+    return std::nullopt;
+}
+
+std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
+    std::string_view line;
+    while (lines_.Next(line)) {
+        if (StartsWith(line, "----------")) return std::nullopt;
+        if (line.empty()) continue;
+        const auto keyed = SplitKeyedLine(line);
+        if (!keyed) continue;
+        if (auto failure = ApplyKey(record, *keyed)) return failure;
+    }
+    return std::nullopt;
+}
+
+std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const KeyedLine& keyed) {
+    const KeyRule* rule = nullptr;
+    for (const KeyRule& candidate : kKeyRules) {
+        if (candidate.key == keyed.key && candidate.versions.Contains(version)) {
+            rule = &candidate;
+            break;
+        }
+    }
+    if (rule == nullptr) return std::nullopt;
+    if (!(rule->itemTypes == kAnyType) && !rule->itemTypes.Contains(record.Type))
+        return std::nullopt;
+    const std::string_view value = keyed.value;
+    auto number = [&](int32_t& target, std::string_view what) -> std::optional<ReadFailure> {
+        const auto parsed = ParseInt32(value);
+        if (!parsed) return Malformed(what);
+        target = *parsed;
+        return std::nullopt;
+    };
+    auto de = [&]() -> TProtDataOBFR_DE& { return record.ProtocolData_DE.Data.Ensure(); };
+    auto general = [&]() -> TProtocolValues& { return record.ProtocolData.Values.Ensure(); };
+
+    switch (rule->handler) {
+        case Key::kId:
+            return number(record.ID, "ID");
+        case Key::kPid:
+            return number(record.PID, "PID");
+        case Key::kBid:
+            return number(record.BID, "BID");
+        case Key::kType:
+            return number(record.Type, "Type");
+        case Key::kProtVer:
+            return number(record.ProtVer, "ProtVer");
+        case Key::kName:
+            record.Name = std::string(value);
+            break;
+        case Key::kResText:
+            if (StartsWith(value, "D")) {
+                record.ResultLines.push_back(ConvertDateLine(value));
+                break;
+            }
+            if (StartsWith(value, "A")) TakeALineCode(value, record.ALineCode);
+            record.ResultLines.emplace_back(value);
+            break;
+        case Key::kFpString:
+            if (IsMeasurementType(record.Type)) record.FpLines.emplace_back(value);
+            break;
+        case Key::kEditBoxDeP1:
+            SetTexts(value, de().Texts_P1, true);
+            break;
+        case Key::kCheckBoxDeP1:
+            SetChecks(value, de().Checks_P1.data(), de().Checks_P1.size());
+            break;
+        case Key::kEditBoxDeP4:
+            SetTexts(value, de().Texts_P4, true);
+            break;
+        case Key::kEditBoxDeP2:
+            SetTexts(value, de().Texts_P2, true);
+            break;
+        case Key::kCheckBoxDeP2:
+            SetChecks(value, de().Checks_P2.data(), de().Checks_P2.size());
+            break;
+        case Key::kEditBoxDeP3:
+            SetTexts(value, de().Texts_P3, true);
+            break;
+        case Key::kCheckBoxDeP3:
+            SetChecks(value, de().Checks_P3.data(), de().Checks_P3.size());
+            break;
+        case Key::kArrProtValsDeP2: {
+            auto& rows = de().Rows_P2;
+            rows.emplace_back();
+            // Rows are numbered 0, 1, 2, ...; a number that names an earlier row that is still
+            // empty fills it, anything else fills the new row, so no line is ever lost.
+            size_t target = rows.size() - 1;
+            const auto r = ParseInt32(keyed.rowNumber);
+            if (r && *r >= 0 && static_cast<size_t>(*r) < target) {
+                const TFuseRCD_PrVal_DE& named = rows[*r];
+                const bool empty = named.ItemNumber == 0 &&
+                                   std::all_of(named.Fields.begin(), named.Fields.end(),
+                                               [](const std::string& f) { return f.empty(); });
+                if (empty) target = static_cast<size_t>(*r);
+            }
+            TFuseRCD_PrVal_DE& row = rows[target];
+            const std::vector<std::string> fields = SplitFieldList(value);
+            for (size_t k = 0; k < fields.size() && k < 21; ++k) {
+                if (k < 19) row.Fields[k + 1] = UnescapeFieldText(fields[k]);
+                if (k == 19) row.ItemNumber = ParseInt32Or(fields[k], 0);
+                if (k == 20) row.Fields[0] = UnescapeFieldText(fields[k]);
+            }
+            if (target != rows.size() - 1) rows.pop_back();
+            break;
+        }
+        case Key::kDeviceArrDeP3: {
+            auto& devices = de().Devices_P3;
+            size_t column = 0, cell = 0;
+            std::string current;
+            for (size_t i = 0; i < value.size(); ++i) {
+                const char c = value[i];
+                if (c == '\0' || c == kFieldEnd) continue;
+                if (c != ';') {
+                    current += c;
+                    continue;
+                }
+                if (column < devices.size() && cell < devices[column].size())
+                    devices[column][cell] = current;
+                current.clear();
+                ++cell;
+                if (i + 1 < value.size() && value[i + 1] == ';') {  // ";;" closes the column
+                    ++i;
+                    ++column;
+                    cell = 0;
+                }
+            }
+            break;
+        }
+        case Key::kShowIndexDe:
+        case Key::kShowIndexGeneral:
+            record.ShowIndex = ParseInt32Or(value, record.ShowIndex);
+            break;
+        case Key::kCreatedDe:
+            ParseCreated(value, record.ProtocolData_DE.Created);
+            break;
+        case Key::kCreatedGeneral:
+            ParseCreated(value, record.ProtocolData.Created);
+            break;
+        case Key::kUsedGeneral:
+            ParseCreated(value, record.ProtocolData.Used);
+            break;
+        case Key::kOEdits:
+            SetTexts(value, general().ObjectTexts, false);
+            break;
+        case Key::kBEdits:
+            SetTexts(value, general().BlockTexts, false);
+            break;
+        case Key::kBChecks:
+            SetChecks(value, general().BlockChecks.data(), general().BlockChecks.size());
+            break;
+        case Key::kSEdits:
+            SetTexts(value, general().RodTexts, false);
+            break;
+        case Key::kTEdits:
+            SetTexts(value, general().RodExtraTexts, false);
+            break;
+        case Key::kSChecks:
+            SetChecks(value, general().RodChecks.data(), general().RodChecks.size());
+            break;
+        case Key::kProArrVals: {
+            const std::vector<std::string> fields = SplitFieldList(value);
+            auto kindOf = [](std::string_view name) {
+                for (const RowKindName& entry : kRowKindNames) {
+                    if (entry.name == name) return entry.kind;
+                }
+                return LimitRowKind::kNone;
+            };
+            if (record.Type == kLightningRod) {
+                TLightningRodRow row;
+                for (size_t k = 0; k < fields.size() && k < 11; ++k) {
+                    if (k < 9) row.Texts[k] = fields[k];
+                    if (k == 9) row.ItemNumber = ParseInt32Or(fields[k], 0);
+                    if (k == 10) row.RowKind = kindOf(fields[k]);
+                }
+                general().RodRows.push_back(std::move(row));
+            } else {
+                TLimitRow row;
+                for (size_t k = 0; k < fields.size() && k < 20; ++k) {
+                    if (k < 18) row.Texts[kLimitRowTextOfField[k] - 1] = fields[k];
+                    if (k == 18) row.ItemNumber = ParseInt32Or(fields[k], 0);
+                    if (k == 19) row.RowKind = kindOf(fields[k]);
+                }
+                general().LimitRows.push_back(std::move(row));
+            }
+            break;
+        }
+        case Key::kPicture: {
+            std::string& picture = general().RodPicture;
+            picture.clear();
+            std::string_view line;
+            while (lines_.Next(line) && line != "PictureEnd") {
+                for (size_t i = 0; i + 1 < line.size(); i += 2) {
+                    const int high = HexDigit(line[i]);
+                    const int low = HexDigit(line[i + 1]);
+                    if (high < 0 || low < 0) break;
+                    picture += static_cast<char>(high * 16 + low);
+                }
+            }
+            break;
+        }
+        case Key::kGraphString:
+            record.GraphString = std::string(value);
+            break;
+        case Key::kShowIndexSina:
+            record.ShowIndex_SINA = ParseInt32Or(value, record.ShowIndex_SINA);
+            break;
+        case Key::kCreatedSina:
+            ParseCreated(value, record.ProtocolData_SINA.Created);
+            break;
+        case Key::kShowIndexNcic:
+            record.ShowIndex_NCIC = ParseInt32Or(value, record.ShowIndex_NCIC);
+            break;
+        case Key::kCreatedNcic:
+            ParseCreated(value, record.ProtocolData_NCIC.Created);
+            break;
+        case Key::kShowIndexRebt:
+            record.REBT_ShowIndex = ParseInt32Or(value, record.REBT_ShowIndex);
+            break;
+        case Key::kCreatedRebt:
+            ParseCreated(value, record.ProtocolData_REBT.Created);
+            break;
+        case Key::kShowIndexPv:
+            record.PV_ShowIndex = ParseInt32Or(value, record.PV_ShowIndex);
+            break;
+        case Key::kCreatedPv:
+            ParseCreated(value, record.ProtocolData_PV.Created);
+            break;
+        case Key::kShowIndexHd384:
+            record.HD384_ShowIndex = ParseInt32Or(value, record.HD384_ShowIndex);
+            break;
+        case Key::kCreatedHd384:
+            ParseCreated(value, record.ProtocolData_HD384.Created);
+            break;
+        case Key::kShowIndexKehe:
+            record.KEHE_ShowIndex = ParseInt32Or(value, record.KEHE_ShowIndex);
+            break;
+        case Key::kCreatedKehe:
+            ParseCreated(value, record.ProtocolData_KEHE.Created);
+            break;
+    }
+    return std::nullopt;
+}
+
+// --- restructure ---
+
+// Puts the children of one parent in the order of their BID chain: first the child with BID
+// -1, then each time the child whose BID is the ID of the child placed before it; searching
+// starts at the next free position, and a position without a match keeps its child.
+void OrderByBidChain(std::vector<std::unique_ptr<StructureNode>>& children) {
+    const size_t count = children.size();
+    if (count < 2) return;
+    std::vector<std::unique_ptr<StructureNode>> ordered;
+    ordered.reserve(count);
+    if (count <= 32) {
+        std::vector<std::unique_ptr<StructureNode>> rest = std::move(children);
+        for (size_t position = 0; position < count; ++position) {
+            const int32_t wanted = position == 0 ? -1 : ordered.back()->data.ID;
+            auto match = std::find_if(rest.begin(), rest.end(), [wanted](const auto& child) {
+                return child->data.BID == wanted;
+            });
+            if (match == rest.end()) match = rest.begin();
+            ordered.push_back(std::move(*match));
+            rest.erase(match);
+        }
+        children = std::move(ordered);
+        return;
+    }
+    // The same for a long list: the unplaced children keep their order, so the first unplaced
+    // child of a BID bucket is the first match, and the first unplaced child overall is the one
+    // that keeps the position.
+    std::unordered_map<int32_t, std::vector<size_t>> byBid;
+    std::unordered_map<int32_t, size_t> bucketCursor;
+    for (size_t i = 0; i < count; ++i)
+        byBid[children[i]->data.BID].push_back(i);
+    std::vector<bool> placed(count, false);
+    size_t head = 0;
+    for (size_t position = 0; position < count; ++position) {
+        const int32_t wanted = position == 0 ? -1 : ordered.back()->data.ID;
+        size_t chosen = count;
+        const auto bucket = byBid.find(wanted);
+        if (bucket != byBid.end()) {
+            size_t& cursor = bucketCursor[wanted];
+            while (cursor < bucket->second.size() && placed[bucket->second[cursor]])
+                ++cursor;
+            if (cursor < bucket->second.size()) chosen = bucket->second[cursor];
+        }
+        while (head < count && placed[head])
+            ++head;
+        if (chosen == count) chosen = head;
+        placed[chosen] = true;
+        ordered.push_back(std::move(children[chosen]));
+    }
+    children = std::move(ordered);
+}
+
+}  // namespace
+
+// Builds the tree outside the document: StructureDocument's helpers would notify observers
+// and index every item one by one; the finished tree is handed over in one piece.
+struct TreeAssembly {
+    static void Append(StructureNode& parent, std::unique_ptr<StructureNode> child) {
+        child->parent_ = &parent;
+        parent.children_.push_back(std::move(child));
+    }
+    static void OrderChildren(StructureNode& root) {
+        std::vector<StructureNode*> pending{&root};
+        while (!pending.empty()) {
+            StructureNode* node = pending.back();
+            pending.pop_back();
+            OrderByBidChain(node->children_);
+            for (auto& child : node->children_)
+                pending.push_back(child.get());
+        }
+    }
+};
+
+namespace {
+
+std::unique_ptr<StructureNode> Restructure(std::vector<std::unique_ptr<StructureNode>> items,
+                                           TStructItemData rootRecord, const TextLookup& texts) {
+    auto root = std::make_unique<StructureNode>(std::move(rootRecord));
+    const size_t count = items.size();
+    // The first item of each ID; the root answers to its own ID.
+    std::unordered_map<int32_t, size_t> firstById;
+    firstById.reserve(count);
+    constexpr size_t kRootIndex = SIZE_MAX;
+    for (size_t i = 0; i < count; ++i)
+        firstById.emplace(items[i]->data.ID, i);
+
+    // Which top-level tree each item belongs to, so that a PID chain that loops back onto
+    // itself goes to the unknown item instead of cutting a subtree off the tree.
+    std::vector<size_t> group(count);
+    for (size_t i = 0; i < count; ++i)
+        group[i] = i;
+    auto findGroup = [&group](size_t i) {
+        size_t top = i;
+        while (group[top] != top && group[top] != kRootIndex)
+            top = group[top];
+        const size_t result = group[top] == kRootIndex ? kRootIndex : top;
+        while (i != top) {
+            const size_t next = group[i];
+            group[i] = result == kRootIndex ? kRootIndex : top;
+            i = next;
+        }
+        return result;
+    };
+
+    std::vector<StructureNode*> nodes(count);
+    for (size_t i = 0; i < count; ++i)
+        nodes[i] = items[i].get();
+    StructureNode* unknown = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        std::unique_ptr<StructureNode> node = std::move(items[i]);
+        const int32_t pid = node->data.PID;
+        StructureNode* parent = nullptr;
+        if (pid == -1) {
+            parent = root.get();
+            group[i] = kRootIndex;
+        } else if (const auto found = firstById.find(pid); found != firstById.end()) {
+            const size_t target = found->second;
+            const size_t targetGroup = findGroup(target);
+            if (targetGroup != i) {
+                parent = nodes[target];
+                group[i] = targetGroup;
+            }
+        }
+        if (parent == nullptr) {
+            if (unknown == nullptr) {
+                TStructItemData record;
+                record.Type = kRoot;
+                record.Name = texts ? texts(LanguageKey("UnKnown_15")) : "UnKnown_15";
+                auto created = std::make_unique<StructureNode>(std::move(record));
+                unknown = created.get();
+                TreeAssembly::Append(*root, std::move(created));
+            }
+            parent = unknown;
+            group[i] = kRootIndex;
+        }
+        TreeAssembly::Append(*parent, std::move(node));
+    }
+    TreeAssembly::OrderChildren(*root);
+    return root;
+}
+
+}  // namespace
+
+bool IsReadableVersion(int32_t version) {
+    return version < 2 || kReadableVersions.Contains(version);
+}
+
+ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes,
+                             const ReadOptions& options) {
+    Reader reader(bytes, options);
+    ReadResult result;
+    if (auto failure = reader.Read()) {
+        result.ok = false;
+        result.errorLine = failure->line;
+        result.error = "line " + std::to_string(failure->line) + ": " + failure->message;
+        return result;
+    }
+    result.version = reader.version;
+
+    document.instrumentData = std::move(reader.instrument);
+    document.printHeader = std::move(reader.header);
+    document.reportComments = std::move(reader.comments);
+    document.endTableLines = std::move(reader.endTableLines);
+    document.SetIdCounter(-1);
+    if (!reader.hasItems) {
+        document.Clear();
+    } else {
+        TStructItemData rootRecord;
+        rootRecord.Type = kRoot;
+        rootRecord.Name =
+            options.texts ? options.texts(LanguageKey("AllItems_15")) : document.RootText();
+        rootRecord.ID = document.NextItemId();
+        rootRecord.ShowIndex = -1;
+        int32_t highestId = 0;
+        for (const auto& item : reader.items)
+            highestId = std::max(highestId, item->data.ID);
+        auto root = Restructure(std::move(reader.items), std::move(rootRecord), options.texts);
+        root->expanded = true;
+        document.ReplaceTree(std::move(root));
+        // New items continue after the loaded ones; an ID the file already uses is never
+        // handed out again.
+        document.SetIdCounter(std::max(static_cast<int32_t>(document.ItemCount()) - 1, highestId));
+    }
+    document.modified = false;
+    return result;
+}
+
+ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path& path,
+                        const ReadOptions& options) {
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes) {
+        ReadResult result;
+        result.ok = false;
+        result.error = "cannot read " + path.string();
+        return result;
+    }
+    ReadResult result = ReadDocumentBytes(document, *bytes, options);
+    if (!result) return result;
+    document.path = path;
+    document.savedOnce = true;
+    MarkAttachedItems(document);
+    return result;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "cli/cli_command.h"
+#include "core/common/file_io.h"
+
+namespace tessaro::cli {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kData = fs::path(TESSARO_TEST_DATA_DIR) / "storage";
+
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunWith(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("tessaro_cli_doc_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        setenv("TESSARO_HOME", (folder_ / "home").string().c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+};
+
+TEST_F(DocumentCommands, ShowJsonGivesTheNestedTree) {
+    const CliRun run = RunWith({"show", (kData / "site_v7.tsr").string(), "--json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* expected :
+         {"\"version\":7", "\"InstrClass\":\"60\"", "\"FirmData\":\"Maker\\rStreet 1\"",
+          "\"id\":1,\"pid\":-1,\"bid\":-1,\"type\":1,\"name\":\"House\",\"level\":1,\"verdict\":"
+          "null",
+          "\"fpLines\":[\"F;12;1;0;230.1;V;0.45;Ohm;\"]",
+          "\"comments\":[\"First comment\",\"Second comment\"]"}) {
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+    }
+}
+
+TEST_F(DocumentCommands, BrokenFilesGiveAnErrorAndAnExitCode) {
+    const fs::path broken = folder_ / "broken.tsr";
+    WriteFileAtomically(broken, "Version: 7x\r\n");
+    const CliRun run = RunWith({"show", broken.string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("line 1"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(RunWith({"show", (folder_ / "missing.tsr").string()}).code, 1);
+    EXPECT_EQ(RunWith({"show"}).code, 2);
+    EXPECT_EQ(RunWith({"save-as", broken.string(), (folder_ / "out.tsr").string()}).code, 1);
+    EXPECT_FALSE(fs::exists(folder_ / "out.tsr"));
+}
+
+TEST_F(DocumentCommands, SaveAsRoundTrips) {
+    const fs::path first = folder_ / "first.tsr";
+    const fs::path second = folder_ / "second.tsr";
+    ASSERT_EQ(RunWith({"save-as", (kData / "site_v7.tsr").string(), first.string()}).code, 0);
+    ASSERT_EQ(RunWith({"save-as", first.string(), second.string()}).code, 0);
+    EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+    // Display lines made from FP lines are not stored; everything else survives.
+    const CliRun once = RunWith({"show", first.string(), "--json"});
+    const CliRun twice = RunWith({"show", second.string(), "--json"});
+    EXPECT_EQ(once.out.substr(once.out.find("\"version\"")),
+              twice.out.substr(twice.out.find("\"version\"")));
+    EXPECT_NE(once.out.find("\"name\":\"F2\""), std::string::npos);
+}
+
+TEST_F(DocumentCommands, ImportWritesADocument) {
+    const fs::path target = folder_ / "imported.tsr";
+    const CliRun run = RunWith({"import", (kData / "import.kvt").string(), "-o", target.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const CliRun shown = RunWith({"show", target.string(), "--json"});
+    EXPECT_NE(shown.out.find("\"name\":\"Loop impedance\""), std::string::npos) << shown.out;
+    EXPECT_EQ(RunWith({"import", (kData / "import.kvt").string()}).code, 2);
+}
+
+TEST_F(DocumentCommands, UnpackRefusesWhatIsNotAPackedDocument) {
+    const CliRun run = RunWith({"unpack", (kData / "import.kvt").string()});
+    EXPECT_EQ(run.code, 2);
+    const fs::path fake = folder_ / "bad.TSRX";
+    WriteFileAtomically(fake, "not a zip");
+    const CliRun bad = RunWith({"unpack", fake.string()});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_FALSE(bad.err.empty());
+}
+
+}  // namespace
+}  // namespace tessaro::cli

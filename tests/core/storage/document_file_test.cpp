@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/common/file_io.h"
+#include "core/storage/attachments.h"
+#include "core/storage/document_reader.h"
+#include "core/storage/document_writer.h"
+#include "core/structure/item_types.h"
+#include "core/structure/tree_editing.h"
+
+namespace tessaro {
+namespace {
+
+using namespace item_type;
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(TESSARO_TEST_DATA_DIR) / "storage";
+
+ReadOptions Options() {
+    ReadOptions options;
+    options.texts = [](std::string_view key) {
+        static const std::map<std::string, std::string, std::less<>> texts = {
+            {"AllItems_15", "All items"}, {"UnKnown_15", "Unknown"}, {"Result_10", "Result"}};
+        const auto found = texts.find(key);
+        return found == texts.end() ? std::string("**") : found->second;
+    };
+    return options;
+}
+
+// Every section before the items, as the writer lays them out.
+std::string Head(int version) {
+    return "Version: " + std::to_string(version) +
+           "\r\n$InstrumentData%\r\n------\r\n$HeaderOperator%\r\n------\r\n$HeaderInstrData%\r\n--"
+           "----\r\n"
+           "$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n------\r\n$StructureItems%\r\n";
+}
+constexpr std::string_view kVersion1Head =
+    "$HeaderOperator%\r\n------\r\n$HeaderInstrData%\r\n------\r\n$StructureItems%\r\n";
+
+std::string Bytes(const fs::path& path) {
+    return ReadFileBytes(path).value();
+}
+
+// The tree as text: one line per item, indented by level.
+std::string Outline(const StructureDocument& document) {
+    std::string out;
+    if (!document.Root()) return out;
+    ForEachInSubtree(*document.Root(), [&](const StructureNode& node) {
+        out += std::string(static_cast<size_t>(node.Level()) * 2, ' ') + node.Text() + " (" +
+               std::to_string(node.data.Type) + ")\n";
+    });
+    return out;
+}
+
+class RecordingSink : public FunctionLineSink {
+public:
+    std::vector<std::pair<std::string, int32_t>> lines;
+    int loaded = 0;
+    void FunctionLine(TStructItemData&, std::string_view line, int32_t protVer) override {
+        lines.emplace_back(std::string(line), protVer);
+    }
+    void ItemLoaded(TStructItemData&) override { ++loaded; }
+};
+
+TEST(ReadDocument, ReadsEverySectionOfAVersion7File) {
+    StructureDocument document;
+    RecordingSink sink;
+    ReadOptions options = Options();
+    options.sink = &sink;
+    const ReadResult result = ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), options);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.version, 7);
+    EXPECT_EQ(document.instrumentData.InstrClass, "60");
+    EXPECT_EQ(document.instrumentData.FirmData, "Maker\rStreet 1");
+    EXPECT_EQ(document.instrumentData.CalDate, "01.02.2024");
+    EXPECT_EQ(document.printHeader.OperatorLine1, "Operator One");
+    EXPECT_EQ(document.printHeader.SiteLine1, "Site One");
+    EXPECT_EQ(document.printHeader.SerialNo, "12345678");
+    EXPECT_EQ(document.reportComments,
+              (std::vector<std::string>{"First comment", "Second comment"}));
+    EXPECT_EQ(Outline(document),
+              "All items (0)\n  House (1)\n    Board (2)\n      F1 (5)\n        Loop (23)\n      "
+              "F2 (5)\n");
+    const StructureNode& house = *document.FindById(1);
+    ASSERT_NE(house.data.ProtocolData_DE.Data.get(), nullptr);
+    EXPECT_EQ(house.data.ProtocolData_DE.Data.get()->Texts_P1[1], "Line\nbreak");
+    EXPECT_TRUE(house.data.ProtocolData_DE.Data.get()->Checks_P1[2]);
+    EXPECT_TRUE(house.data.ProtocolData_DE.Created);
+    const auto& row = document.FindById(2)->data.ProtocolData_DE.Data.get()->Rows_P2.at(0);
+    EXPECT_EQ(row.Fields[0], "F1");
+    EXPECT_EQ(row.Fields[1], "L1");
+    EXPECT_EQ(row.ItemNumber, 3);
+    const StructureNode& loop = *document.FindById(4);
+    EXPECT_EQ(loop.data.ProtVer, 2);
+    EXPECT_EQ(loop.data.SubResultCount, 2);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].second, 2);
+    EXPECT_EQ(sink.loaded, 5) << "the empty measurement is dropped before it is handed on";
+    EXPECT_EQ(document.IdCounter(), 5);
+    EXPECT_FALSE(document.modified);
+}
+
+TEST(ReadDocument, VersionOneFilesKeepTheirHeaderAndConvertOldLines) {
+    StructureDocument document;
+    const ReadResult result = ReadDocumentBytes(document, Bytes(kData / "old_v1.tsr"), Options());
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.version, 1);
+    EXPECT_EQ(document.printHeader.OperatorLine1, "Op1");
+    EXPECT_EQ(document.printHeader.Footer, "Foot");
+    EXPECT_EQ(document.printHeader.FirmData, "Firm");
+    const StructureNode& measurement = *document.FindById(2);
+    EXPECT_EQ(measurement.data.ResultLines,
+              (std::vector<std::string>{"X#PD01.02.03  04:05", "A;x;2;rest"}));
+    EXPECT_EQ(measurement.data.ALineCode, 1);
+}
+
+TEST(ReadDocument, AVersionOneFileThatStartsWithItsHeaderKeepsIt) {
+    StructureDocument document;
+    const std::string file =
+        "$HeaderOperator%\r\nFirst\r\n------\r\n$HeaderInstrData%\r\n------\r\n$StructureItems%"
+        "\r\n";
+    ASSERT_TRUE(ReadDocumentBytes(document, file, Options()));
+    EXPECT_EQ(document.printHeader.OperatorLine1, "First");
+    ASSERT_NE(document.Root(), nullptr);
+}
+
+TEST(ReadDocument, ParentsByPidSiblingsByBidOrphansUnderUnknown) {
+    const std::string file =
+        Head(7) +
+        "ID: 3\r\nPID: 1\r\nBID: 2\r\nName: Second\r\nType: 2\r\n----------\r\n"
+        "ID: 2\r\nPID: 1\r\nBID: -1\r\nName: First\r\nType: 2\r\n----------\r\n"
+        "ID: 1\r\nPID: -1\r\nBID: -1\r\nName: Later parent\r\nType: 1\r\n----------\r\n"
+        "ID: 7\r\nPID: 99\r\nBID: -1\r\nName: Orphan\r\nType: 5\r\n----------\r\n"
+        "ID: 8\r\nPID: 9\r\nBID: -1\r\nName: Loop A\r\nType: 5\r\n----------\r\n"
+        "ID: 9\r\nPID: 8\r\nBID: -1\r\nName: Loop B\r\nType: 5\r\n----------\r\n"
+        "ID: 10\r\nPID: 10\r\nBID: -1\r\nName: Self\r\nType: 5\r\n----------\r\n";
+    StructureDocument document;
+    ASSERT_TRUE(ReadDocumentBytes(document, file, Options()));
+    EXPECT_EQ(Outline(document),
+              "All items (0)\n  Later parent (1)\n    First (2)\n    Second (2)\n  Unknown (0)\n"
+              "    Orphan (5)\n    Loop B (5)\n      Loop A (5)\n    Self (5)\n");
+    EXPECT_EQ(document.ItemCount(), 9u);
+}
+
+TEST(ReadDocument, MalformedNumbersMakeTheFileUnreadableAndLeaveTheDocumentAlone) {
+    struct Case {
+        std::string line;
+        size_t errorLine;
+    };
+    const Case cases[] = {{"ID: 1x", 7},     {"PID: ", 7},        {"BID: --1", 7},
+                          {"Type: five", 7}, {"ProtVer: 2.0", 7}, {"ID: 99999999999", 7}};
+    for (const Case& c : cases) {
+        StructureDocument document;
+        document.SetRootText("kept");
+        AddItem(document, kObject, nullptr);
+        const std::string file =
+            std::string(kVersion1Head) + "Name: x\r\n" + c.line + "\r\n----------\r\n";
+        const ReadResult result = ReadDocumentBytes(document, file, Options());
+        EXPECT_FALSE(result) << c.line;
+        EXPECT_EQ(result.errorLine, c.errorLine) << c.line;
+        EXPECT_EQ(document.Root()->Text(), "kept") << c.line;
+    }
+    StructureDocument document;
+    EXPECT_FALSE(ReadDocumentBytes(document, "Version: seven\r\n", Options()));
+    EXPECT_FALSE(ReadDocumentBytes(document, "Version: 5\r\n", Options()));
+    EXPECT_TRUE(ReadDocumentBytes(document, "Version: 0\r\n", Options()));
+}
+
+TEST(ReadDocument, KeysMatchWholeAndItemsDoNotInheritFromEachOther) {
+    const std::string file =
+        Head(31) +
+        "ID: 1\r\nPID: -1\r\nBID: -1\r\nName: O\r\nType: 1\r\nProtVer: 3\r\nEditBox_DE_P1: "
+        "text;\x14\r\n"
+        "ShowIndex_SINA: 3\r\nCreated_SINA: True\r\n----------\r\n"
+        "ID: 2\r\nPID: 1\r\nBID: -1\r\nName: M\r\nType: 23\r\nFP_String: F;1;\r\n----------\r\n";
+    StructureDocument document;
+    ASSERT_TRUE(ReadDocumentBytes(document, file, Options()));
+    const TStructItemData& object = document.FindById(1)->data;
+    EXPECT_EQ(object.ShowIndex, 0) << "ShowIndex_SINA is not ShowIndex";
+    EXPECT_EQ(object.ShowIndex_SINA, 3);
+    EXPECT_TRUE(object.ProtocolData_SINA.Created);
+    EXPECT_FALSE(object.ProtocolData_DE.Created) << "Created_SINA is not Created";
+    const TStructItemData& measurement = document.FindById(2)->data;
+    EXPECT_EQ(measurement.ProtVer, 1);
+    EXPECT_EQ(measurement.ProtocolData_DE.Data.get(), nullptr);
+    EXPECT_EQ(measurement.ShowIndex_SINA, 0);
+}
+
+TEST(ReadDocument, ReportKeysDependOnTheVersion) {
+    auto read = [](int version) {
+        const std::string file =
+            Head(version) +
+            "ID: 1\r\nPID: -1\r\nBID: -1\r\nName: M\r\nType: 24\r\n"
+            "GraphString: g\r\nFP_String: F;1;\r\nShowIndex: 4\r\nCreated: True\r\n"
+            "REBT_ShowIndex: 6\r\n----------\r\n";
+        auto document = std::make_unique<StructureDocument>();
+        EXPECT_TRUE(ReadDocumentBytes(*document, file, Options()));
+        return document;
+    };
+    EXPECT_EQ(read(15)->FindById(1)->data.GraphString, "g");
+    EXPECT_EQ(read(7)->FindById(1)->data.GraphString, "");
+    EXPECT_TRUE(read(7)->FindById(1)->data.ProtocolData_DE.Created);
+    EXPECT_TRUE(read(30)->FindById(1)->data.ProtocolData.Created);
+    EXPECT_FALSE(read(30)->FindById(1)->data.ProtocolData_DE.Created);
+    EXPECT_EQ(read(9)->FindById(1)->data.REBT_ShowIndex, 6);
+    EXPECT_EQ(read(7)->FindById(1)->data.REBT_ShowIndex, 0);
+}
+
+TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
+    StructureDocument document;
+    ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), Options()));
+    document.FindById(2)->data.ProtocolData_DE.Data.Ensure().Devices_P3[3][21] = "x";
+    document.FindById(2)->data.ProtocolData_DE.Data.Ensure().Texts_P3[0] = "two\r\nlines";
+    document.instrumentData.UserData = "a\rb";
+    const std::string first = SerializeDocument(document);
+
+    StructureDocument again;
+    ASSERT_TRUE(ReadDocumentBytes(again, first, Options()));
+    EXPECT_EQ(Outline(again), Outline(document));
+    EXPECT_EQ(again.instrumentData.FirmData, "Maker\rStreet 1");
+    EXPECT_EQ(again.instrumentData.UserData, "a\rb");
+    EXPECT_EQ(again.printHeader.Footer, "Footer");
+    EXPECT_EQ(again.reportComments, document.reportComments);
+    const auto* de = again.FindById(2)->data.ProtocolData_DE.Data.get();
+    ASSERT_NE(de, nullptr);
+    EXPECT_EQ(de->Devices_P3[3][21], "x");
+    EXPECT_EQ(de->Texts_P3[0], "two\r\nlines");
+    EXPECT_EQ(de->Rows_P2.at(0).Fields[0], "F1");
+    EXPECT_EQ(again.FindById(4)->data.ResultLines,
+              (std::vector<std::string>{"X#PD12.03.2024  10:15", "X#PN#L1Z-LOOP"}))
+        << "display lines made from FP lines are not stored";
+    EXPECT_EQ(again.FindById(4)->data.ProtVer, 2);
+    EXPECT_EQ(SerializeDocument(again), first);
+}
+
+TEST(WriteDocument, IdsBecomePositions) {
+    StructureDocument document("All items");
+    document.Template().Name = "Object";
+    CreateNewDocumentTree(document);
+    StructureNode& object = document.Root()->Child(0);
+    document.Template().Name = "B";
+    StructureNode* first = AddItem(document, kBlock, &object).item;
+    AddItem(document, kBlock, &object);
+    DeleteItem(document, first);
+    AddItem(document, kBlock, &object);
+    const std::string bytes = SerializeDocument(document);
+    EXPECT_NE(bytes.find("ID: 2\r\nPID: 1\r\nBID: -1\r\nName: B2\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("ID: 3\r\nPID: 1\r\nBID: 2\r\nName: B3\r\n"), std::string::npos) << bytes;
+}
+
+class AttachmentFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("tessaro_attach_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        path_ = folder_ / "Plant.TSR";
+        // Items 1 Object, 2 Block A, 3 Block B; the blocks are then swapped.
+        document_.SetRootText("All items");
+        document_.SetAttachmentHooks(&hooks_);
+        document_.Template().Name = "Object";
+        CreateNewDocumentTree(document_);
+        StructureNode& object = document_.Root()->Child(0);
+        document_.Template().Name = "A";
+        AddItem(document_, kBlock, &object);
+        document_.Template().Name = "B";
+        AddItem(document_, kBlock, &object);
+        ASSERT_TRUE(WriteDocument(document_, path_));
+        const fs::path data = AttachmentFolderOf(path_);
+        fs::create_directories(data);
+        Touch(data / "A1_2_photo.jpg", "a");
+        Touch(data / "B1_3_plan.pdf", "b");
+        Touch(data / "Object1_1_note.txt", "o");
+        StructureDocument reopened;
+        ASSERT_TRUE(ReadDocument(reopened, path_, Options()));
+        EXPECT_TRUE(reopened.hasAttachmentFolder);
+        EXPECT_EQ(reopened.FindById(2)->stateImage, kStateImageHasAttachments);
+        document_.hasAttachmentFolder = true;
+    }
+    void TearDown() override {
+        for (auto& entry : fs::recursive_directory_iterator(folder_)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        }
+        fs::remove_all(folder_);
+    }
+    static void Touch(const fs::path& file, const std::string& text) {
+        WriteFileAtomically(file, text);
+    }
+    void SwapBlocks() {
+        StructureNode& object = document_.Root()->Child(0);
+        ASSERT_TRUE(
+            DragDrop({document_, object.Child(1), document_, &object.Child(0), true}).Succeeded());
+    }
+    static std::vector<std::string> Files(const fs::path& folder) {
+        return ListAttachments(folder);
+    }
+
+    fs::path folder_;
+    fs::path path_;
+    FileAttachments hooks_;
+    StructureDocument document_;
+};
+
+TEST_F(AttachmentFiles, SavingInPlaceRenumbersWithoutLosingOrLockingFiles) {
+    SwapBlocks();  // B (old 3) is now item 2, A (old 2) item 3
+    ASSERT_TRUE(WriteDocument(document_, path_));
+    const fs::path data = AttachmentFolderOf(path_);
+    EXPECT_EQ(Files(data),
+              (std::vector<std::string>{"A1_3_photo.jpg", "B1_2_plan.pdf", "Object1_1_note.txt"}));
+    for (const std::string& file : Files(data)) {
+        EXPECT_NE(fs::status(data / file).permissions() & fs::perms::owner_write, fs::perms::none)
+            << file;
+    }
+    EXPECT_EQ(ReadFileBytes(data / "A1_3_photo.jpg"), "a");
+}
+
+TEST_F(AttachmentFiles, SavingUnderANewNameCopiesAndLeavesTheOldFolder) {
+    SwapBlocks();
+    const fs::path other = folder_ / "Copy.TSR";
+    ASSERT_TRUE(WriteDocument(document_, other));
+    EXPECT_EQ(Files(AttachmentFolderOf(other)),
+              (std::vector<std::string>{"A1_3_photo.jpg", "B1_2_plan.pdf", "Object1_1_note.txt"}));
+    EXPECT_EQ(Files(AttachmentFolderOf(path_)),
+              (std::vector<std::string>{"A1_2_photo.jpg", "B1_3_plan.pdf", "Object1_1_note.txt"}));
+}
+
+TEST_F(AttachmentFiles, DeletingTheLastItemsWithFilesRemovesTheFolder) {
+    DeleteItem(document_, &document_.Root()->Child(0));
+    EXPECT_FALSE(fs::exists(AttachmentFolderOf(path_)));
+    EXPECT_FALSE(document_.hasAttachmentFolder);
+}
+
+TEST_F(AttachmentFiles, MovingToAnotherDocumentTakesTheFilesAlong) {
+    StructureDocument target("All items");
+    target.SetAttachmentHooks(&hooks_);
+    target.Template().Name = "Object";
+    CreateNewDocumentTree(target);
+    const fs::path targetPath = folder_ / "Other.TSR";
+    ASSERT_TRUE(WriteDocument(target, targetPath));
+    StructureNode& block = document_.Root()->Child(0).Child(0);  // A1, ID 2
+    const EditResult moved = DragDrop({document_, block, target, &target.Root()->Child(0)});
+    ASSERT_TRUE(moved.Succeeded());
+    EXPECT_EQ(Files(AttachmentFolderOf(targetPath)),
+              std::vector<std::string>{"A1_" + std::to_string(moved.item->data.ID) + "_photo.jpg"});
+    EXPECT_EQ(moved.item->stateImage, kStateImageHasAttachments);
+    EXPECT_TRUE(target.hasAttachmentFolder);
+    EXPECT_EQ(Files(AttachmentFolderOf(path_)),
+              (std::vector<std::string>{"B1_3_plan.pdf", "Object1_1_note.txt"}));
+}
+
+TEST(Attachments, NamesAndIds) {
+    EXPECT_EQ(AttachmentFolderOf("/x/Plant.TSR"), fs::path("/x/.Plant.TSR_data"));
+    EXPECT_EQ(AttachmentIdOf("Lamp_7_x.jpg"), 7);
+    EXPECT_EQ(AttachmentIdOf("A_B_c.txt"), 0);
+    EXPECT_EQ(AttachmentIdOf("Main_Board_12_x.jpg"), 0);
+    EXPECT_EQ(AttachmentIdOf("nothing.jpg"), 0);
+    EXPECT_EQ(AttachmentNewName("Lamp_12_photo.jpg", "Hall", 3), "Hall_3_photo.jpg");
+    // An item name never makes the file land outside the attachment folder.
+    for (const char* hostile : {"../../etc", "a/b", "..\\..\\x", "/abs", "C:evil"}) {
+        const std::string name = AttachmentNewName("Lamp_12_photo.jpg", hostile, 3);
+        const fs::path joined = fs::path("/data/.P.TSR_data") / name;
+        EXPECT_EQ(joined.parent_path(), fs::path("/data/.P.TSR_data")) << hostile;
+        EXPECT_EQ(name.find('/'), std::string::npos) << hostile;
+        EXPECT_EQ(
+            AttachmentIdOf(name),
+            AttachmentIdOf(std::string(hostile).find('_') == std::string::npos ? name : "x_3_"))
+            << hostile;
+    }
+}
+
+TEST(WriteDocument, AFailedSaveLeavesTheOldFileAndReportsTheWriteError) {
+    const fs::path folder = fs::temp_directory_path() / "tessaro_failed_save";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path path = folder / "Plant.TSR";
+    WriteFileAtomically(path, "old");
+    StructureDocument document("All items");
+    document.Template().Name = "Object";
+    CreateNewDocumentTree(document);
+    const fs::path impossible = folder / "missing-folder" / "Plant.TSR";
+    const WriteResult result = WriteDocument(document, impossible);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(WriteResult::FailureMessageKey(), "msgWriteError_35");
+    EXPECT_TRUE(document.modified);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tessaro
