@@ -67,8 +67,9 @@ SimulatedInstrument::SimulatedInstrument(Scenario scenario)
 
 void SimulatedInstrument::Reply(std::string bytes, Clock::time_point now, int extraDelayMs) {
     if (scenario_.silent) return;
-    if (scenario_.garbage) bytes = std::string("\x13\x7F~#", 4) + bytes;
     const auto due = now + std::chrono::milliseconds(scenario_.replyDelayMs + extraDelayMs);
+    // Line noise: a junk line before the answer, as a cable with interference delivers.
+    if (scenario_.garbage) outgoing_.emplace_back(due, std::string("\x13\x7F~#\xFE\r", 6));
     outgoing_.emplace_back(due, std::move(bytes));
 }
 
@@ -92,6 +93,8 @@ void SimulatedInstrument::Receive(std::string_view bytes, Clock::time_point now)
             }
             break;
         case Family::kB:
+            // Line ends of other dialects' commands mean nothing here.
+            std::erase_if(input_, [](char c) { return c == '\r' || c == '\n'; });
             while (input_.size() >= 3) {
                 const std::string command = input_.substr(0, 3);
                 input_.erase(0, 3);
