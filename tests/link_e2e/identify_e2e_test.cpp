@@ -101,8 +101,12 @@ TEST(IdentifyOverPty, EachFamilyAtSeveralSpeeds) {
         const auto result = IdentifyOn(simulator.Device(), c.baud, c.model);
         EXPECT_FALSE(result.key.empty()) << c.simulator << " as " << c.model;
         EXPECT_TRUE(result.feedback.messages.empty()) << c.simulator;
-        if (*c.modelText) EXPECT_EQ(result.state.instrument.ModelText, c.modelText) << c.simulator;
-        if (std::string(c.model) == "VX33") EXPECT_EQ(result.state.instrument.SerialNo, "12345678");
+        if (*c.modelText) {
+            EXPECT_EQ(result.state.instrument.ModelText, c.modelText) << c.simulator;
+        }
+        if (std::string(c.model) == "VX33") {
+            EXPECT_EQ(result.state.instrument.SerialNo, "12345678");
+        }
     }
 }
 
