@@ -191,3 +191,66 @@ TEST_F(ShellTest, ASmallInstallationDrawsTreeAndPanel) {
 
 }  // namespace
 }  // namespace tessaro::ui
+
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace tessaro::ui {
+namespace {
+
+// Drops the source document's selected item onto target in the target document's tree, as a
+// mouse drag ends.
+bool DropOnto(TfrmChildForm& source, TfrmChildForm& target, const StructureNode& targetNode) {
+    StructureTreeView* view = target.TreeView();
+    const QModelIndex index = target.TreeModel()->IndexOf(&targetNode);
+    view->scrollTo(index);
+    const QPoint position = view->visualRect(index).center();
+    QMimeData mime;
+    mime.setData(StructureTreeView::kMimeType, QByteArray::number(source.Serial()) + ":" +
+                                                   QByteArray::number(source.SelectedNode()->data.ID));
+    QDragEnterEvent enter(position, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(position, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(position), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    return true;
+}
+
+TEST_F(ShellTest, AFuseDraggedToAnotherDocumentMovesThereWithANewId) {
+    Trigger("mmStructNew");
+    TfrmChildForm* first = window_->ActiveDocument();
+    StructureNode* object = &first->Document().Root()->Child(0);
+    first->SelectNode(object);
+    Trigger("tbnAddBlock_I");
+    first->SelectNode(&object->Child(0));
+    Trigger("tbnAddFuse_I");
+    Trigger("tbnAddFuse_I");
+    first->TreeView()->expandAll();
+
+    Trigger("mmStructNew");
+    TfrmChildForm* second = window_->ActiveDocument();
+    ASSERT_NE(first, second);
+    StructureNode* otherObject = &second->Document().Root()->Child(0);
+    second->SelectNode(otherObject);
+    Trigger("tbnAddBlock_I");
+    StructureNode* otherBlock = &otherObject->Child(0);
+    second->TreeView()->expandAll();
+    const int32_t highestId = second->Document().IdCounter();
+
+    StructureNode* fuse = &object->Child(0).Child(1);
+    first->SelectNode(fuse);
+    // A fuse cannot go directly under an Object.
+    EXPECT_FALSE(DropOnto(*first, *second, *otherObject));
+    ASSERT_TRUE(DropOnto(*first, *second, *otherBlock));
+    ASSERT_EQ(otherBlock->ChildCount(), 1u);
+    EXPECT_EQ(otherBlock->Child(0).data.Name, "F2");
+    EXPECT_GT(otherBlock->Child(0).data.ID, highestId);
+    EXPECT_EQ(object->Child(0).ChildCount(), 1u);  // gone from the first document
+    EXPECT_TRUE(first->IsModified());
+    EXPECT_TRUE(second->IsModified());
+}
+
+}  // namespace
+}  // namespace tessaro::ui
