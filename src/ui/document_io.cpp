@@ -1,15 +1,70 @@
 #include "ui/document_io.h"
 
+#include <QApplication>
+#include <QFileInfo>
+
+#include "core/storage/document_reader.h"
+#include "core/storage/document_writer.h"
+#include "core/storage/kvt_import.h"
+#include "platform/paths.h"
+#include "ui/app_context.h"
+#include "ui/document_window.h"
+#include "ui/main_window.h"
+#include "ui/message_service.h"
+#include "ui/text_codec.h"
+
 namespace tessaro::ui {
+namespace {
 
-LoadOutcome LoadDocumentFile(AppContext&, StructureDocument&, const QString&) {
-    return {"reading documents arrives with the document reader", false};
+std::filesystem::path PathOf(const QString& path) { return std::filesystem::path(ToBytes(path)); }
+
+}  // namespace
+
+LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {
+    ReadOptions options;
+    options.texts = context.Lookup();
+    const ReadResult result = ReadDocument(document, PathOf(path), options);
+    LoadOutcome outcome;
+    if (!result) {
+        outcome.error = QFileInfo(path).fileName() + ": " + FromBytes(result.error);
+        if (result.errorLine > 0) outcome.error += QString(" (line %1)").arg(result.errorLine);
+    }
+    return outcome;
 }
 
-QString SaveDocumentFile(AppContext&, StructureDocument&, const QString&) {
-    return "writing documents arrives with the document writer";
+QString SaveDocumentFile(AppContext&, StructureDocument& document, const QString& path) {
+    const WriteResult result = WriteDocument(document, PathOf(path));
+    return result ? QString() : FromBytes(result.error);
 }
 
-TfrmChildForm* ImportDocument(TfrmMainForm&, const QString&) { return nullptr; }
+TfrmChildForm* ImportDocument(TfrmMainForm& mainWindow, const QString& path) {
+    AppContext& context = mainWindow.Context();
+    static int importNumber = 0;
+    platform::EnsureDirectory(context.paths.ResultsFolder());
+    TfrmChildForm* document = mainWindow.NewImportWindow(path);
+    ReadOptions options;
+    options.texts = context.Lookup();
+    options.filledByImport = true;
+    TInstrumentData& instrument = mainWindow.Link().instrument;
+    const ImportResult result =
+        tessaro::ImportDocument(document->Document(), PathOf(path), context.paths.ResultsFolder(),
+                                ++importNumber, instrument, options);
+    if (!result.ok) {
+        document->Document().modified = false;
+        document->SetSaved(true);
+        document->parentWidget()->close();
+        const QString text = result.messageKey.empty() ? FromBytes(result.error)
+                                                       : context.Text(result.messageKey);
+        mainWindow.Messages().Information(QApplication::applicationDisplayName(), text);
+        return nullptr;
+    }
+    document->SetPath(FromBytes(document->Document().path.string()));
+    document->SetSaved(false);
+    document->ImportTemporaryFile() = FromBytes(result.intermediateFile.string());
+    document->ShowLoadedTree();
+    document->parentWidget()->show();
+    mainWindow.UpdateCommandState();
+    return document;
+}
 
 }  // namespace tessaro::ui

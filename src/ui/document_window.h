@@ -43,6 +43,7 @@ public:
     bool SaveCancelled() const { return saveCancelled_; }
     void SetSaveCancelled(bool cancelled) { saveCancelled_ = cancelled; }
     QString& DownloadTemporaryFile() { return downloadTemporaryFile_; }
+    QString& ImportTemporaryFile() { return importTemporaryFile_; }
 
     // The tree of a new document: the root and one Object.
     void CreateNewTree();
@@ -94,6 +95,7 @@ private:
     bool saveCancelled_ = false;
     bool showingItem_ = false;
     QString downloadTemporaryFile_;
+    QString importTemporaryFile_;
     SettingsPanelState panel_;
     std::string nameOnEnter_;
 };

@@ -38,6 +38,10 @@ TfrmChildForm* TfrmMainForm::CreateDocumentWindow(const QString& path, const QSt
     return document;
 }
 
+TfrmChildForm* TfrmMainForm::NewImportWindow(const QString& path) {
+    return CreateDocumentWindow(path, QString());
+}
+
 TfrmChildForm* TfrmMainForm::NewDocument() {
     ++newDocumentCounter_;
     const QString path = context_.Text("NewStructure_25") + QString::number(newDocumentCounter_);
@@ -101,11 +105,12 @@ bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) 
         messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgWriteError_35"));
         return false;
     }
-    QString& temporary = document->DownloadTemporaryFile();
-    if (!temporary.isEmpty()) {
+    // A saved document no longer needs the files its download or import left behind.
+    for (QString* temporary : {&document->DownloadTemporaryFile(), &document->ImportTemporaryFile()}) {
+        if (temporary->isEmpty()) continue;
         std::error_code ignored;
-        std::filesystem::remove(ToBytes(temporary), ignored);
-        temporary.clear();
+        std::filesystem::remove(ToBytes(*temporary), ignored);
+        temporary->clear();
     }
     document->parentWidget()->setWindowTitle(FromBytes(FileNamePart(ToBytes(path))));
     document->SetPath(path);

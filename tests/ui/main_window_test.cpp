@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <fstream>
 
 #include "shell_fixture.h"
 #include "ui/structure/structure_tree_model.h"
@@ -250,6 +251,59 @@ TEST_F(ShellTest, AFuseDraggedToAnotherDocumentMovesThereWithANewId) {
     EXPECT_EQ(object->Child(0).ChildCount(), 1u);  // gone from the first document
     EXPECT_TRUE(first->IsModified());
     EXPECT_TRUE(second->IsModified());
+}
+
+}  // namespace
+}  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+TEST_F(ShellTest, SavedDocumentsReopenAndTheRecentListKeepsRepeats) {
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    StructureNode* object = &document->Document().Root()->Child(0);
+    document->SelectNode(object);
+    Trigger("tbnAddBlock_I");
+    const QString folder = QString::fromStdString(home_.string());
+    const QString a = folder + "/A.TSR";
+    const QString b = folder + "/B.TSR";
+    ASSERT_TRUE(window_->SaveDocumentAs(document, a));
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(document->parentWidget()->windowTitle(), QString("A.TSR"));
+    ASSERT_TRUE(window_->SaveDocumentAs(document, b));
+    Trigger("mmFileClose");
+    ASSERT_EQ(window_->OpenDocumentCount(), 0);
+
+    for (const QString& path : {a, b, a}) ASSERT_NE(window_->OpenDocument(path), nullptr);
+    // Saving A, saving B, then opening A, B, A: repeats collapse only with the newest entry.
+    EXPECT_EQ(window_->RecentFiles().Newest(1), a.toStdString());
+    EXPECT_EQ(window_->RecentFiles().Newest(2), b.toStdString());
+    EXPECT_EQ(window_->RecentFiles().Newest(3), a.toStdString());
+    TfrmChildForm* reopened = window_->ActiveDocument();
+    ASSERT_EQ(reopened->Document().Root()->ChildCount(), 1u);
+    EXPECT_EQ(reopened->Document().Root()->Child(0).Child(0).data.Name, "Verteiler1");
+    window_->RefreshMenus();
+    EXPECT_TRUE(window_->Action("mmFileSave")->isEnabled());
+}
+
+TEST_F(ShellTest, OpeningAMissingOrBrokenFileSaysSoAndOpensNothing) {
+    EXPECT_EQ(window_->OpenDocument("/nonexistent/x.TSR"), nullptr);
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgFileNotExist_35"));
+    const auto broken = home_ / "broken.TSR";
+    { std::ofstream(broken) << "Version: 7x\r\n"; }
+    EXPECT_EQ(window_->OpenDocument(QString::fromStdString(broken.string())), nullptr);
+    EXPECT_EQ(window_->OpenDocumentCount(), 0);
+    EXPECT_FALSE(messages_.shown.back().text.isEmpty());
+}
+
+TEST_F(ShellTest, AnImportFileOpensAsANewUnsavedDocument) {
+    const QString file = QString(TESSARO_TEST_DATA_DIR) + "/storage/import.kvt";
+    TfrmChildForm* document = window_->OpenDocument(file);
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(document->IsSaved());
+    EXPECT_TRUE(document->Path().endsWith(".TSR"));
+    EXPECT_GT(document->Document().ItemCount(), 1u);
 }
 
 }  // namespace
