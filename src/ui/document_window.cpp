@@ -92,6 +92,7 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
       path_(std::move(path)),
       serial_(serial) {
     setAttribute(Qt::WA_DeleteOnClose);
+    document_->SetAttachmentHooks(&attachments_);
     model_ = new StructureTreeModel(*document_, context.Text("Structure_15"), this);
     tree_ = new StructureTreeView(*this, [&mainWindow](int wanted) -> TfrmChildForm* {
         for (TfrmChildForm* document : mainWindow.Documents()) {
@@ -103,6 +104,8 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
     tree_->header()->setStretchLastSection(true);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { SelectionChanged(); });
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QWidget::customContextMenuRequested, this, &TfrmChildForm::ShowTreePopup);
     connect(tree_, &QTreeView::doubleClicked, this, [this] {
         if (nameBox_->isEnabled()) nameBox_->setFocus();
     });
@@ -329,6 +332,40 @@ void TfrmChildForm::TreeChanged() {
 void TfrmChildForm::ShowEditMessage(std::string_view messageKey) {
     if (messageKey.empty()) return;
     mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle), context_.Text(messageKey));
+}
+
+// The tree's popup: the result table's Copy and Select All, Delete Item, and the attachment
+// files of an item that has some.
+void TfrmChildForm::ShowTreePopup(const QPoint& position) {
+    StructureNode* node = model_->NodeOf(tree_->indexAt(position));
+    if (node) SelectNode(node);
+    QMenu popup(this);
+    for (const char* name : {"mmEditCopyErg", "mmEditSelAll"}) {
+        QAction* shared = mainWindow_.Action(name);
+        popup.addAction(shared->text(), shared, &QAction::trigger)->setEnabled(shared->isEnabled());
+    }
+    QAction* remove = popup.addAction(context_.Text("mmStructDelIitem_15"), this,
+                                      &TfrmChildForm::DeleteSelectedItem);
+    remove->setEnabled(node && !node->IsRoot());
+    if (node && node->stateImage == kStateImageHasAttachments) {
+        QMenu* files = popup.addMenu(CommandIconOf(CommandIcon::Attachment), context_.Text("pmAttachments_15"));
+        const auto folder = AttachmentFolderOf(document_->path);
+        for (const std::string& file : AttachmentsOfItem(node->data.ID, folder)) {
+            files->addAction(FromBytes(file), this, [this, path = folder / file] {
+                if (!std::filesystem::exists(path)) {
+                    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
+                                                       context_.Text("msgFileNotExist_35"));
+                    return;
+                }
+                const std::string error = context_.opener->Open(path.string());
+                if (!error.empty()) {
+                    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
+                                                       FromBytes(error));
+                }
+            });
+        }
+    }
+    popup.exec(tree_->viewport()->mapToGlobal(position));
 }
 
 void TfrmChildForm::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/shell/command_state.h"
+#include "core/storage/attachments.h"
 #include "core/structure/settings_panel.h"
 #include "core/structure/structure_document.h"
 
@@ -78,10 +79,12 @@ private:
     void RefreshTypeMenu();
     void TreeChanged();
     void ShowEditMessage(std::string_view messageKey);
+    void ShowTreePopup(const QPoint& position);
 
     AppContext& context_;
     TfrmMainForm& mainWindow_;
     std::unique_ptr<StructureDocument> document_;
+    FileAttachments attachments_;
     StructureTreeModel* model_ = nullptr;
     StructureTreeView* tree_ = nullptr;
     QComboBox* nameBox_ = nullptr;

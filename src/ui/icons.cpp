@@ -94,6 +94,19 @@ QIcon ItemTypeIcon(int type) {
     return {};
 }
 
+QIcon ItemTypeIconWithAttachment(int type) {
+    QPixmap pixmap = ItemTypeIcon(type).pixmap(kSize, kSize);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(20, 13, 8, 16), 4, 4);
+    painter.setPen(QPen(QColor(0x263238), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawRoundedRect(QRectF(20, 13, 8, 16), 4, 4);
+    painter.drawLine(QPointF(24, 17), QPointF(24, 29));
+    return QIcon(pixmap);
+}
+
 QIcon CommandIconOf(CommandIcon icon) {
     QPixmap pixmap = Canvas();
     QPainter painter(&pixmap);

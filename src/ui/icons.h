@@ -12,6 +12,8 @@ enum class CommandIcon {
 };
 
 QIcon ItemTypeIcon(int type);
+// The type icon with the paper clip of an item that has attached files.
+QIcon ItemTypeIconWithAttachment(int type);
 QIcon CommandIconOf(CommandIcon icon);
 // The program's window icon.
 QIcon ApplicationIcon();

@@ -56,7 +56,9 @@ QVariant StructureTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return FromBytes(node->IsRoot() ? document_.RootText() : node->Text());
         case Qt::DecorationRole:
-            return node->IsRoot() ? QVariant() : QVariant(ItemTypeIcon(node->data.Type));
+            if (node->IsRoot()) return {};
+            return node->stateImage == kStateImageHasAttachments ? ItemTypeIconWithAttachment(node->data.Type)
+                                                                 : ItemTypeIcon(node->data.Type);
         case kStateImageRole:
             return node->stateImage;
         case Qt::ToolTipRole:
