@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -217,16 +218,25 @@ void ShowText(std::ostream& out, const StructureDocument& document, const ReadRe
         out << "  " << line << "\n";
     out << "Tree:\n";
     if (!document.Root()) return;
-    ForEachInSubtree(*document.Root(), [&out](const StructureNode& node) {
-        const TStructItemData& d = node.data;
-        out << std::string(2 + 2 * static_cast<size_t>(node.Level()), ' ') << d.Name << "  [type "
+    // Levels come from the walk itself: asking each node for its level would be quadratic
+    // on a deeply nested file.
+    std::vector<std::pair<const StructureNode*, size_t>> pending{{document.Root(), 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        const TStructItemData& d = node->data;
+        // Indentation stops growing at some depth so that a hostile nesting cannot blow up the
+        // output.
+        out << std::string(2 + 2 * std::min<size_t>(level, 40), ' ') << d.Name << "  [type "
             << d.Type << ", id " << d.ID << "]";
         if (!d.ResultLines.empty() || !d.FpLines.empty()) {
             out << "  " << d.ResultLines.size() << " result lines, " << d.FpLines.size()
                 << " FP lines";
         }
         out << "\n";
-    });
+        for (size_t i = node->ChildCount(); i > 0; --i)
+            pending.emplace_back(&node->Child(i - 1), level + 1);
+    }
 }
 
 int Fail(std::ostream& err, const std::string& message, int code = 1) {

@@ -18,13 +18,31 @@ using namespace item_type;
 constexpr std::string_view kNewLine = "\r\n";
 
 // A value written on one line: line breaks would split the file's line.
-std::string OneLine(std::string_view text, char carriageReturnAs = ' ') {
-    std::string out(text);
-    for (char& c : out) {
+void AppendOneLine(std::string& out, std::string_view text, char carriageReturnAs = ' ') {
+    bool plain = true;
+    for (char c : text)
+        plain = plain && c != '\r' && c != '\n';
+    if (plain) {
+        out += text;
+        return;
+    }
+    for (char c : text) {
         if (c == '\r') c = carriageReturnAs;
         if (c == '\n') c = ' ';
+        out += c;
     }
+}
+
+std::string OneLine(std::string_view text, char carriageReturnAs = ' ') {
+    std::string out;
+    AppendOneLine(out, text, carriageReturnAs);
     return out;
+}
+
+void KeyedLine(std::string& out, std::string_view key, std::string_view value) {
+    out += key;
+    AppendOneLine(out, value);
+    out += "\r\n";
 }
 
 void Line(std::string& out, std::string_view text) {
@@ -151,7 +169,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 void WriteResultLines(std::string& out, const TStructItemData& item) {
     if (item.FpLines.empty()) {
         for (const std::string& line : item.ResultLines) {
-            if (StartsWith(line, "X")) Keyed(out, "ResText: ", OneLine(line));
+            if (StartsWith(line, "X")) KeyedLine(out, "ResText: ", line);
         }
         return;
     }
@@ -162,7 +180,7 @@ void WriteResultLines(std::string& out, const TStructItemData& item) {
         const bool kept = (StartsWith(line, "X#PD") && !dropHeaderLines) ||
                           StartsWith(line, "X#PN") || StartsWith(line, "D") ||
                           StartsWith(line, "A");
-        if (kept) Keyed(out, "ResText: ", OneLine(line));
+        if (kept) KeyedLine(out, "ResText: ", line);
     }
 }
 
@@ -171,13 +189,13 @@ void WriteItem(std::string& out, const StructureNode& node, int32_t position) {
     KeyedNumber(out, "ID: ", item.ID);
     KeyedNumber(out, "PID: ", item.PID);
     KeyedNumber(out, "BID: ", item.BID);
-    Keyed(out, "Name: ", OneLine(item.Name));
+    KeyedLine(out, "Name: ", item.Name);
     KeyedNumber(out, "Type: ", item.Type);
     if (item.ProtVer > 1) KeyedNumber(out, "ProtVer: ", item.ProtVer);
     WriteResultLines(out, item);
     if (IsMeasurementType(item.Type)) {
         for (const std::string& line : item.FpLines) {
-            if (StartsWith(line, "F")) Keyed(out, "FP_String: ", OneLine(line));
+            if (StartsWith(line, "F")) KeyedLine(out, "FP_String: ", line);
         }
     }
     WriteDeReport(out, item);
@@ -185,9 +203,7 @@ void WriteItem(std::string& out, const StructureNode& node, int32_t position) {
         KeyedNumber(out, "ShowIndex: ", item.ShowIndex);
         Keyed(out, "Created: ", item.ProtocolData_DE.Created ? "True" : "False");
     }
-    out += "----------";
-    out += std::to_string(position);
-    out += kNewLine;
+    KeyedNumber(out, "----------", position);
 }
 
 }  // namespace
@@ -200,7 +216,15 @@ std::string SerializeDocument(
     StructureDocument& document,
     const std::function<void(StructureNode& item, int32_t oldId)>& onItem) {
     std::string out;
-    out.reserve(1 << 16);
+    size_t estimate = 1 << 16;
+    document.ForEachItem([&estimate](StructureNode& node) {
+        estimate += 96 + node.data.Name.size();
+        for (const std::string& line : node.data.ResultLines)
+            estimate += line.size() + 11;
+        for (const std::string& line : node.data.FpLines)
+            estimate += line.size() + 13;
+    });
+    out.reserve(estimate);
     KeyedNumber(out, "Version: ", kWrittenFileVersion);
     KeyedNumber(out, "CodePage: ", kWrittenCodePage);
     for (int i = 0; i < 4; ++i)

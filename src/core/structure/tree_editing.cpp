@@ -267,26 +267,26 @@ void RenumberItems(StructureDocument& document,
     StructureNode* root = document.Root();
     if (root == nullptr) return;
     int32_t position = 0;
-    std::vector<StructureNode*> pending;
-    for (size_t i = root->ChildCount(); i > 0; --i)
-        pending.push_back(&root->Child(i - 1));
+    // Each entry carries the previous sibling: depth first, it and its whole subtree are
+    // numbered before the entry is reached.
+    std::vector<std::pair<StructureNode*, StructureNode*>> pending;
+    auto pushChildren = [&pending](StructureNode& parent) {
+        for (size_t i = parent.ChildCount(); i > 0; --i) {
+            pending.emplace_back(&parent.Child(i - 1), i > 1 ? &parent.Child(i - 2) : nullptr);
+        }
+    };
+    pushChildren(*root);
     while (!pending.empty()) {
-        StructureNode* node = pending.back();
+        auto [node, previous] = pending.back();
         pending.pop_back();
         const int32_t oldId = node->data.ID;
         node->data.ID = ++position;
         StructureNode* parent = node->Parent();
         node->data.PID = parent->IsRoot() ? -1 : parent->data.ID;
-        // Depth first: the previous sibling and its whole subtree are numbered already.
-        node->data.BID = -1;
+        node->data.BID = previous ? previous->data.ID : -1;
         if (visit) visit(*node, oldId);
-        for (size_t i = node->ChildCount(); i > 0; --i)
-            pending.push_back(&node->Child(i - 1));
+        pushChildren(*node);
     }
-    document.ForEachItem([](StructureNode& node) {
-        for (size_t i = 1; i < node.ChildCount(); ++i)
-            node.Child(i).data.BID = node.Child(i - 1).data.ID;
-    });
     document.RebuildIndex();
 }
 
