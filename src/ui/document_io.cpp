@@ -26,8 +26,8 @@ LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, c
     const ReadResult result = ReadDocument(document, PathOf(path), options);
     LoadOutcome outcome;
     if (!result) {
-        outcome.error = QFileInfo(path).fileName() + ": " + FromBytes(result.error);
-        if (result.errorLine > 0) outcome.error += QString(" (line %1)").arg(result.errorLine);
+        outcome.error = context.Text("msgFileUnreadable_35") + "\n\n" + QFileInfo(path).fileName() +
+                        ": " + FromBytes(result.error);
     }
     return outcome;
 }

@@ -133,3 +133,28 @@ TEST(IdentifyOverPty, TheCommandLinePrintsTheModelAsJson) {
 
 }  // namespace
 }  // namespace tessaro
+
+#include "core/link/port_search.h"
+
+namespace tessaro {
+namespace {
+
+TEST(PortSearchOverPty, FindsTheInstrumentOnTheSelectedDevice) {
+    Simulator simulator("--model VX13 --busy 1");
+    platform::PosixSerialPort port;
+    port.SetCloseSettle(std::chrono::milliseconds(20));
+    SteadyClock clock;
+    RecordingLinkFeedback feedback;
+    LinkSession session(port, clock, feedback);
+    LinkState state;
+    SelectModel(state, "VX13");
+    const std::vector<PortCandidate> ports = {{"COM0", simulator.Device()}};
+    const auto result = AutoFindPort(session, state, ports, 0, 5);
+    for (const auto& line : result.log) std::fprintf(stderr, "%s\n", line.c_str());
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.baudIndex, 5);
+    EXPECT_EQ(state.instrument.ModelText, "VX 13");
+}
+
+}  // namespace
+}  // namespace tessaro

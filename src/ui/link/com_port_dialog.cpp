@@ -103,7 +103,7 @@ void TfrmCOM_Port::ListSerialPorts() {
     const QString remembered = portBox_->currentIndex() >= 0
                                    ? portBox_->itemData(portBox_->currentIndex(), Qt::UserRole + 1).toString()
                                    : QString();
-    const QString typed = portBox_->currentText();
+    const QString typed = portBox_->findText(portBox_->currentText()) < 0 ? portBox_->currentText() : QString();
     portBox_->clear();
     for (const auto& entry : platform::ListSerialPorts()) {
         portBox_->addItem(QString("%1   (%2)").arg(FromBytes(entry.name), FromBytes(entry.device)),
@@ -111,10 +111,10 @@ void TfrmCOM_Port::ListSerialPorts() {
         portBox_->setItemData(portBox_->count() - 1, FromBytes(entry.name), Qt::UserRole + 1);
     }
     const int again = portBox_->findData(remembered, Qt::UserRole + 1);
-    if (again >= 0) {
-        portBox_->setCurrentIndex(again);
-    } else if (typed.startsWith('/')) {
+    if (typed.startsWith('/')) {
         portBox_->setEditText(typed);
+    } else if (again >= 0) {
+        portBox_->setCurrentIndex(again);
     } else if (portBox_->count() > 0) {
         portBox_->setCurrentIndex(0);
     }

@@ -1,0 +1,49 @@
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "shell_fixture.h"
+#include "ui/link/com_port_dialog.h"
+
+namespace tessaro::ui {
+namespace {
+
+// Auto Find in the real dialog, against the simulated instrument on a pty.
+TEST_F(ShellTest, AutoFindFindsTheSimulatedInstrumentOnATypedDevice) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t simulator = fork();
+    if (simulator == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(VXSIM_PATH, VXSIM_PATH, "--model", "VX13", "--busy", "1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string device;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') device += c;
+    close(out[0]);
+    ASSERT_FALSE(device.empty());
+
+    TfrmCOM_Port* dialog = window_->PortDialog();
+    dialog->PortBox()->setEditText(QString::fromStdString(device));
+    dialog->AutoFind();
+    kill(simulator, SIGTERM);
+    waitpid(simulator, nullptr, 0);
+
+    ASSERT_FALSE(messages_.shown.empty());
+    const QString shown = messages_.shown.back().text;
+    EXPECT_TRUE(shown.contains(QString::fromStdString(device))) << shown.toStdString();
+    EXPECT_EQ(window_->Link().selectedKey, "VX13");
+    EXPECT_EQ(window_->Link().instrument.ModelText, "VX 13");
+
+    dialog->accept();
+    EXPECT_EQ(context_->settings->ReadString("COMDevice", ""), device);
+    EXPECT_EQ(context_->settings->ReadInteger("BaudRate", -1), 0);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
