@@ -1,0 +1,107 @@
+#pragma once
+
+// The markup of display lines: "X" followed by text in which "#" starts a code. The screen,
+// the printer and the text form of the table all read a line through ParseDisplayLine, so they
+// cannot disagree about what a line says.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/results/result_records.h"
+
+namespace tessaro {
+class LanguageTexts;
+}
+
+namespace tessaro::results {
+
+// Where display texts come from: language texts by key and the text code table ("#Knnn").
+struct ResultTexts {
+    std::function<std::string(std::string_view key)> textOf;
+    std::function<std::string(int row)> codedText;
+
+    static ResultTexts Of(const LanguageTexts& texts);
+    std::string Text(std::string_view key) const { return textOf ? textOf(key) : std::string(); }
+    std::string Coded(int row) const { return codedText ? codedText(row) : std::string(); }
+};
+
+// Colours as the grid stores them: 0x00BBGGRR.
+inline constexpr std::uint32_t kColorBlack = 0x000000;
+inline constexpr std::uint32_t kColorBlue = 0xFF0000;
+inline constexpr std::uint32_t kColorDarkGreen = 0x008000;
+inline constexpr std::uint32_t kColorRed = 0x0000FF;
+
+// How an instrument symbol appears on screen.
+enum class SymbolDraw : std::uint8_t {
+    None,       // an unknown code draws nothing
+    Character,  // a character of another font or charset (ScreenText)
+    Picture,    // a small picture named Picture
+};
+
+struct SymbolInfo {
+    int code = 0;
+    SymbolDraw draw = SymbolDraw::None;
+    std::string_view screenText;  // UTF-8 of the character drawn (Character)
+    std::string_view picture;     // picture name (Picture)
+    std::string_view clipText;    // the text of the symbol in copied or exported text
+    bool clipIsLanguageKey = false;
+};
+
+// nullptr for a code that has no symbol.
+const SymbolInfo* FindSymbol(int code);
+// The text a symbol gives in copied text.
+std::string SymbolClipText(int code, const ResultTexts& texts);
+
+// One text run of a parsed line. A run holds either text or one symbol.
+struct DisplayRun {
+    TResultText style;  // style.Text holds the run's text (the clipboard text of a symbol)
+    int symbol = 0;     // instrument symbol code, 0 for a text run
+};
+
+struct ParsedLine {
+    TResCommProp prop;
+    std::vector<DisplayRun> runs;  // at most kMaxRuns, runs without text or symbol left out
+    std::string plain;             // all text after the codes, for the chart and number lines
+    bool isDisplayLine = false;    // starts with "X"
+};
+
+inline constexpr std::size_t kMaxRuns = 20;
+
+// Reads one line. Text codes ("#K") are expanded from `texts`; a symbol run takes its clipboard
+// text when `clipTexts` is set, otherwise its Text stays empty and the painter draws it.
+ParsedLine ParseDisplayLine(std::string_view line, const ResultTexts& texts, bool clipTexts);
+
+// Line type and level without reading the whole line (row heights of large tables).
+struct LineHead {
+    char type = 0;  // the letter after "#P"; 0 when none
+    int level = 1;
+    bool isDisplayLine = false;
+};
+LineHead ReadLineHead(std::string_view line);
+
+// Detail levels of the table.
+enum class DetailLevel : int { Full = 0, Medium = 1, Low = 2 };
+
+// Whether a line of type R or L with `level` is shown at the detail level.
+bool LevelShown(int level, DetailLevel detail);
+
+// Blanks in front of a shown R or L line in text form (and letter widths on screen).
+int IndentOf(int level, DetailLevel detail);
+
+// The run that is drawn at the start of its line, without indentation.
+inline constexpr std::string_view kUnindentedRun = "Methods of protection against electric shock";
+
+bool IsChartType(char type);
+
+// Appends run text t to line text s by the joining rule of copied text.
+void JoinRunText(std::string& s, std::string_view t);
+
+// The text form of a parsed line: runs joined by the joining rule, right-aligned runs after
+// six blanks. Runs that hold nothing (a run only opened by a colour or font change) are passed
+// over, so status marks and verdicts after such a change are kept.
+std::string JoinedLineText(const ParsedLine& line);
+
+}  // namespace tessaro::results

@@ -1,0 +1,121 @@
+#include "core/results/document_pass.h"
+
+#include <algorithm>
+
+#include "core/results/verdicts.h"
+
+namespace tessaro::results {
+namespace {
+
+// Generated lines are "X#P" lines other than the instrument's header ("D") and hidden ("N")
+// lines; for insulation testers the header lines are generated as well.
+bool IsGenerated(const std::string& line, bool headersGenerated) {
+    const LineHead head = ReadLineHead(line);
+    if (!head.isDisplayLine || line.compare(0, 3, "X#P") != 0) return false;
+    if (head.type == 'N') return false;
+    if (head.type == 'D') return headersGenerated;
+    return true;
+}
+
+void CollectLines(TStructItemData& item, DocumentResults& results, const DisplayContext& context,
+                  std::vector<std::string>& out) {
+    DisplayContext itemContext = context;
+    TGraphData_Solar graph;
+    itemContext.graph = &graph;
+    for (const std::string& line : item.FpLines) {
+        if (line.empty() || line.front() != 'F') continue;
+        graph = TGraphData_Solar{};
+        const DecodeOutcome outcome = results.Decode(line, item.ProtVer, &graph);
+        if (outcome == DecodeOutcome::NotAFunctionLine || outcome == DecodeOutcome::NoCode)
+            continue;
+        GenerateDisplayLines(results.Data(), itemContext, out);
+    }
+}
+
+std::int32_t CountTitles(const std::vector<std::string>& lines) {
+    return static_cast<std::int32_t>(std::count_if(lines.begin(), lines.end(), [](const auto& l) {
+        return l.find("#L1") != std::string::npos;
+    }));
+}
+
+// The structure tree as the verdict passes read it.
+class VerdictTree {
+public:
+    using Item = StructureNode*;
+    explicit VerdictTree(StructureDocument& document) : document_(document) {}
+
+    Item Root() const { return document_.Root(); }
+    std::vector<Item> Children(Item item) const {
+        std::vector<Item> children;
+        children.reserve(item->ChildCount());
+        for (const auto& child : item->Children())
+            children.push_back(child.get());
+        return children;
+    }
+    int Type(Item item) const { return item->data.Type; }
+    std::uint8_t Verdict(Item item) const { return item->data.Verdict; }
+    void SetVerdict(Item item, std::uint8_t verdict) const { item->data.Verdict = verdict; }
+    const std::vector<std::string>& FpLines(Item item) const { return item->data.FpLines; }
+    int ProtVer(Item item) const { return item->data.ProtVer; }
+    std::uint8_t ALineCode(Item item) const { return item->data.ALineCode; }
+    TGraphData_Solar* Graph(Item) const { return nullptr; }
+
+private:
+    StructureDocument& document_;
+};
+
+}  // namespace
+
+void GenerateItemLines(TStructItemData& item, DocumentResults& results,
+                       const DisplayContext& context) {
+    const bool headersGenerated = OmitsHeaderLines(item.FpLines);
+    std::erase_if(item.ResultLines,
+                  [&](const std::string& line) { return IsGenerated(line, headersGenerated); });
+    CollectLines(item, results, context, item.ResultLines);
+    item.SubResultCount = CountTitles(item.ResultLines);
+}
+
+std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
+                                   const DisplayContext& context) {
+    std::size_t count = 0;
+    if (document.Root() == nullptr) return 0;
+    ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
+        if (!IsMeasurementType(node.data.Type)) return;
+        GenerateItemLines(node.data, results, context);
+        ++count;
+    });
+    EvaluateDocumentVerdicts(document, results);
+    return count;
+}
+
+bool RewrapInspectionTexts(StructureDocument& document, DocumentResults& results,
+                           const DisplayContext& context) {
+    bool changed = false;
+    if (document.Root() == nullptr) return false;
+    ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
+        TStructItemData& item = node.data;
+        if (!IsMeasurementType(item.Type)) return;
+        const bool wraps = std::any_of(item.FpLines.begin(), item.FpLines.end(), [](const auto& l) {
+            return HasWrappedTexts(FunctionCodeOf(l));
+        });
+        if (!wraps) return;
+        const bool headersGenerated = OmitsHeaderLines(item.FpLines);
+        const auto before =
+            std::count_if(item.ResultLines.begin(), item.ResultLines.end(),
+                          [&](const auto& l) { return IsGenerated(l, headersGenerated); });
+        std::vector<std::string> fresh;
+        CollectLines(item, results, context, fresh);
+        if (static_cast<std::size_t>(before) == fresh.size()) return;
+        GenerateItemLines(item, results, context);
+        changed = true;
+    });
+    return changed;
+}
+
+void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results) {
+    if (document.Root() == nullptr) return;
+    VerdictTree tree(document);
+    EvaluateVerdicts(tree, results);
+}
+
+}  // namespace tessaro::results

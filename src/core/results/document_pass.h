@@ -1,0 +1,35 @@
+#pragma once
+
+// What a document needs after it has been read or downloaded before its results can be shown:
+// every measurement item's display lines and every item's verdict.
+
+#include <string>
+#include <vector>
+
+#include "core/results/display_lines.h"
+#include "core/results/document_results.h"
+#include "core/structure/structure_document.h"
+
+namespace tessaro::results {
+
+// Removes the item's generated lines and makes them again from its function lines; sets
+// SubResultCount. Lines the instrument sent ("X#PD", "X#PN", "D", "A") stay where they are,
+// except the header lines that insulation testers never send (they are generated too).
+void GenerateItemLines(TStructItemData& item, DocumentResults& results,
+                       const DisplayContext& context);
+
+// Generates the display lines of every measurement item and evaluates every verdict. The
+// format error flag of `results` collects every line that did not decode; the caller shows
+// the message once. Returns the number of measurement items.
+std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
+                                   const DisplayContext& context);
+
+// After the result column changed width: wraps the inspection texts again. Only items whose
+// number of lines changes are regenerated; returns true when any was.
+bool RewrapInspectionTexts(StructureDocument& document, DocumentResults& results,
+                           const DisplayContext& context);
+
+// The verdict passes over a structure document.
+void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results);
+
+}  // namespace tessaro::results

@@ -1,0 +1,73 @@
+#pragma once
+
+// The table state of a document window's result table: which measurement items the selection
+// shows, in which grid rows, with which lines per row. Row 0 is the header row.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/results/display_markup.h"
+#include "core/structure/structure_document.h"
+
+namespace tessaro::results {
+
+struct TableOptions {
+    bool subItems = true;  // "SUB Items": the whole subtree, not only direct children
+    DetailLevel detail = DetailLevel::Full;
+};
+
+// Space a grid row needs, in text lines and chart boxes.
+struct RowSpace {
+    std::int32_t textLines = 0;
+    std::int32_t charts = 0;
+};
+
+class ResultTable {
+public:
+    // Assigns table rows to the measurement items under `selected` (nothing when null) and
+    // sets their table fields. Every other item of the document gets TableRow 0 and is marked
+    // not visible. The items are taken in the order the tree shows them, so that a table with
+    // "SUB Items" reads like the expanded tree.
+    void Build(StructureDocument& document, StructureNode* selected, const TableOptions& options);
+    void Clear();
+
+    // 1 + the last assigned row; 2 when no measurement item is shown (row 1 empty).
+    std::int32_t RowCount() const;
+    // The number of measurement items shown.
+    std::int32_t ShownItemCount() const { return static_cast<std::int32_t>(entries_.size()); }
+    const TableOptions& Options() const { return options_; }
+
+    // The lines of grid row r (1 to RowCount() - 1); empty for the empty row of an empty table.
+    std::vector<std::string> RowLines(std::int32_t row) const;
+    // The space row r takes at the current level (0 for the header row and the empty row).
+    RowSpace SpaceOf(std::int32_t row) const;
+    // The measurement item of row r, or null.
+    const StructureNode* ItemOfRow(std::int32_t row) const;
+    // The largest group number, for the width of column 0.
+    std::int32_t LargestGroupNumber() const { return ShownItemCount(); }
+
+    // The item path shown in the group row: the names from the top item down to the item,
+    // with "#" written as "##" so that a name cannot open a code.
+    static std::string PathText(const StructureNode& item);
+
+private:
+    struct Entry {
+        StructureNode* item;
+        std::int32_t firstRow;             // the group row
+        std::int32_t rowCount;             // group row and measurement rows
+        std::vector<std::int32_t> titles;  // indices of the title lines in ResultLines
+        std::int32_t spaceBegin;           // index of the group row's space in space_
+    };
+
+    const Entry* EntryOf(std::int32_t row) const;
+    void AddItem(StructureNode& item, bool firstOfParent);
+    void MarkHeader(StructureNode& item, bool firstOfParent);
+
+    std::vector<Entry> entries_;
+    std::vector<RowSpace> space_;  // per grid row from row 1
+    std::int32_t nextRow_ = 1;
+    TableOptions options_;
+};
+
+}  // namespace tessaro::results

@@ -1,0 +1,145 @@
+#include "core/results/table_text.h"
+
+#include <algorithm>
+
+#include "core/text/language_texts.h"
+
+namespace tessaro::results {
+
+std::array<std::string, 2>& TableTextForm::At(std::size_t index) {
+    if (rows_.size() <= index) rows_.resize(index + 1);
+    return rows_[index];
+}
+
+void TableTextForm::AddTextRow(std::string number, std::string results) {
+    rows_.push_back({std::move(number), std::move(results)});
+}
+
+void TableTextForm::AddGridRow(const std::vector<std::string>& rowLines, bool numberColumn,
+                               bool resultColumn, DetailLevel detail, const ResultTexts& texts) {
+    const std::size_t start = rows_.size();
+    std::size_t total = start;
+    if (numberColumn) total = std::max(total, ProduceNumber(rowLines, start));
+    if (resultColumn) total = std::max(total, ProduceResults(rowLines, start, detail, texts));
+    if (rows_.size() < total) rows_.resize(total);
+}
+
+std::size_t TableTextForm::ProduceNumber(const std::vector<std::string>& rowLines,
+                                         std::size_t start) {
+    std::size_t current = start;
+    for (const std::string& line : rowLines) {
+        const LineHead head = ReadLineHead(line);
+        if (head.type == 'C') continue;
+        if (head.type == 'S') {
+            At(current)[0] = line.substr(4);  // after "X#PS"
+        } else {
+            At(current);
+        }
+        ++current;
+        break;
+    }
+    return current;
+}
+
+std::size_t TableTextForm::ProduceResults(const std::vector<std::string>& rowLines,
+                                          std::size_t start, DetailLevel detail,
+                                          const ResultTexts& texts) {
+    std::size_t current = start;
+    for (const std::string& line : rowLines) {
+        const LineHead head = ReadLineHead(line);
+        if (!head.isDisplayLine) continue;
+        switch (head.type) {
+            case 'V':
+                At(current)[1] = LineText(line, texts);
+                ++current;
+                break;
+            case 'D': {
+                auto& row = At(current);
+                row[1] = LineText(line, texts);
+                row[0].clear();
+                ++current;
+                break;
+            }
+            case 'R':
+            case 'L': {
+                if (!LevelShown(head.level, detail)) break;
+                const ParsedLine parsed = ParseDisplayLine(line, texts, true);
+                std::string text = JoinedLineText(parsed);
+                const bool unindented =
+                    !parsed.runs.empty() && parsed.runs.front().style.Text == kUnindentedRun;
+                const int indent = unindented ? 0 : IndentOf(parsed.prop.Level, detail);
+                auto& row = At(current);
+                row[1] = std::string(static_cast<std::size_t>(indent), ' ') + text;
+                row[0].clear();
+                ++current;
+                break;
+            }
+            default:
+                break;  // N, S, C and the charts give no text
+        }
+    }
+    return current;
+}
+
+std::string LineText(std::string_view line, const ResultTexts& texts) {
+    return JoinedLineText(ParseDisplayLine(line, texts, true));
+}
+
+std::string CopyText(const ResultTable& table, std::int32_t firstRow, std::int32_t lastRow,
+                     bool numberColumn, bool resultColumn, const ResultTexts& texts) {
+    TableTextForm form;
+    firstRow = std::max(firstRow, 1);
+    lastRow = std::min(lastRow, table.RowCount() - 1);
+    for (std::int32_t row = firstRow; row <= lastRow; ++row) {
+        form.AddGridRow(table.RowLines(row), numberColumn, resultColumn, table.Options().detail,
+                        texts);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < form.Total(); ++i) {
+        const auto& cells = form.Row(i);
+        if (numberColumn) text += cells[0];
+        if (numberColumn && resultColumn) text += '\t';
+        if (resultColumn) text += cells[1];
+        if (i + 1 < form.Total()) text += "\r\n";
+    }
+    return text;
+}
+
+std::string_view DelimiterText(ExportDelimiter delimiter) {
+    return delimiter == ExportDelimiter::Semicolon ? ";" : "\t";
+}
+
+std::string_view LineEndText(ExportLineEnd lineEnd) {
+    switch (lineEnd) {
+        case ExportLineEnd::Cr:
+            return "\r";
+        case ExportLineEnd::Lf:
+            return "\n";
+        case ExportLineEnd::CrLf:
+            break;
+    }
+    return "\r\n";
+}
+
+std::string ExportBytes(const ResultTable& table, const ExportFormat& format,
+                        const ResultTexts& texts) {
+    if (table.ShownItemCount() == 0) return {};
+    TableTextForm form;
+    form.AddTextRow(texts.Text(LanguageKey("No_3")), texts.Text(LanguageKey("Results_10")));
+    for (std::int32_t row = 1; row < table.RowCount(); ++row) {
+        form.AddGridRow(table.RowLines(row), true, true, table.Options().detail, texts);
+    }
+    const std::string_view delimiter = DelimiterText(format.delimiter);
+    const std::string_view lineEnd = LineEndText(format.lineEnd);
+    std::string bytes;
+    for (std::size_t i = 0; i < form.Total(); ++i) {
+        const auto& cells = form.Row(i);
+        bytes += cells[0];
+        bytes += delimiter;
+        bytes += cells[1];
+        if (i + 1 < form.Total()) bytes += lineEnd;
+    }
+    return bytes;
+}
+
+}  // namespace tessaro::results

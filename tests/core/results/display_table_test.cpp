@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/results/display_lines.h"
+#include "core/results/display_markup.h"
+#include "core/results/document_pass.h"
+#include "core/results/result_table.h"
+#include "core/results/table_text.h"
+
+namespace tessaro::results {
+namespace {
+
+// A small language: keys not listed read as the key itself, coded texts as "T" + number.
+ResultTexts TestTexts() {
+    static const std::map<std::string, std::string, std::less<>> kTexts = {
+        {"Funct_VOLT", "Voltage"},
+        {"Funct_R-ISO", "Insulation"},
+        {"Funct_Z-LINE", "Z line"},
+        {"Funct_RCD-t", "RCD t"},
+        {"Funct_RCD-Auto", "RCD auto"},
+        {"System_7", "System"},
+        {"Unit_SYS-IT", "IT"},
+        {"text559", "Limit"},
+        {"Quant_Isc", "Isc"},
+        {"imOhm", "Ohm"},
+        {"No_3", "No."},
+        {"Results_10", "Results"},
+        {"Funct_CONT", "Continuity"},
+        {"Quant_type", "Type"},
+        {"imStep", "Step"},
+    };
+    static const std::map<int, std::string> kCoded = {
+        {0, "no limit"}, {20, "FAIL"}, {22, "PASS"}, {23, "OK"}, {24, "CHECK"}, {304, "Zline"}};
+    ResultTexts texts;
+    texts.textOf = [](std::string_view key) {
+        const auto it = kTexts.find(key);
+        return it == kTexts.end() ? std::string(key) : it->second;
+    };
+    texts.codedText = [](int row) {
+        const auto it = kCoded.find(row);
+        return it == kCoded.end() ? std::string() : it->second;
+    };
+    return texts;
+}
+
+std::vector<std::string> LinesOf(std::string_view functionLine, std::string_view region = {}) {
+    DocumentResults results;
+    results.Decode(functionLine, 2);
+    const ResultTexts texts = TestTexts();
+    DisplayContext context;
+    context.texts = &texts;
+    context.region = region;
+    std::vector<std::string> lines;
+    GenerateDisplayLines(results.Data(), context, lines);
+    return lines;
+}
+
+// ---- markup ----
+
+TEST(DisplayMarkup, CodesSetTypeLevelAndRunProperties) {
+    const ResultTexts texts = TestTexts();
+    const ParsedLine line = ParseDisplayLine("X#PR#L2Z: 0.35 #S258#CR#FB#AR#K020", texts, true);
+    EXPECT_EQ(line.prop.LineType, "R");
+    EXPECT_EQ(line.prop.Level, 2);
+    ASSERT_EQ(line.runs.size(), 3u);
+    EXPECT_EQ(line.runs[0].style.Text, "Z: 0.35 ");
+    EXPECT_EQ(line.runs[1].symbol, 258);
+    EXPECT_EQ(line.runs[1].style.Text, "Ohm");
+    EXPECT_EQ(line.runs[1].style.Charset, 161);
+    EXPECT_EQ(line.runs[2].style.Text, "FAIL");
+    EXPECT_EQ(line.runs[2].style.Color, kColorRed);
+    EXPECT_EQ(line.runs[2].style.Align, 1);
+    EXPECT_EQ(line.runs[2].style.FontStyle, static_cast<std::uint8_t>(TFontStyle::Bold));
+}
+
+TEST(DisplayMarkup, LiteralHashFontSizeAndUnknownCodes) {
+    const ResultTexts texts = TestTexts();
+    const ParsedLine line = ParseDisplayLine("X#PRa##b#HCc#S999d#Zx\x01\xFF", texts, true);
+    ASSERT_EQ(line.runs.size(), 2u);
+    EXPECT_EQ(line.runs[0].style.Text, "a#b");
+    EXPECT_EQ(line.runs[1].style.FontSize, 12);
+    EXPECT_EQ(line.runs[1].style.Text, "cdx");  // an unknown code drops only "#" and its letter
+}
+
+TEST(DisplayMarkup, NotADisplayLine) {
+    EXPECT_FALSE(ParseDisplayLine("A;1;2;", TestTexts(), true).isDisplayLine);
+    EXPECT_FALSE(ReadLineHead("").isDisplayLine);
+    const LineHead head = ReadLineHead("X#PL#L3Limit: 1");
+    EXPECT_EQ(head.type, 'L');
+    EXPECT_EQ(head.level, 3);
+}
+
+TEST(DisplayMarkup, SymbolClipboardTexts) {
+    const ResultTexts texts = TestTexts();
+    struct Case {
+        int code;
+        std::string text;
+    };
+    const Case cases[] = {{258, "Ohm"},
+                          {270, ">="},
+                          {272, "_"},
+                          {274, ""},
+                          {277, "x 1/2"},
+                          {304, "AC x 1/2 0\xB0"},
+                          {315, "A x 5 180\xB0"},
+                          {320, "Step"},
+                          {323, "B"},
+                          {329, "B x 5 neg"},
+                          {348, " "},
+                          {380, "B pos"},
+                          {999, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SymbolClipText(c.code, texts), c.text) << c.code;
+}
+
+TEST(DisplayMarkup, TextCodesThatNameThemselvesEnd) {
+    ResultTexts texts = TestTexts();
+    texts.codedText = [](int) { return std::string("x#K001"); };
+    const ParsedLine line = ParseDisplayLine("X#PR#K001", texts, true);
+    EXPECT_EQ(line.runs.at(0).style.Text, "xxxx");
+}
+
+// ---- joining rule ----
+
+TEST(JoiningRule, Cases) {
+    struct Case {
+        std::string s, t, joined;
+    };
+    const Case cases[] = {{"", "Abc", "Abc"},
+                          {"ab", "abX", "abX"},
+                          {"xab", "abY", "xabY"},
+                          {"R: 1 k", "kOhm", "R: 1 kOhm"},
+                          {"U: 1 V", "Vx", "U: 1 Vx"},
+                          {"Type F", "AC", "Type FC"},
+                          {"Type F ", "AC", "Type F C"},
+                          {"x A ", "AC 0", "x A C 0"},
+                          {"Z: 1 ", "Ohm", "Z: 1 Ohm"},
+                          {"B", "A", "BA"}};
+    for (const Case& c : cases) {
+        std::string s = c.s;
+        JoinRunText(s, c.t);
+        EXPECT_EQ(s, c.joined) << "'" << c.s << "' + '" << c.t << "'";
+    }
+}
+
+TEST(JoiningRule, StatusMarkAfterColourChangeIsKept) {
+    const ResultTexts texts = TestTexts();
+    EXPECT_EQ(LineText("X#PR#L1Voltage#Cb#AR#K023", texts), "Voltage      OK");
+    EXPECT_EQ(LineText("X#PVObj / Meas#Cb#AR#K020", texts), "Obj / Meas      FAIL");
+}
+
+// ---- display lines ----
+
+TEST(DisplayLines, VoltageCode51) {
+    EXPECT_EQ(
+        LinesOf("F;51;0;2;1;0;231.4;230.9;0.5;50.0;"),
+        (std::vector<std::string>{"X#PR#L1Voltage", "X#PR#L2Uln: 231.4 V", "X#PR#L2Ulpe: 230.9 V",
+                                  "X#PR#L2Unpe: 0.5 V", "X#PR#L2f: 50.0 Hz"}));
+    // Earthing system IT renames the pairs; code 51 writes no system line.
+    EXPECT_EQ(LinesOf("F;51;0;0;2;0;400;230;231;50;"),
+              (std::vector<std::string>{"X#PR#L1Voltage", "X#PR#L2U12: 400 V", "X#PR#L2U1pe: 230 V",
+                                        "X#PR#L2U2pe: 231 V", "X#PR#L2f: 50 Hz"}));
+}
+
+TEST(DisplayLines, StatusMarks) {
+    // Code 55 maps status fields "0".."3" to 0, 5, 1, 2.
+    struct Case {
+        std::string status;
+        std::string mark;
+    };
+    const Case cases[] = {
+        {"0", "#Cb#AR#K023"}, {"1", "#Cb#AR#K000"}, {"2", "#CR#AR#K020"}, {"3", "#CR#AR#K024"}};
+    for (const Case& c : cases) {
+        const auto lines = LinesOf("F;55;1;" + c.status + ";500;1.00M;>199.9M;512;");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "X#PR#L1Insulation L/E" + c.mark) << c.status;
+    }
+}
+
+TEST(DisplayLines, InsulationShowsResistanceWithTestVoltage) {
+    const auto lines = LinesOf("F;55;1;2;500;1.00M;>199.9M;512;");
+    EXPECT_EQ(lines, (std::vector<std::string>{"X#PR#L1Insulation L/E#CR#AR#K020",
+                                               "X#PR#L2R: >199.9 M#S258  Um: 512 V",
+                                               "X#PL#L3Uiso: 500 V", "X#PL#L3Limit: 1.00 M#S258"}));
+}
+
+TEST(DisplayLines, OlderCodeWithSystemItShowsSystemLine) {
+    const auto lines = LinesOf("F;1;0;0;2;230.1;229.8;0.4;;;;50.0;");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "X#PR#L3System IT");
+}
+
+// ---- table state and text form ----
+
+struct Fixture {
+    StructureDocument document;
+    StructureNode* object = nullptr;
+    StructureNode* block = nullptr;
+    StructureNode* fuse = nullptr;
+    ResultTexts texts = TestTexts();
+
+    static TStructItemData Item(int id, int type, std::string name) {
+        TStructItemData data;
+        data.ID = id;
+        data.Type = type;
+        data.Name = std::move(name);
+        return data;
+    }
+    StructureNode& Measurement(StructureNode& parent, int id, std::vector<std::string> fp,
+                               std::string date) {
+        TStructItemData data = Item(id, 23, "Meas " + std::to_string(id));
+        data.FpLines = std::move(fp);
+        data.ResultLines = {std::move(date), "X#PNhidden"};
+        data.ProtVer = 2;
+        return document.InsertChild(parent, std::move(data));
+    }
+
+    Fixture() {
+        StructureNode& root = document.CreateRoot(Item(0, 0, "All"));
+        object = &document.InsertChild(root, Item(1, 1, "Obj"));
+        block = &document.InsertChild(*object, Item(2, 2, "Dist"));
+        fuse = &document.InsertChild(*block, Item(3, 5, "F1"));
+        Measurement(*fuse, 4,
+                    {"F;51;0;0;1;0;231.4;230.9;0.5;50.0;", "F;55;1;2;500;1.00M;>199.9M;512;"},
+                    "X#PD12.03.2024  10:15");
+        // Measurements after the structure children, as downloads put them.
+        Measurement(*block, 5, {"F;51;0;0;1;0;230.0;229.0;1.0;50.0;"}, "X#PD13.03.2024  09:00");
+        DocumentResults results;
+        DisplayContext context;
+        context.texts = &texts;
+        PrepareDocumentResults(document, results, context);
+    }
+};
+
+TEST(ResultTable, SubItemsInTreeOrderWithGroupRows) {
+    Fixture f;
+    ResultTable table;
+    table.Build(f.document, f.object, {true, DetailLevel::Full});
+    // Meas 4: group + 2 measurements; Meas 5: group + 1.
+    EXPECT_EQ(table.ShownItemCount(), 2);
+    EXPECT_EQ(table.RowCount(), 1 + 3 + 2);
+    const auto* m4 = &f.fuse->Child(0);
+    const auto* m5 = &f.block->Child(1);
+    EXPECT_EQ(m4->data.TableRow, 1);
+    EXPECT_EQ(m5->data.TableRow, 4);
+    EXPECT_EQ(m4->data.SubResultCount, 2);
+    // The fuse's first measurement opens the block's group; a block's own first measurement
+    // always opens a group.
+    EXPECT_EQ(m4->data.TableHeaderRow, 1);
+    EXPECT_EQ(m5->data.TableHeaderRow, 1);
+    EXPECT_EQ(m5->data.TableSubHeaderRow, 0);
+
+    const auto group = table.RowLines(1);
+    ASSERT_EQ(group.size(), 4u);
+    EXPECT_EQ(group[0], "X#PC2");
+    EXPECT_EQ(group[1], "X#PS1");
+    EXPECT_EQ(group[2], "X#PVObj / Dist / F1 / Meas 4#Cb#AR#K020");
+    EXPECT_EQ(group[3], "X#PD12.03.2024  10:15");
+    EXPECT_EQ(table.RowLines(4)[0], "X#PC2");
+    EXPECT_EQ(table.RowLines(4)[1], "X#PS2");
+    EXPECT_EQ(table.RowLines(2)[0], "X#PC1");
+    EXPECT_EQ(table.RowLines(3)[0], "X#PC0");
+    EXPECT_EQ(table.SpaceOf(1).textLines, 2);
+    EXPECT_EQ(table.SpaceOf(2).textLines, 5);  // title, Uln, Ulpe, Unpe, f
+}
+
+TEST(ResultTable, WithoutSubItemsOnlyDirectMeasurementsAndHiddenItemsKeepNoRow) {
+    Fixture f;
+    ResultTable table;
+    table.Build(f.document, f.block, {false, DetailLevel::Full});
+    EXPECT_EQ(table.ShownItemCount(), 1);
+    EXPECT_EQ(f.fuse->Child(0).data.TableRow, 0);
+    EXPECT_EQ(f.fuse->Child(0).data.TableVisible, 0);
+    EXPECT_EQ(f.block->Child(1).data.TableRow, 1);
+    // The group number counts shown items only.
+    EXPECT_EQ(table.RowLines(1)[1], "X#PS1");
+}
+
+TEST(ResultTable, LevelsFilterLinesAndLowKeepsOneRow) {
+    Fixture f;
+    ResultTable table;
+    table.Build(f.document, f.fuse, {true, DetailLevel::Medium});
+    EXPECT_EQ(table.SpaceOf(3).textLines, 2);  // insulation title and R; limits are level 3
+    table.Build(f.document, f.fuse, {true, DetailLevel::Low});
+    EXPECT_EQ(table.RowCount(), 3);
+    EXPECT_EQ(table.SpaceOf(2).textLines, 2);  // the two titles
+    const std::string text = CopyText(table, 1, 2, true, true, f.texts);
+    EXPECT_EQ(text,
+              "1\tObj / Dist / F1 / Meas 4      FAIL\r\n"
+              "\t12.03.2024  10:15\r\n"
+              "\tVoltage\r\n"
+              "\tInsulation L/E      FAIL");
+}
+
+TEST(ResultTable, EmptySelectionAndNoMeasurements) {
+    Fixture f;
+    ResultTable table;
+    table.Build(f.document, nullptr, {});
+    EXPECT_EQ(table.RowCount(), 2);
+    EXPECT_TRUE(table.RowLines(1).empty());
+    EXPECT_EQ(ExportBytes(table, {}, f.texts), "");
+}
+
+TEST(TableText, CopyIndentsByLevelAndCopiesOnlyChosenColumns) {
+    Fixture f;
+    ResultTable table;
+    table.Build(f.document, f.fuse, {true, DetailLevel::Full});
+    EXPECT_EQ(CopyText(table, 3, 3, true, true, f.texts),
+              "\tInsulation L/E      FAIL\r\n"
+              "\t  R: >199.9 MOhm  Um: 512 V\r\n"
+              "\t    Uiso: 500 V\r\n"
+              "\t    Limit: 1.00 MOhm");
+    EXPECT_EQ(CopyText(table, 1, 1, false, true, f.texts),
+              "Obj / Dist / F1 / Meas 4      FAIL\r\n12.03.2024  10:15");
+    EXPECT_EQ(CopyText(table, 1, 1, true, false, f.texts), "1");
+}
+
+TEST(TableText, ExportDelimitersAndLineEnds) {
+    Fixture f;
+    ResultTable table;
+    table.Build(f.document, f.block, {false, DetailLevel::Low});
+    const std::string body[] = {"No.", "Results",           "1", "Obj / Dist / Meas 5      OK",
+                                "",    "13.03.2024  09:00", "",  "Voltage"};
+    struct Case {
+        ExportDelimiter delimiter;
+        ExportLineEnd lineEnd;
+        std::string d, e;
+    };
+    const Case cases[] = {{ExportDelimiter::Tab, ExportLineEnd::CrLf, "\t", "\r\n"},
+                          {ExportDelimiter::Semicolon, ExportLineEnd::Lf, ";", "\n"},
+                          {ExportDelimiter::Semicolon, ExportLineEnd::Cr, ";", "\r"}};
+    for (const Case& c : cases) {
+        std::string expected;
+        for (int row = 0; row < 4; ++row) {
+            expected += body[row * 2] + c.d + body[row * 2 + 1];
+            if (row < 3) expected += c.e;
+        }
+        EXPECT_EQ(ExportBytes(table, {c.delimiter, c.lineEnd}, f.texts), expected);
+    }
+}
+
+TEST(DocumentPass, RegeneratingKeepsInstrumentLinesAndReplacesGeneratedOnes) {
+    Fixture f;
+    TStructItemData& item = f.fuse->Child(0).data;
+    const auto before = item.ResultLines;
+    DocumentResults results;
+    DisplayContext context;
+    context.texts = &f.texts;
+    GenerateItemLines(item, results, context);
+    EXPECT_EQ(item.ResultLines, before);
+    EXPECT_EQ(item.ResultLines[0], "X#PD12.03.2024  10:15");
+    EXPECT_EQ(item.ResultLines[1], "X#PNhidden");
+}
+
+TEST(DocumentPass, VerdictsClimbToTheFuse) {
+    Fixture f;
+    EXPECT_EQ(f.fuse->Child(0).data.Verdict, 1);
+    EXPECT_EQ(f.fuse->data.Verdict, 1);
+}
+
+TEST(InspectionWrap, LongTextIsWrappedWithContinuationPrefix) {
+    const FixedPitchMeasure measure;
+    const auto lines =
+        WrapDisplayLine("X#PR#L2#FB", "one two three four five", 80, measure, true, 10);
+    EXPECT_EQ(lines, (std::vector<std::string>{"X#PR#L2#FBone two", "X#PR#L2   #FBthree four",
+                                               "X#PR#L2   #FBfive"}));
+}
+
+}  // namespace
+}  // namespace tessaro::results
