@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "core/common/code_page.h"
 #include "core/common/file_io.h"
 #include "core/common/settings_store.h"
 #include "core/common/variant.h"
@@ -49,34 +50,9 @@ ReadOptions CliReadOptions() {
     return options;
 }
 
-// Texts are Windows-1252 bytes; JSON wants UTF-8.
-std::string Utf8Of(std::string_view text) {
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        char32_t code = c;
-        if (c >= 0x80 && c < 0xA0) code = kHigh[c - 0x80];
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
-    for (char c : Utf8Of(text)) {
+    for (char c : Windows1252ToUtf8(text)) {
         switch (c) {
             case '"':
                 out += "\\\"";
