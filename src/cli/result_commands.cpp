@@ -1,12 +1,18 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/cli_command.h"
+#include "core/common/file_io.h"
+#include "core/results/document_pass.h"
 #include "core/results/document_results.h"
 #include "core/results/record_catalogue.h"
+#include "core/results/result_table.h"
+#include "core/results/table_text.h"
+#include "core/storage/document_reader.h"
 #include "core/text/language_texts.h"
 #include "platform/paths.h"
 
@@ -15,6 +21,7 @@ namespace {
 
 using nlohmann::ordered_json;
 using namespace tessaro::results;
+using tessaro::ReadDocument;
 
 // Texts are bytes of the document's code page; JSON wants UTF-8. Bytes above 0x7F are read as
 // Latin-1, which covers the degree sign of the units.
@@ -171,6 +178,129 @@ int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
+// The choices of "export", each a table of words and what they select.
+struct DetailWord {
+    std::string_view word;
+    DetailLevel level;
+};
+constexpr DetailWord kDetailWords[] = {
+    {"full", DetailLevel::Full}, {"medium", DetailLevel::Medium}, {"low", DetailLevel::Low}};
+struct DelimiterWord {
+    std::string_view word;
+    ExportDelimiter delimiter;
+};
+constexpr DelimiterWord kDelimiterWords[] = {{"tab", ExportDelimiter::Tab},
+                                             {"semicolon", ExportDelimiter::Semicolon}};
+struct LineEndWord {
+    std::string_view word;
+    ExportLineEnd lineEnd;
+};
+constexpr LineEndWord kLineEndWords[] = {
+    {"crlf", ExportLineEnd::CrLf}, {"cr", ExportLineEnd::Cr}, {"lf", ExportLineEnd::Lf}};
+
+template <typename Entry, std::size_t N>
+const Entry* FindWord(const Entry (&table)[N], std::string_view word) {
+    for (const Entry& entry : table) {
+        if (entry.word == word) return &entry;
+    }
+    return nullptr;
+}
+
+// Writes exactly the bytes the program's Export writes for the selection: the root with
+// "SUB Items" unless an item is named.
+int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string file, outPath;
+    std::optional<int> itemId;
+    std::optional<bool> subItems;
+    TableOptions options;
+    ExportFormat format;
+    auto fail = [&](const std::string& message) {
+        err << "tessaro-cli export: " << message << "\n";
+        return 2;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--sub" || arg == "--no-sub") {
+            subItems = arg == "--sub";
+            continue;
+        }
+        if (arg == "--item" || arg == "--detail" || arg == "--delimiter" || arg == "--eol" ||
+            arg == "-o") {
+            if (i + 1 >= args.size()) return fail(arg + " needs a value");
+            const std::string& value = args[++i];
+            if (arg == "-o") {
+                outPath = value;
+            } else if (arg == "--item") {
+                int id = 0;
+                const auto [end, error] =
+                    std::from_chars(value.data(), value.data() + value.size(), id);
+                if (error != std::errc() || end != value.data() + value.size())
+                    return fail("--item needs an item ID, not '" + value + "'");
+                itemId = id;
+            } else if (arg == "--detail") {
+                const auto* entry = FindWord(kDetailWords, value);
+                if (!entry) return fail("--detail is full, medium or low, not '" + value + "'");
+                options.detail = entry->level;
+            } else if (arg == "--delimiter") {
+                const auto* entry = FindWord(kDelimiterWords, value);
+                if (!entry) return fail("--delimiter is tab or semicolon, not '" + value + "'");
+                format.delimiter = entry->delimiter;
+            } else {
+                const auto* entry = FindWord(kLineEndWords, value);
+                if (!entry) return fail("--eol is crlf, cr or lf, not '" + value + "'");
+                format.lineEnd = entry->lineEnd;
+            }
+            continue;
+        }
+        if (!file.empty()) return fail("one document only ('" + arg + "' is one too many)");
+        file = arg;
+    }
+    if (file.empty()) return fail("no document given");
+    options.subItems = subItems.value_or(!itemId.has_value());
+
+    static const LanguageTexts language = CliLanguage();
+    ReadOptions readOptions;
+    readOptions.texts = TextLookupOf(language);
+    StructureDocument document;
+    const ReadResult read = ReadDocument(document, file, readOptions);
+    if (!read) {
+        err << "tessaro-cli export: " << file << ": " << read.error;
+        if (read.errorLine > 0) err << " (line " << read.errorLine << ")";
+        err << "\n";
+        return 1;
+    }
+    const ResultTexts texts = ResultTexts::Of(language);
+    DocumentResults results(document.instrumentData.RegionCode, UnitTexts::FromLanguage(language));
+    DisplayContext context;
+    context.texts = &texts;
+    context.region = document.instrumentData.RegionCode;
+    PrepareDocumentResults(document, results, context);
+    if (results.TakeFormatError()) {
+        err << "tessaro-cli: warning: " << language.TextOf(UndecodedFunctionsMessageKey()) << "\n";
+    }
+
+    StructureNode* selected = document.Root();
+    if (itemId) {
+        selected = document.FindById(*itemId);
+        if (selected == nullptr) {
+            err << "tessaro-cli export: no item with ID " << *itemId << " in " << file << "\n";
+            return 1;
+        }
+    }
+    ResultTable table;
+    table.Build(document, selected, options);
+    const std::string bytes = ExportBytes(table, format, texts);
+    if (outPath.empty()) {
+        out << bytes;
+        return 0;
+    }
+    if (const std::string problem = WriteFileAtomically(outPath, bytes); !problem.empty()) {
+        err << "tessaro-cli export: " << outPath << ": " << problem << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::vector<Command> ResultCommands() {
@@ -178,6 +308,12 @@ std::vector<Command> ResultCommands() {
         {"decode", "[--protver N] [--region R] LINE...",
          "decode function lines; one JSON object per line (code, record, header bytes, values)",
          RunDecode},
+        {"export",
+         "FILE [--item ID] [--sub|--no-sub] [--detail full|medium|low] "
+         "[--delimiter tab|semicolon] [--eol crlf|cr|lf] [-o OUT]",
+         "the result table as Export writes it (the root with SUB Items unless --item names "
+         "an item)",
+         RunExport},
     };
 }
 

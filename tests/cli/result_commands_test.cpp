@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <sstream>
 
 #include "cli/cli_command.h"
@@ -83,6 +84,90 @@ TEST(DecodeCommand, BadArguments) {
     EXPECT_EQ(Decode({}).code, 2);
     EXPECT_EQ(Decode({"--protver"}).code, 2);
     EXPECT_EQ(Decode({"--protver", "x", "F;51;"}).code, 2);
+}
+
+}  // namespace
+}  // namespace tessaro::cli
+
+namespace tessaro::cli {
+namespace {
+
+const std::string kSite = std::string(TESSARO_TEST_DATA_DIR) + "/results/site.tsr";
+
+struct ExportRun {
+    int code;
+    std::string out, err;
+};
+
+ExportRun Export(std::vector<std::string> args) {
+    args.insert(args.begin(), "export");
+    std::ostringstream out, err;
+    const int code = RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(ExportCommand, RootWithSubItemsByDefault) {
+    const ExportRun run = Export({kSite});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("No.\tResults\r\n1\tHouse / Board / F1 / M1      FAIL\r\n"
+                            "\t12.03.2024  10:15\r\n\tVoltage\r\n\t  Uln: 231.4 V\r\n",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("2\tHouse / Board / M2      OK\r\n"), std::string::npos);
+    EXPECT_NE(run.out.back(), '\n');
+}
+
+TEST(ExportCommand, DetailDelimiterAndLineEnd) {
+    const ExportRun run =
+        Export({kSite, "--detail", "low", "--delimiter", "semicolon", "--eol", "lf"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "No.;Results\n"
+              "1;House / Board / F1 / M1      FAIL\n"
+              ";12.03.2024  10:15\n"
+              ";Voltage\n"
+              ";Insulation resistance L/E      FAIL\n"
+              "2;House / Board / M2      OK\n"
+              ";13.03.2024  09:00\n"
+              ";RCD trip time      OK");
+}
+
+TEST(ExportCommand, ItemWithoutSubItemsAndAnItemWithoutMeasurements) {
+    // The block alone shows only its own measurement.
+    ExportRun run = Export({kSite, "--item", "2", "--detail", "medium"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find("M1"), std::string::npos);
+    EXPECT_NE(run.out.find("1\tHouse / Board / M2"), std::string::npos);
+    EXPECT_EQ(run.out.find("Idn"), std::string::npos);  // level 3 hidden at Medium
+    // The house has no measurement children of its own: an empty file.
+    run = Export({kSite, "--item", "1", "--no-sub"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(ExportCommand, WritesTheFileAndReportsBadArguments) {
+    const std::string target = testing::TempDir() + "/export.txt";
+    ASSERT_EQ(Export({kSite, "-o", target}).code, 0);
+    std::ifstream in(target, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written, Export({kSite}).out);
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {{{}, 2},
+                          {{kSite, "--detail", "high"}, 2},
+                          {{kSite, "--eol"}, 2},
+                          {{kSite, "--item", "x"}, 2},
+                          {{kSite, "--item", "99"}, 1},
+                          {{kSite + ".missing"}, 1}};
+    for (const Case& c : cases) {
+        const ExportRun run = Export(c.args);
+        EXPECT_EQ(run.code, c.code) << (c.args.empty() ? "" : c.args.back());
+        EXPECT_FALSE(run.err.empty());
+    }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void CollectLines(TStructItemData& item, DocumentResults& results, const Display
 
 std::int32_t CountTitles(const std::vector<std::string>& lines) {
     return static_cast<std::int32_t>(std::count_if(lines.begin(), lines.end(), [](const auto& l) {
-        return l.find("#L1") != std::string::npos;
+        return l.find("#L1") != std::string::npos && ReadLineHead(l).type != 'N';
     }));
 }
 

@@ -29,8 +29,9 @@ bool IsBlockType(int type) {
     return type >= 2 && type <= 4;
 }
 
+// A title line holds "#L1"; a hidden ("N") line that holds it too is no measurement of its own.
 bool IsTitle(const std::string& line) {
-    return line.find("#L1") != std::string::npos;
+    return line.find("#L1") != std::string::npos && ReadLineHead(line).type != 'N';
 }
 
 // Lines left out of a Low row.
