@@ -40,6 +40,11 @@ TEST_F(ShellTest, AutoFindFindsTheSimulatedInstrumentOnATypedDevice) {
     EXPECT_EQ(window_->Link().selectedKey, "VX13");
     EXPECT_EQ(window_->Link().instrument.ModelText, "VX 13");
 
+    if (const char* folder = std::getenv("TESSARO_SCREENSHOTS")) {
+        dialog->show();
+        QApplication::processEvents();
+        dialog->grab().save(QString::fromLocal8Bit(folder) + "/com-port-dialog.png");
+    }
     dialog->accept();
     EXPECT_EQ(context_->settings->ReadString("COMDevice", ""), device);
     EXPECT_EQ(context_->settings->ReadInteger("BaudRate", -1), 0);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "shell_fixture.h"
+#include "ui/structure/names_dialogs.h"
 #include "ui/structure/structure_tree_model.h"
 #include "ui/structure/structure_tree_view.h"
 
@@ -187,6 +188,14 @@ TEST_F(ShellTest, ASmallInstallationDrawsTreeAndPanel) {
     EXPECT_GT(image.width(), 0);
     if (const char* folder = std::getenv("TESSARO_SCREENSHOTS")) {
         image.save(QString::fromLocal8Bit(folder) + "/shell-small-installation.png");
+        TfrmStructNames names(*context_);
+        names.show();
+        QApplication::processEvents();
+        names.grab().save(QString::fromLocal8Bit(folder) + "/structure-names.png");
+        TfrmInstallation installation(*context_);
+        installation.show();
+        QApplication::processEvents();
+        installation.grab().save(QString::fromLocal8Bit(folder) + "/installation-names.png");
     }
 }
 
