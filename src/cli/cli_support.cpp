@@ -1,13 +1,28 @@
 #include "cli/cli_support.h"
 
 #include "core/common/code_page.h"
+#include "core/common/variant.h"
+#include "core/text/language_choice.h"
+#include "platform/file_settings_store.h"
 #include "platform/paths.h"
 
 namespace tessaro::cli {
 
 const LanguageTexts& CliTexts() {
-    static const LanguageTexts texts =
-        LanguageTexts::FromFile(platform::DiscoverPaths().programFolder / "English.ini");
+    // The language the desktop program would start with (English without stored settings);
+    // the command line never writes settings.
+    static const LanguageTexts texts = [] {
+        const platform::Paths paths = platform::DiscoverPaths();
+        MemorySettingsStore settings;
+        if (auto stored = platform::OpenUserSettings(paths.settingsFile)) {
+            if (auto language = stored->ReadString("Language")) settings.WriteString("Language", *language);
+        }
+        if (!settings.ValueExists("Language")) settings.WriteString("Language", "ENGLISH");
+        const IniDocument mainSettings =
+            IniDocument::Load(paths.programFolder / variant::kMainSettingsFile).value_or(IniDocument());
+        const StartupLanguage language = ChooseStartupLanguage(settings, mainSettings, paths.programFolder);
+        return LanguageTexts::FromFile(paths.programFolder / language.languageFileName);
+    }();
     return texts;
 }
 

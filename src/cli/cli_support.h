@@ -10,7 +10,7 @@
 
 namespace tessaro::cli {
 
-// The language texts of the command line: English, from the program folder.
+// The texts of the command line: the language the desktop program would start with.
 const LanguageTexts& CliTexts();
 
 // Texts are 8-bit (Windows-1252); JSON wants UTF-8.

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/cli_support.h"
 #include "core/common/code_page.h"
 #include "core/common/file_io.h"
 #include "core/common/settings_store.h"
 #include "core/common/variant.h"
+#include "core/results/document_pass.h"
 #include "core/storage/attachments.h"
 #include "core/storage/document_reader.h"
 #include "core/storage/document_writer.h"
@@ -23,26 +25,6 @@ namespace tessaro::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The texts of the language the program would start with; nothing is written to the settings.
-const LanguageTexts& CliTexts() {
-    static const LanguageTexts texts = [] {
-        const platform::Paths paths = platform::DiscoverPaths();
-        MemorySettingsStore settings;
-        if (auto stored = platform::OpenUserSettings(paths.settingsFile)) {
-            if (auto language = stored->ReadString("Language"))
-                settings.WriteString("Language", *language);
-        }
-        if (!settings.ValueExists("Language")) settings.WriteString("Language", "ENGLISH");
-        const IniDocument mainSettings =
-            IniDocument::Load(paths.programFolder / variant::kMainSettingsFile)
-                .value_or(IniDocument());
-        const StartupLanguage language =
-            ChooseStartupLanguage(settings, mainSettings, paths.programFolder);
-        return LanguageTexts::FromFile(paths.programFolder / language.languageFileName);
-    }();
-    return texts;
-}
 
 ReadOptions CliReadOptions() {
     ReadOptions options;
@@ -121,7 +103,6 @@ constexpr HeaderFieldName kHeaderFields[] = {
 };
 
 // The tree as nested JSON objects, written without recursion (a file may nest deeply).
-// "verdict" stays null until the result decoder evaluates the items.
 void WriteJsonTree(std::ostream& out, const StructureNode& root) {
     struct Frame {
         const StructureNode* node;
@@ -133,7 +114,7 @@ void WriteJsonTree(std::ostream& out, const StructureNode& root) {
         const TStructItemData& d = node.data;
         out << "{\"id\":" << d.ID << ",\"pid\":" << d.PID << ",\"bid\":" << d.BID
             << ",\"type\":" << d.Type << ",\"name\":" << JsonString(d.Name)
-            << ",\"level\":" << level << ",\"verdict\":null"
+            << ",\"level\":" << level << ",\"verdict\":" << static_cast<int>(d.Verdict)
             << ",\"resultLines\":" << JsonList(d.ResultLines)
             << ",\"fpLines\":" << JsonList(d.FpLines) << ",\"children\":[";
     };
@@ -204,7 +185,7 @@ void ShowText(std::ostream& out, const StructureDocument& document, const ReadRe
         // Indentation stops growing at some depth so that a hostile nesting cannot blow up the
         // output.
         out << std::string(2 + 2 * std::min<size_t>(level, 40), ' ') << d.Name << "  [type "
-            << d.Type << ", id " << d.ID << "]";
+            << d.Type << ", id " << d.ID << ", verdict " << static_cast<int>(d.Verdict) << "]";
         if (!d.ResultLines.empty() || !d.FpLines.empty()) {
             out << "  " << d.ResultLines.size() << " result lines, " << d.FpLines.size()
                 << " FP lines";
@@ -237,6 +218,18 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     StructureDocument document(CliTexts().TextOf("AllItems_15"));
     const ReadResult read = ReadDocument(document, file, CliReadOptions());
     if (!read) return Fail(err, file + ": unreadable document: " + read.error);
+    // As after Open: results decoded, display lines made, verdicts carried up the tree.
+    const results::ResultTexts resultTexts = results::ResultTexts::Of(CliTexts());
+    results::DocumentResults decoded(document.instrumentData.RegionCode,
+                                     results::UnitTexts::FromLanguage(CliTexts()));
+    results::DisplayContext context;
+    context.texts = &resultTexts;
+    context.region = document.instrumentData.RegionCode;
+    results::PrepareDocumentResults(document, decoded, context);
+    if (decoded.TakeFormatError()) {
+        err << "tessaro-cli: warning: "
+            << Windows1252ToUtf8(CliTexts().TextOf(results::UndecodedFunctionsMessageKey())) << "\n";
+    }
     if (json) {
         ShowJson(out, document, read, file);
     } else {

@@ -44,8 +44,9 @@ TEST_F(DocumentCommands, ShowJsonGivesTheNestedTree) {
     ASSERT_EQ(run.code, 0) << run.err;
     for (const char* expected :
          {"\"version\":7", "\"InstrClass\":\"60\"", "\"FirmData\":\"Maker\\rStreet 1\"",
-          "\"id\":1,\"pid\":-1,\"bid\":-1,\"type\":1,\"name\":\"House\",\"level\":1,\"verdict\":"
-          "null",
+          // Nothing to judge on the Object; the undecodable line makes its measurement 3.
+          "\"id\":1,\"pid\":-1,\"bid\":-1,\"type\":1,\"name\":\"House\",\"level\":1,\"verdict\":5",
+          "\"type\":23,\"name\":\"Loop\",\"level\":4,\"verdict\":3",
           "\"fpLines\":[\"F;12;1;0;230.1;V;0.45;Ohm;\"]",
           "\"comments\":[\"First comment\",\"Second comment\"]"}) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
