@@ -235,6 +235,58 @@ TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
     EXPECT_EQ(SerializeDocument(again), first);
 }
 
+// Every byte of the written file: the writer's speed-ups must not change what it writes.
+TEST(WriteDocument, WritesExactlyTheKnownBytes) {
+    StructureDocument document;
+    ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), Options()));
+    document.instrumentData.UserData = "a\rb\nc";
+    document.instrumentData.FwVersion = "1.2\r3";
+    document.printHeader.OperatorLine3 = "Op\r\nThree";
+    document.printHeader.FirmData = "Firm";
+    document.endTableLines = {"7", "------", ""};
+    document.reportComments = {"------", "two\rlines", ""};
+    TProtDataOBFR_DE& board = document.FindById(2)->data.ProtocolData_DE.Data.Ensure();
+    board.Devices_P3[0][0] = "dev\r\nice";
+    board.Devices_P3[24][21] = "last";
+    board.Texts_P3[59] = "t\r\n";
+    board.Checks_P3[7] = true;
+    TFuseRCD_PrVal_DE row;
+    row.Fields[0] = "F2";
+    row.Fields[19] = "x\ny";
+    row.ItemNumber = -5;
+    board.Rows_P2.push_back(row);
+
+    StructureNode& fuse = *document.FindById(5);
+    TStructItemData header;
+    header.Type = kMeasurement;
+    header.Name = "RCD\r\nTrip";
+    header.ID = 70;
+    header.ProtVer = 3;
+    header.ShowIndex = -2;
+    header.ResultLines = {"X#PD01.01.2024", "X#PNname", "Dline", "Aline", "X#PR kept?", "Z"};
+    header.FpLines = {"F;201;1;", "G;not an F line", "F;7;2;\r"};
+    document.InsertChild(fuse, header);
+    TStructItemData plain;
+    plain.Type = kMeasurement;
+    plain.Name = "No FP";
+    plain.ID = 71;
+    plain.ResultLines = {"X#PD02.02.2024", "Dnot kept", "Xkept"};
+    document.InsertChild(fuse, plain);
+    TStructItemData other = header;
+    other.ID = 72;
+    other.Name = "Other code";
+    other.FpLines = {"F;12x;1;"};
+    document.InsertChild(fuse, other);
+
+    const std::string written = SerializeDocument(document);
+    const std::string expected = Bytes(kData / "site_v7_written.tsr");
+    if (written != expected) {
+        const fs::path actual = fs::temp_directory_path() / "site_v7_written.actual.tsr";
+        WriteFileAtomically(actual, written);
+        FAIL() << "written bytes differ; they are in " << actual;
+    }
+}
+
 TEST(WriteDocument, IdsBecomePositions) {
     StructureDocument document("All items");
     document.Template().Name = "Object";
