@@ -317,3 +317,29 @@ TEST_F(ShellTest, AnImportFileOpensAsANewUnsavedDocument) {
 
 }  // namespace
 }  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+// Start-up before any document: a program folder whose language file is missing ends the
+// program with the built-in "Language Error !".
+TEST(StartUp, AMissingLanguageFileEndsTheProgram) {
+    const auto folder = std::filesystem::temp_directory_path() / "tessaro-no-language";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::copy_file(std::filesystem::path(TESSARO_SOURCE_DATA_DIR) / "Varnel_Main.ini",
+                               folder / "data" / "Varnel_Main.ini");
+    setenv("TESSARO_HOME", (folder / "home").c_str(), 1);
+    setenv("TESSARO_DATA_DIR", (folder / "data").c_str(), 1);
+    auto context = CreateAppContext();
+    ScriptedMessages messages;
+    TfrmMainForm window(*context, messages);
+    EXPECT_FALSE(window.StartUp());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QString("Language Error !"));
+    unsetenv("TESSARO_DATA_DIR");
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
