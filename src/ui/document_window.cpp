@@ -23,6 +23,7 @@
 #include "ui/icons.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/results/result_panel.h"
 #include "core/structure/settings_panel.h"
 #include "ui/add_commands.h"
 #include "ui/structure/structure_tree_model.h"
@@ -126,11 +127,8 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
     resultSide_->setObjectName("resultSide");
     auto* resultLayout = new QVBoxLayout(resultSide_);
     resultLayout->setContentsMargins(4, 4, 4, 4);
-    auto* resultFrame = new QFrame;
-    resultFrame->setFrameShape(QFrame::StyledPanel);
-    resultFrame->setBackgroundRole(QPalette::Base);
-    resultFrame->setAutoFillBackground(true);
-    resultLayout->addWidget(resultFrame, 1);
+    results_ = new ResultPanel(context, *document_);
+    resultLayout->addWidget(results_, 1);
 
     splitter_ = new QSplitter(Qt::Horizontal);
     splitter_->addWidget(structureSide);
@@ -191,6 +189,7 @@ void TfrmChildForm::CreateNewTree() {
 }
 
 void TfrmChildForm::ShowLoadedTree() {
+    resultFormatError_ = results_->PrepareDocument() || resultFormatError_;
     tree_->expandToDepth(1);
     SelectNode(document_->Root());
 }
@@ -222,7 +221,7 @@ void TfrmChildForm::FillCommandContext(CommandContext& context) const {
     const StructureNode* node = SelectedNode();
     context.itemSelected = node != nullptr;
     context.selectedIsRoot = node && node->IsRoot();
-    context.resultTableVisible = false;
+    context.resultTableVisible = results_->TableVisible();
     context.focusInResultArea = resultSide_->isAncestorOf(QApplication::focusWidget());
 }
 
@@ -267,6 +266,7 @@ void TfrmChildForm::DeleteSelectedItem() {
 
 void TfrmChildForm::SelectionChanged() {
     ShowItem(SelectedNode());
+    results_->ShowSelection(SelectedNode());
     mainWindow_.DocumentStateChanged(this);
 }
 
@@ -326,6 +326,7 @@ void TfrmChildForm::ChangeType(int type) {
 }
 
 void TfrmChildForm::TreeChanged() {
+    results_->Rebuild();
     mainWindow_.DocumentStateChanged(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 #include "core/shell/command_state.h"
 #include "core/storage/attachments.h"
@@ -17,6 +18,7 @@ class QMenu;
 namespace tessaro::ui {
 
 struct AppContext;
+class ResultPanel;
 class StructureTreeModel;
 class StructureTreeView;
 class TfrmMainForm;
@@ -65,6 +67,10 @@ public:
     StructureTreeView* TreeView() const { return tree_; }
     StructureTreeModel* TreeModel() const { return model_; }
     QComboBox* NameBox() const { return nameBox_; }
+    // The result table side (display lines, table, copy and export).
+    ResultPanel* Results() const { return results_; }
+    // True once after a load whose function lines were not all understood.
+    bool TakeResultFormatError() { return std::exchange(resultFormatError_, false); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +97,8 @@ private:
     QToolButton* typeButton_ = nullptr;
     QMenu* typeMenu_ = nullptr;
     QWidget* resultSide_ = nullptr;
+    ResultPanel* results_ = nullptr;
+    bool resultFormatError_ = false;
     QSplitter* splitter_ = nullptr;
     QString path_;
     int serial_ = 0;

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <optional>
 
+#include "core/common/variant.h"
 #include "core/text/language_texts.h"
 #include "ui/add_commands.h"
 #include "ui/app_context.h"
@@ -16,6 +17,7 @@
 #include "ui/link/com_port_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/results/result_panel.h"
 #include "ui/text_codec.h"
 #include "ui/toolbar_dock.h"
 
@@ -129,6 +131,20 @@ void TfrmMainForm::BuildCommands() {
         for (TfrmChildForm* document : Documents()) document->SetMoveMode(down);
     });
     connect(Action("mmFileExit"), &QAction::triggered, this, &QWidget::close);
+    // The result table of the active document: Copy, Select All and Export.
+    connect(Action("mmEditCopyErg"), &QAction::triggered, this, [this] {
+        if (TfrmChildForm* document = ActiveDocument()) document->Results()->Copy();
+    });
+    connect(Action("mmEditSelAll"), &QAction::triggered, this, [this] {
+        if (TfrmChildForm* document = ActiveDocument()) document->Results()->SelectAll();
+    });
+    connect(Action("mmFileExport"), &QAction::triggered, this, [this] {
+        TfrmChildForm* document = ActiveDocument();
+        if (!document) return;
+        document->Results()->Export([this](const QString& text) {
+            Messages().Information(QString::fromLatin1(variant::kApplicationTitle), text);
+        });
+    });
     connect(Action("mmStructNew"), &QAction::triggered, this, [this] { NewDocument(); });
     connect(Action("mmFileOpen"), &QAction::triggered, this, [this] {
         const QString path = ChooseOpenPath();
