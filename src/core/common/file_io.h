@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,32 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 // when the whole write succeeded, so that a failed save never damages the old file. Returns an
 // empty string on success, otherwise what went wrong.
 std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The same in pieces, for contents too large to build in memory first: Write as often as
+// needed, then Commit. Without a successful Commit the target stays as it was and the temporary
+// file is removed.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False once anything failed; later writes are then skipped.
+    bool Write(std::string_view bytes);
+    // Finishes the file and renames it over the target: an empty string on success, otherwise
+    // what went wrong (the first failure).
+    std::string Commit();
+
+private:
+    void Discard();
+
+    std::filesystem::path path_;
+    std::filesystem::path temporary_;
+    std::unique_ptr<std::ofstream> out_;
+    std::string error_;
+    bool done_ = false;
+};
 
 // Splits a file's bytes into lines ended by CR LF, LF or a lone CR; the last line need not be
 // ended.

@@ -1,11 +1,14 @@
 #include "core/storage/document_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "core/common/file_io.h"
 #include "core/storage/attachments.h"
 #include "core/storage/field_list.h"
+#include "core/storage/output_buffer.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
 #include "core/text/language_texts.h"
@@ -17,50 +20,90 @@ using namespace item_type;
 
 constexpr std::string_view kNewLine = "\r\n";
 
+// Whether a byte below 14 occurs, eight bytes at a time: CR and LF are rare in values, and this
+// test costs less than searching for each of them.
+bool MayHoldLineBreak(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    auto holdsLowByte = [&](size_t at) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        return ((word - kOnes * 14) & ~word & kHighBits) != 0;
+    };
+    if (text.size() < 8) {
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) < 14) return true;
+        }
+        return false;
+    }
+    for (size_t at = 0; at + 8 < text.size(); at += 8) {
+        if (holdsLowByte(at)) return true;
+    }
+    return holdsLowByte(text.size() - 8);  // the last word may overlap the one before
+}
+
+void MakeOneLine(char* first, size_t size, char carriageReturnAs) {
+    for (char* c = first; c != first + size; ++c) {
+        if (*c == '\r') *c = carriageReturnAs;
+        if (*c == '\n') *c = ' ';
+    }
+}
+
 // A value written on one line: line breaks would split the file's line.
-void AppendOneLine(std::string& out, std::string_view text, char carriageReturnAs = ' ') {
-    bool plain = true;
-    for (char c : text)
-        plain = plain && c != '\r' && c != '\n';
-    if (plain) {
-        out += text;
-        return;
-    }
-    for (char c : text) {
-        if (c == '\r') c = carriageReturnAs;
-        if (c == '\n') c = ' ';
-        out += c;
-    }
+void AppendOneLine(OutputBuffer& out, std::string_view text, char carriageReturnAs = ' ') {
+    const size_t start = out.Size();
+    out += text;
+    if (MayHoldLineBreak(text)) MakeOneLine(out.At(start), text.size(), carriageReturnAs);
 }
 
 std::string OneLine(std::string_view text, char carriageReturnAs = ' ') {
-    std::string out;
-    AppendOneLine(out, text, carriageReturnAs);
-    return out;
+    std::string line(text);
+    MakeOneLine(line.data(), line.size(), carriageReturnAs);
+    return line;
 }
 
-void KeyedLine(std::string& out, std::string_view key, std::string_view value) {
+void KeyedLine(OutputBuffer& out, std::string_view key, std::string_view value) {
     out += key;
     AppendOneLine(out, value);
-    out += "\r\n";
+    out += kNewLine;
 }
 
-void Line(std::string& out, std::string_view text) {
+void Line(OutputBuffer& out, std::string_view text) {
     out += text;
     out += kNewLine;
 }
 
-void Keyed(std::string& out, std::string_view key, std::string_view value) {
+void Keyed(OutputBuffer& out, std::string_view key, std::string_view value) {
     out += key;
     out += value;
     out += kNewLine;
 }
 
-void KeyedNumber(std::string& out, std::string_view key, int32_t value) {
-    char buffer[16];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)error;
-    Keyed(out, key, std::string_view(buffer, static_cast<size_t>(end - buffer)));
+void KeyedNumber(OutputBuffer& out, std::string_view key, int32_t value) {
+    out += key;
+    out.AppendNumber(value);
+    out += kNewLine;
+}
+
+// One field of a list value, its line breaks escaped as the file keeps them.
+// One field of a list value, its line breaks escaped as the file keeps them.
+void AppendEscapedField(OutputBuffer& out, std::string_view text) {
+    const size_t start = out.Size();
+    out += text;
+    if (MayHoldLineBreak(text)) {
+        for (char* c = out.At(start); c != out.At(start + text.size()); ++c) {
+            if (*c == '\n') *c = '\x11';
+            if (*c == '\r') *c = '\x12';
+        }
+    }
+    out += ';';
+    out += kFieldEnd;
+}
+
+void AppendCheckField(OutputBuffer& out, bool check) {
+    out += check ? '1' : '0';
+    out += ';';
+    out += kFieldEnd;
 }
 
 struct NumberedField {
@@ -103,51 +146,56 @@ constexpr std::array kInstrumentHeaderLines = {
 };
 
 template <size_t N>
-std::string TextList(const std::array<std::string, N>& texts) {
-    std::string value;
+void KeyedTextList(OutputBuffer& out, std::string_view key,
+                   const std::array<std::string, N>& texts) {
+    out += key;
     for (const std::string& text : texts)
-        AppendField(value, EscapeFieldText(text));
-    return value;
+        AppendEscapedField(out, text);
+    out += kNewLine;
 }
 
 template <size_t N>
-std::string CheckList(const std::array<bool, N>& checks) {
-    std::string value;
+void KeyedCheckList(OutputBuffer& out, std::string_view key, const std::array<bool, N>& checks) {
+    out += key;
     for (bool check : checks)
-        AppendField(value, check ? "1" : "0");
-    return value;
+        AppendCheckField(out, check);
+    out += kNewLine;
 }
 
-void WriteDeReport(std::string& out, const TStructItemData& item) {
+void WriteDeReport(OutputBuffer& out, const TStructItemData& item) {
     const TProtDataOBFR_DE* de = item.ProtocolData_DE.Data.get();
     if (de == nullptr) return;
     if (item.Type == kObject) {
-        Keyed(out, "EditBox_DE_P1: ", TextList(de->Texts_P1));
-        Keyed(out, "CheckBox_DE_P1: ", CheckList(de->Checks_P1));
-        Keyed(out, "EditBox_DE_P4: ", TextList(de->Texts_P4));
+        KeyedTextList(out, "EditBox_DE_P1: ", de->Texts_P1);
+        KeyedCheckList(out, "CheckBox_DE_P1: ", de->Checks_P1);
+        KeyedTextList(out, "EditBox_DE_P4: ", de->Texts_P4);
     } else if (item.Type == kBlock) {
-        Keyed(out, "EditBox_DE_P2: ", TextList(de->Texts_P2));
-        Keyed(out, "CheckBox_DE_P2: ", CheckList(de->Checks_P2));
+        KeyedTextList(out, "EditBox_DE_P2: ", de->Texts_P2);
+        KeyedCheckList(out, "CheckBox_DE_P2: ", de->Checks_P2);
         for (size_t r = 0; r < de->Rows_P2.size(); ++r) {
             const TFuseRCD_PrVal_DE& row = de->Rows_P2[r];
-            std::string value;
+            out += "ArrProtVals_DE_P2";
+            out.AppendNumber(static_cast<int32_t>(r));
+            out += ": ";
             for (size_t k = 1; k < row.Fields.size(); ++k)
-                AppendField(value, EscapeFieldText(row.Fields[k]));
-            AppendField(value, std::to_string(row.ItemNumber));
-            AppendField(value, EscapeFieldText(row.Fields[0]));
-            Keyed(out, "ArrProtVals_DE_P2" + std::to_string(r) + ": ", value);
+                AppendEscapedField(out, row.Fields[k]);
+            out.AppendNumber(row.ItemNumber);
+            out += ';';
+            out += kFieldEnd;
+            AppendEscapedField(out, row.Fields[0]);
+            out += kNewLine;
         }
-        Keyed(out, "EditBox_DE_P3: ", TextList(de->Texts_P3));
-        Keyed(out, "CheckBox_DE_P3: ", CheckList(de->Checks_P3));
-        std::string devices;
+        KeyedTextList(out, "EditBox_DE_P3: ", de->Texts_P3);
+        KeyedCheckList(out, "CheckBox_DE_P3: ", de->Checks_P3);
+        out += "DeviceArr_DE_P3: ";
         for (const TDeviceArrRow& column : de->Devices_P3) {
             for (size_t cell = 0; cell < column.size(); ++cell) {
-                devices += OneLine(column[cell]);
-                devices += cell + 1 == column.size() ? ";;" : ";";
-                devices += kFieldEnd;
+                AppendOneLine(out, column[cell]);
+                out += cell + 1 == column.size() ? ";;" : ";";
+                out += kFieldEnd;
             }
         }
-        Keyed(out, "DeviceArr_DE_P3: ", devices);
+        out += kNewLine;
     }
 }
 
@@ -163,10 +211,10 @@ int32_t FunctionCodeOf(std::string_view line) {
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin());
 }
 
-void WriteResultLines(std::string& out, const TStructItemData& item) {
+void WriteResultLines(OutputBuffer& out, const TStructItemData& item) {
     if (item.FpLines.empty()) {
         for (const std::string& line : item.ResultLines) {
             if (StartsWith(line, "X")) KeyedLine(out, "ResText: ", line);
@@ -184,7 +232,8 @@ void WriteResultLines(std::string& out, const TStructItemData& item) {
     }
 }
 
-void WriteItem(std::string& out, const StructureNode& node, int32_t position) {
+// The item must have its new ID: the closing line carries its position, which that ID is.
+void WriteItem(OutputBuffer& out, const StructureNode& node) {
     const TStructItemData& item = node.data;
     KeyedNumber(out, "ID: ", item.ID);
     KeyedNumber(out, "PID: ", item.PID);
@@ -203,28 +252,11 @@ void WriteItem(std::string& out, const StructureNode& node, int32_t position) {
         KeyedNumber(out, "ShowIndex: ", item.ShowIndex);
         Keyed(out, "Created: ", item.ProtocolData_DE.Created ? "True" : "False");
     }
-    KeyedNumber(out, "----------", position);
+    KeyedNumber(out, "----------", item.ID);
 }
 
-}  // namespace
-
-std::string_view WriteResult::FailureMessageKey() {
-    return LanguageKey("msgWriteError_35");
-}
-
-std::string SerializeDocument(
-    StructureDocument& document,
-    const std::function<void(StructureNode& item, int32_t oldId)>& onItem) {
-    std::string out;
-    size_t estimate = 1 << 16;
-    document.ForEachItem([&estimate](StructureNode& node) {
-        estimate += 96 + node.data.Name.size();
-        for (const std::string& line : node.data.ResultLines)
-            estimate += line.size() + 11;
-        for (const std::string& line : node.data.FpLines)
-            estimate += line.size() + 13;
-    });
-    out.reserve(estimate);
+// Everything before the items.
+void WriteSections(OutputBuffer& out, const StructureDocument& document) {
     KeyedNumber(out, "Version: ", kWrittenFileVersion);
     KeyedNumber(out, "CodePage: ", kWrittenCodePage);
     for (int i = 0; i < 4; ++i)
@@ -275,22 +307,41 @@ std::string SerializeDocument(
 
     out += "$StructureItems%";
     out += kNewLine;
-    RenumberItems(document, onItem);
-    // The blocks are written once every BID is known.
-    int32_t position = 0;
-    if (StructureNode* root = document.Root()) {
-        std::vector<const StructureNode*> pending;
-        for (size_t i = root->ChildCount(); i > 0; --i)
-            pending.push_back(&root->Child(i - 1));
-        while (!pending.empty()) {
-            const StructureNode* node = pending.back();
-            pending.pop_back();
-            WriteItem(out, *node, ++position);
-            for (size_t i = node->ChildCount(); i > 0; --i)
-                pending.push_back(&node->Child(i - 1));
-        }
-    }
-    return out;
+}
+
+// Output gathers in one buffer; once it holds this much it goes to the file, so that a large
+// document is never held twice in memory and the buffer stays warm in the cache.
+constexpr size_t kChunkSize = size_t{1} << 20;
+
+// Numbers the items and writes each as soon as it has its new IDs: depth first, the parent and
+// the previous sibling (PID and BID) are always numbered before the item itself.
+template <typename OnItem, typename OnChunk>
+void Serialize(StructureDocument& document, OutputBuffer& out, OnItem&& onItem, OnChunk&& onChunk) {
+    WriteSections(out, document);
+    RenumberItems(document, [&](StructureNode& item, int32_t oldId) {
+        onItem(item, oldId);
+        WriteItem(out, item);
+        if (out.Size() >= kChunkSize) onChunk(out);
+    });
+}
+
+}  // namespace
+
+std::string_view WriteResult::FailureMessageKey() {
+    return LanguageKey("msgWriteError_35");
+}
+
+std::string SerializeDocument(
+    StructureDocument& document,
+    const std::function<void(StructureNode& item, int32_t oldId)>& onItem) {
+    OutputBuffer out;
+    Serialize(
+        document, out,
+        [&onItem](StructureNode& item, int32_t oldId) {
+            if (onItem) onItem(item, oldId);
+        },
+        [](OutputBuffer&) {});
+    return out.Take();
 }
 
 WriteResult WriteDocument(StructureDocument& document, const std::filesystem::path& path) {
@@ -301,10 +352,20 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
     };
     std::vector<Renumbered> renumbered;
     renumbered.reserve(document.ItemCount());
-    const std::string bytes = SerializeDocument(document, [&](StructureNode& item, int32_t oldId) {
-        renumbered.push_back({&item, oldId});
-    });
-    const std::string error = WriteFileAtomically(path, bytes);
+    AtomicFileWriter file(path);
+    OutputBuffer chunk;
+    chunk.Reserve(kChunkSize + kChunkSize / 4);
+    Serialize(
+        document, chunk,
+        [&renumbered](StructureNode& item, int32_t oldId) {
+            renumbered.push_back({&item, oldId});
+        },
+        [&file](OutputBuffer& bytes) {
+            file.Write(bytes.Bytes());
+            bytes.Clear();
+        });
+    file.Write(chunk.Bytes());
+    const std::string error = file.Commit();
     if (!error.empty()) {
         // The old file stays, and so do the IDs its attachment files carry.
         for (const Renumbered& entry : renumbered)
