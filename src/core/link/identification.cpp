@@ -68,6 +68,17 @@ void SelectModel(LinkState& state, std::string_view key) {
     state.protocolFamily = model ? model->protocolFamily : 0;
 }
 
+void MarkIdentifiedModel(LinkState& state, std::string_view key) {
+    const auto models = ModelTable();
+    const bool inMenu = std::any_of(models.begin(), models.end(),
+                                    [&](const InstrumentModel& model) { return model.key == key; });
+    if (inMenu) {
+        SelectModel(state, key);
+    } else if (const InstrumentModel* model = ModelByKey(key)) {
+        state.protocolFamily = model->protocolFamily;
+    }
+}
+
 bool IdentifyFamilyA(LinkSession& session, TInstrumentData& data) {
     session.SendText("MWH\r");
     ClearIdentification(data);
@@ -113,7 +124,8 @@ bool IdentifyFamilyB(LinkSession& session, TInstrumentData& data, bool queryHard
     size_t start = std::min<size_t>(2, block.size());
     while (start <= block.size()) {
         const size_t end = block.find('\r', start);
-        fields.push_back(block.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        fields.push_back(
+            block.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -163,8 +175,9 @@ bool IdentifyFamilyC(LinkSession& session, TInstrumentData& data) {
         const std::string raw = block.substr(2 + i * 40, 40);
         fields[i] = raw.substr(0, raw.find('\0'));
     }
-    fields[0].erase(0, fields[0].find_first_not_of(' ') == std::string::npos ? fields[0].size()
-                                                                             : fields[0].find_first_not_of(' '));
+    fields[0].erase(0, fields[0].find_first_not_of(' ') == std::string::npos
+                           ? fields[0].size()
+                           : fields[0].find_first_not_of(' '));
     data.FirmData = fields[0];
     data.InstrName = fields[1];
     data.FwVersion = fields[2];
@@ -202,7 +215,8 @@ std::string AutoIdentify(LinkSession& session, LinkState& state) {
                 answered = true;
                 answeredDialect = Dialect::kFamilyA;
                 if (IdentifyFamilyA(session, state.instrument)) {
-                    if (const auto* row = IdentifyModelText(state.instrument.ModelText, Dialect::kFamilyA, true)) {
+                    if (const auto* row = IdentifyModelText(state.instrument.ModelText,
+                                                            Dialect::kFamilyA, true)) {
                         key = std::string(row->key);
                     }
                 }
@@ -234,8 +248,9 @@ std::string AutoIdentify(LinkSession& session, LinkState& state) {
         }
         if (session.CancelRequested()) break;
     }
-    if (!key.empty()) SelectModel(state, key);
-    if (answered && !ExitCommand(answeredDialect).empty()) session.SendText(ExitCommand(answeredDialect));
+    if (!key.empty()) MarkIdentifiedModel(state, key);
+    if (answered && !ExitCommand(answeredDialect).empty())
+        session.SendText(ExitCommand(answeredDialect));
     port.Close();
     session.Feedback().CloseProgress();
     if (!answered && !session.CancelRequested()) {
@@ -253,18 +268,21 @@ std::string CurrentModelKey(LinkSession& session, LinkState& state) {
 }
 
 bool MatchesSelectedModel(const TInstrumentData& data, std::string_view key) {
-    static constexpr std::string_view kClasses[] = {"50", "51", "52", "53", "54", "55", "60", "61", "62",
-                                                    "70", "72", "73", "75", "80", "81", "82", "83"};
-    if (std::find(std::begin(kClasses), std::end(kClasses), data.InstrClass) == std::end(kClasses)) {
+    static constexpr std::string_view kClasses[] = {"50", "51", "52", "53", "54", "55",
+                                                    "60", "61", "62", "70", "72", "73",
+                                                    "75", "80", "81", "82", "83"};
+    if (std::find(std::begin(kClasses), std::end(kClasses), data.InstrClass) ==
+        std::end(kClasses)) {
         return false;
     }
     static constexpr std::string_view kKeys[] = {
-        "VX10H", "VX10", "VX11", "VX12", "VX25", "VX26", "VX27", "VX28", "VX13", "VX07",
-        "VX08", "VX09", "VX01", "VX05BT", "VX05HBT", "VX03SE", "VX32", "VX19M", "VX24M", "VX18",
-        "VX17", "VX16", "VX04", "VX06", "VX21", "VX20"};
+        "VX10H", "VX10", "VX11", "VX12", "VX25",   "VX26",    "VX27",   "VX28", "VX13",
+        "VX07",  "VX08", "VX09", "VX01", "VX05BT", "VX05HBT", "VX03SE", "VX32", "VX19M",
+        "VX24M", "VX18", "VX17", "VX16", "VX04",   "VX06",    "VX21",   "VX20"};
     if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return false;
     for (const auto& row : IdentificationTable()) {
-        if (row.dialect == Dialect::kFamilyA && row.key == key && row.reportedText == data.ModelText) {
+        if (row.dialect == Dialect::kFamilyA && row.key == key &&
+            row.reportedText == data.ModelText) {
             return true;
         }
     }
@@ -278,12 +296,18 @@ void RegionFromVersion(std::string_view text, std::string& regionCode) {
         std::string_view region;
     };
     static constexpr Suffix kSuffixes[] = {
-        {"-E", "-Ex", "EU"},         {"-ESP", "-ESPx", "ESP"},
-        {"-A", "-Ax", "Tarvo"},      {"-AUS", "-AUSx", "AUS"},
-        {"-OST", "-OSTx", "AVSTRIJA"}, {"-CH", "-CHx", "SVICA"},
-        {"-IT", "-ITx", "Dravin"},   {"-DE", "-DEx", "DE"},
-        {"UK  ", "UKx  ", "Tarvo"},  {"-TE", "-TEx", "Solvek"},
-        {"-Karrow", "-Karrowx", "Karrow"}, {"-Vintra", "-Vintrax", "Vintra"},
+        {"-E", "-Ex", "EU"},
+        {"-ESP", "-ESPx", "ESP"},
+        {"-A", "-Ax", "Tarvo"},
+        {"-AUS", "-AUSx", "AUS"},
+        {"-OST", "-OSTx", "AVSTRIJA"},
+        {"-CH", "-CHx", "SVICA"},
+        {"-IT", "-ITx", "Dravin"},
+        {"-DE", "-DEx", "DE"},
+        {"UK  ", "UKx  ", "Tarvo"},
+        {"-TE", "-TEx", "Solvek"},
+        {"-Karrow", "-Karrowx", "Karrow"},
+        {"-Vintra", "-Vintrax", "Vintra"},
     };
     for (const auto& suffix : kSuffixes) {
         if (text.ends_with(suffix.plain) || text.ends_with(suffix.marked)) {

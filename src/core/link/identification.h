@@ -21,6 +21,10 @@ struct LinkState {
 // Marks a model as the menu handlers do: the key and its ProtocolFamily.
 void SelectModel(LinkState& state, std::string_view key);
 
+// Marks a model that identification found: its menu entry and ProtocolFamily. A model without
+// a menu entry (the adapter) only sets its ProtocolFamily; the menu stays where it was.
+void MarkIdentifiedModel(LinkState& state, std::string_view key);
+
 // "MWH" over family A: lines "01." to "12." until "SER"; false on a line time-out.
 bool IdentifyFamilyA(LinkSession& session, TInstrumentData& data);
 // "MWH" over family B (and "MHW" for firmware 1.1 and later when queryHardware is set and the

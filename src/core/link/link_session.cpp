@@ -1,7 +1,9 @@
 #include "core/link/link_session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "core/text/language_texts.h"
 
@@ -19,18 +21,24 @@ using namespace link_timing;
 
 std::string_view WakeUpCommand(Dialect dialect) {
     switch (dialect) {
-        case Dialect::kFamilyA: return "MRD\r";
-        case Dialect::kFamilyB: return "MRD";
-        case Dialect::kFamilyC: return "P";
+        case Dialect::kFamilyA:
+            return "MRD\r";
+        case Dialect::kFamilyB:
+            return "MRD";
+        case Dialect::kFamilyC:
+            return "P";
     }
     return {};
 }
 
 std::string_view ExitCommand(Dialect dialect) {
     switch (dialect) {
-        case Dialect::kFamilyA: return "MEX\r";
-        case Dialect::kFamilyB: return "MEX";
-        case Dialect::kFamilyC: return {};
+        case Dialect::kFamilyA:
+            return "MEX\r";
+        case Dialect::kFamilyB:
+            return "MEX";
+        case Dialect::kFamilyC:
+            return {};
     }
     return {};
 }
@@ -46,7 +54,9 @@ bool LinkSession::OpenPort() {
     return false;
 }
 
-void LinkSession::SendText(std::string_view text) { port_.Write(text); }
+void LinkSession::SendText(std::string_view text) {
+    port_.Write(text);
+}
 
 bool LinkSession::Connect(Dialect dialect) {
     if (!OpenPort()) return false;
@@ -128,10 +138,11 @@ void LinkSession::Disconnect(Dialect dialect) {
 
 bool LinkSession::ReadLine(std::string& text, double units) {
     text.clear();
-    const auto limit = Clock::Milliseconds(static_cast<int64_t>(std::llround(units * kUnit.count())));
+    const auto limit =
+        Clock::Milliseconds(static_cast<int64_t>(std::llround(units * kUnit.count())));
     const bool slowLines = identifiedModelText_ == "VX 07" || identifiedModelText_ == "VX 08";
     auto start = clock_.Now();
-    bool secondBarShown = false;
+    bool secondBarShown = false;  // in this line
     int semicolons = 0;
     int shownSemicolons = -1;
     while (Elapsed(start) < limit) {
@@ -141,10 +152,14 @@ bool LinkSession::ReadLine(std::string& text, double units) {
             continue;
         }
         const std::string byte = port_.Read(1);
-        if (byte.empty()) continue;
+        if (byte.empty()) {
+            // A port that reports bytes but yields none: time must still pass.
+            Poll();
+            continue;
+        }
         if (slowLines) start = clock_.Now();
         if (byte[0] == '\r') {
-            if (secondBarShown) feedback_.SetSecondBar(std::nullopt);
+            feedback_.SetSecondBar(std::nullopt);
             return true;
         }
         text += byte[0];
@@ -165,36 +180,81 @@ bool LinkSession::ReadLine(std::string& text, double units) {
 
 namespace {
 
-struct ExchangeShape {
-    size_t awaited;
-    size_t prefixLength;
+// How the count of a counted reply is read.
+enum class CountRule {
+    kNone,         // the count is left as it was
+    kByte3,        // byte 3
+    kBytes3And4,   // byte 3 x 256 + byte 4
+    kBytes4And5,   // byte 4 x 256 + byte 5
+    kRecordCount,  // family C: low byte 2, high byte a fourth byte if one has arrived
 };
 
-ExchangeShape ShapeOf(std::string_view command, Dialect dialect) {
-    if (dialect == Dialect::kFamilyC) {
-        if (command.size() == 2 && command[0] == 'R' && static_cast<uint8_t>(command[1]) == 0xFF) {
-            return {3, 1};
-        }
-        return {1, 1};
+// One row per counted command: the bytes awaited (and read), how many of them must match the
+// expected prefix, and where the count stands. A row without a command serves every other
+// command of its dialect.
+struct ReplyShape {
+    Dialect dialect;
+    std::string_view command;
+    size_t awaited;
+    size_t prefixLength;
+    CountRule count;
+};
+
+using namespace std::string_view_literals;
+constexpr ReplyShape kReplyShapes[] = {
+    {Dialect::kFamilyB, "MNU", 6, 3, CountRule::kBytes4And5},
+    {Dialect::kFamilyB, "MRE", 4, 3, CountRule::kByte3},
+    {Dialect::kFamilyB, "MRG", 4, 3, CountRule::kByte3},
+    {Dialect::kFamilyB, {}, 5, 3, CountRule::kBytes3And4},  // "MWH", "MHW"
+    {Dialect::kFamilyC, "R\xFF"sv, 3, 1, CountRule::kRecordCount},
+    {Dialect::kFamilyC, {}, 1, 1, CountRule::kNone},  // "P"
+};
+
+const ReplyShape& ShapeOf(std::string_view command, Dialect dialect) {
+    for (const ReplyShape& shape : kReplyShapes) {
+        if (shape.dialect == dialect && shape.command == command) return shape;
     }
-    if (command == "MNU") return {6, 3};
-    if (command == "MRE" || command == "MRG") return {4, 3};
-    return {5, 3};
+    // Family A sends no counted commands; it is read like the other family-B commands.
+    const Dialect fallback = dialect == Dialect::kFamilyC ? Dialect::kFamilyC : Dialect::kFamilyB;
+    for (const ReplyShape& shape : kReplyShapes) {
+        if (shape.dialect == fallback && shape.command.empty()) return shape;
+    }
+    return kReplyShapes[0];
 }
 
-int CountOf(std::string_view command, Dialect dialect, const std::string& reply, SerialPort& port) {
-    const auto byte = [&](size_t i) { return static_cast<int>(static_cast<uint8_t>(reply[i])); };
-    if (dialect == Dialect::kFamilyC) {
-        if (reply.size() < 3) return 0;
-        // The low byte of the record count is the third byte; a fourth byte, when one has
-        // arrived, is taken as the high byte.
-        int high = 0;
-        if (port.BytesWaiting() > 0) high = static_cast<uint8_t>(port.Read(1)[0]);
-        return high * 256 + byte(2);
+void ReadCount(const ReplyShape& shape, const std::string& reply, SerialPort& port, int& count) {
+    const auto byte = [&](size_t i) {
+        return i < reply.size() ? static_cast<int>(static_cast<uint8_t>(reply[i])) : 0;
+    };
+    switch (shape.count) {
+        case CountRule::kNone:
+            return;
+        case CountRule::kByte3:
+            count = byte(3);
+            return;
+        case CountRule::kBytes3And4:
+            count = byte(3) * 256 + byte(4);
+            return;
+        case CountRule::kBytes4And5:
+            count = byte(4) * 256 + byte(5);
+            return;
+        case CountRule::kRecordCount: {
+            int high = 0;
+            if (port.BytesWaiting() > 0) {
+                const std::string next = port.Read(1);
+                if (!next.empty()) high = static_cast<uint8_t>(next[0]);
+            }
+            count = high * 256 + byte(2);
+            return;
+        }
     }
-    if (command == "MNU") return byte(4) * 256 + byte(5);
-    if (command == "MRE" || command == "MRG") return byte(3);
-    return byte(3) * 256 + byte(4);
+}
+
+// The line count of a text block header; 0 (no progress shown) when it is no number.
+int LineCountOf(std::string_view digits) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
 }
 
 }  // namespace
@@ -202,7 +262,7 @@ int CountOf(std::string_view command, Dialect dialect, const std::string& reply,
 bool LinkSession::Exchange(std::string_view command, std::string_view expected, Dialect dialect,
                            int& count) {
     if (!port_.IsOpen()) return false;
-    const ExchangeShape shape = ShapeOf(command, dialect);
+    const ReplyShape& shape = ShapeOf(command, dialect);
     const auto start = clock_.Now();
     port_.PurgeInputAndOutput();
     while (Elapsed(start) < kExchangeWindow) {
@@ -217,12 +277,11 @@ bool LinkSession::Exchange(std::string_view command, std::string_view expected, 
                 continue;
             }
             lastReply_ = port_.Read(shape.awaited);
-            if (lastReply_.compare(0, shape.prefixLength, expected.substr(0, shape.prefixLength)) != 0) {
+            if (lastReply_.compare(0, shape.prefixLength, expected.substr(0, shape.prefixLength)) !=
+                0) {
                 return false;
             }
-            if (shape.awaited > 1 || dialect == Dialect::kFamilyC) {
-                count = CountOf(command, dialect, lastReply_, port_);
-            }
+            ReadCount(shape, lastReply_, port_, count);
             return true;
         }
     }
@@ -268,19 +327,23 @@ bool LinkSession::ReadToEof(std::string& text) {
             continue;
         }
         const std::string byte = port_.Read(1);
-        if (byte.empty()) continue;
+        if (byte.empty()) {
+            Poll();
+            continue;
+        }
         lastByte = clock_.Now();
         if (byte[0] == '\r') {
             if (text.size() >= 3 && text[0] == '#' && text[text.size() - 2] == ';') {
                 // A header "#" + count + ";" + LF announces the number of lines.
-                expectedLines = std::atoi(text.substr(1, text.size() - 3).c_str());
+                expectedLines = LineCountOf(std::string_view(text).substr(1, text.size() - 3));
                 text.clear();
                 lines = 0;
                 continue;
             }
             ++lines;
             if (lines >= 2 && expectedLines > 0) {
-                feedback_.SetSecondBar(static_cast<int>(std::lround(100.0 / expectedLines * lines)));
+                feedback_.SetSecondBar(
+                    static_cast<int>(std::lround(100.0 / expectedLines * lines)));
             }
         }
         text += byte[0];

@@ -27,8 +27,10 @@ bool DialectAllowed(Dialect dialect, const std::string& selectedKey) {
     if (selectedKey == kAutoFindKey) return true;
     const InstrumentModel* model = ModelByKey(selectedKey);
     if (!model) return false;
-    if (dialect == Dialect::kFamilyA) return model->protocolFamily == 2 || model->protocolFamily == 3;
-    if (dialect == Dialect::kFamilyB) return model->protocolFamily == 1 && model->dialect == Dialect::kFamilyB;
+    if (dialect == Dialect::kFamilyA)
+        return model->protocolFamily == 2 || model->protocolFamily == 3;
+    if (dialect == Dialect::kFamilyB)
+        return model->protocolFamily == 1 && model->dialect == Dialect::kFamilyB;
     return selectedKey == "VX33";
 }
 
@@ -36,9 +38,10 @@ bool DialectAllowed(Dialect dialect, const std::string& selectedKey) {
 bool OpenAt(SearchContext& search, size_t port, int baudIndex, int step, Dialect dialect) {
     SerialPort& serial = search.session.Port();
     const bool opened = serial.IsOpen() || serial.Open();
-    search.result.log.push_back("COM:" + std::to_string(PortNumber(search.ports[port].name)) + " / BR:" +
-                                std::to_string(kBaudRates[baudIndex]) + "   " +
-                                (opened ? "SUCCESS_" : "EXCEPT_") + std::to_string(step) + Letter(dialect));
+    search.result.log.push_back("COM:" + std::to_string(PortNumber(search.ports[port].name)) +
+                                " / BR:" + std::to_string(kBaudRates[baudIndex]) + "   " +
+                                (opened ? "SUCCESS_" : "EXCEPT_") + std::to_string(step) +
+                                Letter(dialect));
     return opened;
 }
 
@@ -81,7 +84,8 @@ bool Attempt(SearchContext& search, Dialect dialect) {
                     if (serial.BytesWaiting() >= (familyB ? 5u : 1u)) {
                         const std::string reply = serial.ReadAll();
                         search.result.log.push_back("   " + reply.substr(0, familyB ? 3 : 1));
-                        if (familyB ? reply.starts_with("SER") : reply.starts_with("E")) return true;
+                        if (familyB ? reply.starts_with("SER") : reply.starts_with("E"))
+                            return true;
                         break;
                     }
                     clock.Sleep(link_timing::kPoll);
@@ -101,8 +105,9 @@ void IdentifyFound(SearchContext& search, Dialect dialect) {
     switch (dialect) {
         case Dialect::kFamilyA:
             if (IdentifyFamilyA(session, state.instrument)) {
-                if (const auto* row = IdentifyModelText(state.instrument.ModelText, Dialect::kFamilyA, false)) {
-                    SelectModel(state, row->key);
+                if (const auto* row =
+                        IdentifyModelText(state.instrument.ModelText, Dialect::kFamilyA, false)) {
+                    MarkIdentifiedModel(state, row->key);
                     search.result.label = ModelLabel(row->key, row->reportedText);
                 }
             }
@@ -110,9 +115,11 @@ void IdentifyFound(SearchContext& search, Dialect dialect) {
             break;
         case Dialect::kFamilyB:
             if (state.variantName.starts_with("Brisca")) SelectModel(state, "VX14");
-            if (IdentifyFamilyB(session, state.instrument, true, state.selectedKey, state.variantName)) {
-                if (const auto* row = IdentifyModelText(state.instrument.ModelText, Dialect::kFamilyB, false)) {
-                    SelectModel(state, row->key);
+            if (IdentifyFamilyB(session, state.instrument, true, state.selectedKey,
+                                state.variantName)) {
+                if (const auto* row =
+                        IdentifyModelText(state.instrument.ModelText, Dialect::kFamilyB, false)) {
+                    MarkIdentifiedModel(state, row->key);
                     search.result.label = ModelLabel(row->key, row->reportedText);
                 }
             }
@@ -125,7 +132,8 @@ void IdentifyFound(SearchContext& search, Dialect dialect) {
     session.Port().Close();
 }
 
-bool TryPort(SearchContext& search, size_t port, const std::vector<int>& baudIndexes, Dialect dialect) {
+bool TryPort(SearchContext& search, size_t port, const std::vector<int>& baudIndexes,
+             Dialect dialect) {
     LinkSession& session = search.session;
     SerialPort& serial = session.Port();
     Clock& clock = session.GetClock();
@@ -166,13 +174,16 @@ PortSearchResult AutoFindPort(LinkSession& session, LinkState& state,
     SearchContext search{session, state, ports, result};
     const std::string markedModel = state.selectedKey;
     std::vector<int> allRates;
-    for (int i = kBaudRateCount - 1; i >= 0; --i) allRates.push_back(i);
+    for (int i = kBaudRateCount - 1; i >= 0; --i)
+        allRates.push_back(i);
     const Dialect dialects[] = {Dialect::kFamilyA, Dialect::kFamilyB, Dialect::kFamilyC};
     for (int pass = 1; pass <= 2 && !result.found; ++pass) {
         for (const Dialect dialect : dialects) {
             if (!DialectAllowed(dialect, markedModel)) continue;
             if (pass == 1) {
-                if (selectedPort < ports.size() && TryPort(search, selectedPort, {selectedBaud}, dialect)) break;
+                if (selectedPort < ports.size() &&
+                    TryPort(search, selectedPort, {selectedBaud}, dialect))
+                    break;
             } else {
                 bool hit = false;
                 for (size_t port = 0; port < ports.size() && !hit; ++port) {

@@ -1,0 +1,138 @@
+// Counted replies, header counts and ports that misreport what they hold.
+#include <gtest/gtest.h>
+
+#include "core/link/identification.h"
+#include "core/link/link_session.h"
+#include "fake_port.h"
+
+namespace tessaro {
+namespace {
+
+using testing::FakePort;
+using namespace std::chrono_literals;
+
+class ReplyReading : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(port_.Open()); }
+    ManualClock clock_;
+    FakePort port_{clock_};
+    RecordingLinkFeedback feedback_;
+    LinkSession session_{port_, clock_, feedback_};
+};
+
+// Each counted command: the header that answers it, how much of it is read, and the count.
+TEST_F(ReplyReading, EveryCountedCommandReadsItsHeaderAndCount) {
+    struct Case {
+        std::string command;
+        std::string expected;
+        Dialect dialect;
+        std::string reply;
+        size_t read;  // bytes taken from the port
+        int count;    // -7: left as it was
+    };
+    const Case cases[] = {
+        {"MNU", "SNU", Dialect::kFamilyB, std::string("SNU\x09\x01\x2C", 6), 6, 300},
+        {"MRE", "SRE", Dialect::kFamilyB, std::string("SRE\xC8rest", 8), 4, 200},
+        {"MRG", "SRG", Dialect::kFamilyB, std::string("SRG\x07", 4), 4, 7},
+        {"MWH", "SWH", Dialect::kFamilyB, std::string("SWH\x01\x02xyz", 8), 5, 258},
+        {"MHW", "SHW", Dialect::kFamilyB, std::string("SHW\x00\x05", 5), 5, 5},
+        {"P", "E", Dialect::kFamilyC, std::string("E\x02\x03", 3), 1, -7},
+        {"R\xFF", "\x02", Dialect::kFamilyC, std::string("\x02\x00\x10", 3), 3, 16},
+        {"R\xFF", "\x02", Dialect::kFamilyC, std::string("\x02\x00\x10\x01", 4), 4, 272},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        FakePort port(clock_);
+        RecordingLinkFeedback feedback;
+        LinkSession session(port, clock_, feedback);
+        ASSERT_TRUE(port.Open());
+        port.SetResponder([&](FakePort& p, const std::string& written) {
+            if (written == c.command) p.Arrive(c.reply, 10);
+        });
+        int count = -7;
+        EXPECT_TRUE(session.Exchange(c.command, c.expected, c.dialect, count));
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(port.BytesWaiting(), c.reply.size() - c.read);
+    }
+}
+
+TEST_F(ReplyReading, HeaderLineCountsThatAreNoNumberShowNoProgress) {
+    for (const std::string header : {"#99999999999;\n", "#-3;\n", "#x;\n", "#4;\n"}) {
+        SCOPED_TRACE(header);
+        feedback_.secondBar.reset();
+        port_.Arrive(header + "\ra\rb\r\n\r#EOF;");
+        std::string text;
+        EXPECT_TRUE(session_.ReadToEof(text));
+        EXPECT_EQ(text, "a\rb\r\n\r#EOF;");
+        if (header == "#4;\n") {
+            EXPECT_EQ(feedback_.secondBar, 75);  // 100 / 4 x 3 lines
+        } else {
+            EXPECT_FALSE(feedback_.secondBar.has_value());
+        }
+    }
+}
+
+TEST_F(ReplyReading, EveryLineEndHidesTheSecondBar) {
+    feedback_.SetSecondBar(40);  // left by a block read before
+    port_.Arrive("SER\r");
+    std::string line;
+    EXPECT_TRUE(session_.ReadLine(line, 1.5));
+    EXPECT_FALSE(feedback_.secondBar.has_value());
+}
+
+// A port that claims a byte but hands over nothing (a driver losing its device, say).
+class LyingPort : public FakePort {
+public:
+    using FakePort::FakePort;
+    size_t BytesWaiting() override { return 1; }
+    std::string Read(size_t) override { return {}; }
+};
+
+TEST(LyingPortReplies, WaitsStillEndAtTheirTimeOut) {
+    ManualClock clock;
+    LyingPort port(clock);
+    RecordingLinkFeedback feedback;
+    LinkSession session(port, clock, feedback);
+    ASSERT_TRUE(port.Open());
+    std::string text;
+    const auto start = clock.Now();
+    EXPECT_FALSE(session.ReadLine(text, 1.5));
+    EXPECT_EQ(clock.Now() - start, 1296ms);
+    EXPECT_FALSE(session.ReadToEof(text));
+    EXPECT_EQ(feedback.messages.back(), "msgCommunFail_35   Error #4");
+    int count = 0;
+    EXPECT_FALSE(session.Exchange("R\xFF", "\x02", Dialect::kFamilyC, count));
+}
+
+TEST(IdentifiedModels, TheAdapterSetsItsFamilyButLeavesTheMenuOnAutoFind) {
+    LinkState state;
+    MarkIdentifiedModel(state, "VX34");
+    EXPECT_EQ(state.selectedKey, "AutoFind");
+    EXPECT_EQ(state.protocolFamily, 3);
+    MarkIdentifiedModel(state, "VX02");
+    EXPECT_EQ(state.selectedKey, "VX02");
+    EXPECT_EQ(state.protocolFamily, 1);
+}
+
+TEST(IdentifiedModels, AutoIdentifiedAdapterIsIdentifiedAgainNextTime) {
+    ManualClock clock;
+    FakePort port(clock);
+    RecordingLinkFeedback feedback;
+    LinkSession session(port, clock, feedback);
+    int identifications = 0;
+    port.SetResponder([&](FakePort& p, const std::string& written) {
+        if (written == "MRD\r") p.Arrive("SER\r", 20);
+        if (written == "MWH\r") {
+            ++identifications;
+            p.Arrive("01.70\r03.VX 34\rSER\r", 20);
+        }
+    });
+    LinkState state;
+    EXPECT_EQ(CurrentModelKey(session, state), "VX34");
+    EXPECT_EQ(state.protocolFamily, 3);
+    EXPECT_EQ(CurrentModelKey(session, state), "VX34");
+    EXPECT_EQ(identifications, 2);
+}
+
+}  // namespace
+}  // namespace tessaro
