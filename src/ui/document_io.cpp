@@ -20,16 +20,13 @@ std::filesystem::path PathOf(const QString& path) { return std::filesystem::path
 
 }  // namespace
 
-LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {
+QString LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {
     ReadOptions options;
     options.texts = context.Lookup();
     const ReadResult result = ReadDocument(document, PathOf(path), options);
-    LoadOutcome outcome;
-    if (!result) {
-        outcome.error = context.Text("msgFileUnreadable_35") + "\n\n" + QFileInfo(path).fileName() +
-                        ": " + FromBytes(result.error);
-    }
-    return outcome;
+    if (result) return {};
+    return context.Text("msgFileUnreadable_35") + "\n\n" + QFileInfo(path).fileName() + ": " +
+           FromBytes(result.error);
 }
 
 QString SaveDocumentFile(AppContext&, StructureDocument& document, const QString& path) {
@@ -64,6 +61,10 @@ TfrmChildForm* ImportDocument(TfrmMainForm& mainWindow, const QString& path) {
     document->ShowLoadedTree();
     document->parentWidget()->show();
     mainWindow.UpdateCommandState();
+    if (document->TakeResultFormatError()) {
+        mainWindow.Messages().Information(QApplication::applicationDisplayName(),
+                                          context.Text("msgNewFunct_35"));
+    }
     return document;
 }
 

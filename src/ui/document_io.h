@@ -10,13 +10,9 @@ struct AppContext;
 class TfrmChildForm;
 class TfrmMainForm;
 
-struct LoadOutcome {
-    QString error;  // empty when the file was read
-    bool decodeFailure = false;
-};
-
-// Reads a document file into the document (the core reader does the work).
-LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
+// Reads a document file into the document (the core reader does the work); returns an empty
+// string when the file was read, otherwise the message for the user.
+QString LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
 // Writes the document; returns an empty string on success.
 QString SaveDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
 // Opens an older import file as a new document.

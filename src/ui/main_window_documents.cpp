@@ -68,14 +68,14 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
     TfrmChildForm* document = CreateDocumentWindow(path, QString());
     document->SetLoading(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const LoadOutcome outcome = LoadDocumentFile(context_, document->Document(), path);
+    const QString error = LoadDocumentFile(context_, document->Document(), path);
     QApplication::restoreOverrideCursor();
-    if (!outcome.error.isEmpty()) {
+    if (!error.isEmpty()) {
         document->SetLoading(false);
         document->Document().modified = false;
         document->SetSaved(true);
         document->parentWidget()->close();
-        messages_.Information(QApplication::applicationDisplayName(), outcome.error);
+        messages_.Information(QApplication::applicationDisplayName(), error);
         return nullptr;
     }
     document->SetPath(path);
@@ -83,7 +83,7 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
     UpdateCommandState();
     document->ShowLoadedTree();
     document->parentWidget()->show();
-    if (outcome.decodeFailure) {
+    if (document->TakeResultFormatError()) {
         messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgNewFunct_35"));
     }
     document->SetLoading(false);
