@@ -14,6 +14,8 @@
 #include "core/results/table_text.h"
 #include "core/storage/document_reader.h"
 #include "core/text/language_texts.h"
+#include "cli/cli_support.h"
+#include "core/common/code_page.h"
 #include "platform/paths.h"
 
 namespace tessaro::cli {
@@ -23,22 +25,7 @@ using nlohmann::ordered_json;
 using namespace tessaro::results;
 using tessaro::ReadDocument;
 
-// Texts are bytes of the document's code page; JSON wants UTF-8. Bytes above 0x7F are read as
-// Latin-1, which covers the degree sign of the units.
-std::string ToUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xC0 | (byte >> 6));
-            text += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return text;
-}
+std::string ToUtf8(std::string_view bytes) { return Windows1252ToUtf8(bytes); }
 
 ordered_json ValueJson(const TResultValue& value) {
     return {{"value", ToUtf8(value.Value)}, {"unit", ToUtf8(value.Unit)}};
@@ -120,10 +107,7 @@ ordered_json DecodedJson(TResultsData& data, bool formatError, const TGraphData_
     return object;
 }
 
-LanguageTexts CliLanguage() {
-    const auto folder = platform::DiscoverPaths().programFolder;
-    return LanguageTexts::FromFile(folder / "English.ini");
-}
+const LanguageTexts& CliLanguage() { return CliTexts(); }
 
 int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     int protocolVersion = 1;
@@ -160,7 +144,7 @@ int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "tessaro-cli decode: no function line given (usage: decode [--protver N] LINE...)\n";
         return 2;
     }
-    const LanguageTexts language = CliLanguage();
+    const LanguageTexts& language = CliLanguage();
     DocumentResults results(region, UnitTexts::FromLanguage(language));
     bool anyFormatError = false;
     for (const std::string& line : lines) {
@@ -258,7 +242,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (file.empty()) return fail("no document given");
     options.subItems = subItems.value_or(!itemId.has_value());
 
-    static const LanguageTexts language = CliLanguage();
+    const LanguageTexts& language = CliLanguage();
     ReadOptions readOptions;
     readOptions.texts = TextLookupOf(language);
     StructureDocument document;
