@@ -190,7 +190,10 @@ std::string SimulatedInstrument::FamilyCBlock() const {
     block[0] = 0x02;
     const std::string* fields[] = {&scenario_.makerData, &scenario_.name, &scenario_.firmware,
                                    &scenario_.serial};
-    for (size_t i = 0; i < 4; ++i) block.replace(2 + i * 40, fields[i]->size(), fields[i]->substr(0, 39));
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string text = fields[i]->substr(0, 39);
+        block.replace(2 + i * 40, text.size(), text);
+    }
     return block;
 }
 

@@ -107,11 +107,17 @@ void PosixSerialPort::PurgeInputAndOutput() {
 }
 
 void PosixSerialPort::Write(std::string_view bytes) {
+    // Like the driver's write time-out: a line that takes nothing for a second drops the rest.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (fd_ >= 0 && !bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<size_t>(written));
         } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                error_ = device_ + ": write time-out";
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } else {
             error_ = device_ + ": " + std::strerror(errno);
