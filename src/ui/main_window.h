@@ -81,7 +81,7 @@ protected:
     struct CommandSpec;
 
 private:
-    QAction* MakeAction(const CommandSpec& spec);
+    QAction* MakeAction(const CommandSpec& command);
     void BuildCommands();
     void BuildMenus();
     void BuildToolbars();

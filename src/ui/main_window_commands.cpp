@@ -42,22 +42,22 @@ constexpr int kGeneralButtons[] = {1, 11, 12, 13, 0};
 
 }  // namespace
 
-QAction* TfrmMainForm::MakeAction(const CommandSpec& spec) {
+QAction* TfrmMainForm::MakeAction(const CommandSpec& command) {
     auto* action = new QAction(this);
-    action->setObjectName(QString::fromLatin1(spec.name));
-    if (spec.icon) action->setIcon(CommandIconOf(*spec.icon));
-    if (spec.itemIcon >= 0) action->setIcon(ItemTypeIcon(spec.itemIcon));
-    action->setProperty("textKey", QString::fromLatin1(spec.textKey.data(),
-                                                       static_cast<qsizetype>(spec.textKey.size())));
-    action->setProperty("hintKey", QString::fromLatin1(spec.hintKey.data(),
-                                                       static_cast<qsizetype>(spec.hintKey.size())));
-    action->setProperty("addType", spec.addType);
+    action->setObjectName(QString::fromLatin1(command.name));
+    if (command.icon) action->setIcon(CommandIconOf(*command.icon));
+    if (command.itemIcon >= 0) action->setIcon(ItemTypeIcon(command.itemIcon));
+    action->setProperty("textKey", QString::fromLatin1(command.textKey.data(),
+                                                       static_cast<qsizetype>(command.textKey.size())));
+    action->setProperty("hintKey", QString::fromLatin1(command.hintKey.data(),
+                                                       static_cast<qsizetype>(command.hintKey.size())));
+    action->setProperty("addType", command.addType);
     actions_[action->objectName()] = action;
     return action;
 }
 
 void TfrmMainForm::BuildCommands() {
-    const CommandSpec specs[] = {
+    const CommandSpec commands[] = {
         {"mmFileOpen", LanguageKey("mmFileOpen_15"), LanguageKey("OpenFileHint_30"), CI::Open},
         {"mmFileClose", LanguageKey("mmFileClose_15"), {}, {}},
         {"mmFileSave", LanguageKey("mmFileSave_15"), {}, {}},
@@ -107,7 +107,7 @@ void TfrmMainForm::BuildCommands() {
         {"tbnDelete_I", {}, LanguageKey("DelItemHint_30"), CI::Delete, 0},
         {"tbnDelete_G", {}, LanguageKey("DelItemHint_30"), CI::Delete, 0},
     };
-    for (const auto& spec : specs) MakeAction(spec);
+    for (const auto& command : commands) MakeAction(command);
     for (const auto& entry : AddCommands()) {
         const std::string name = std::string("mmStrAdd") + entry.suffix;
         MakeAction({name.c_str(), entry.menuKey, {}, {}, entry.type, entry.type});
