@@ -147,24 +147,16 @@ bool LinkSession::ReadLine(std::string& text, double units) {
     int shownSemicolons = -1;
     while (Elapsed(start) < limit) {
         if (cancelRequested_) return false;
-        if (port_.BytesWaiting() == 0) {
-            Poll();
-            continue;
-        }
-        const std::string byte = port_.Read(1);
-        if (byte.empty()) {
-            // A port that reports bytes but yields none: time must still pass.
-            Poll();
-            continue;
-        }
+        const std::optional<char> byte = NextByte();
+        if (!byte) continue;
         if (slowLines) start = clock_.Now();
-        if (byte[0] == '\r') {
+        if (*byte == '\r') {
             feedback_.SetSecondBar(std::nullopt);
             return true;
         }
-        text += byte[0];
+        text += *byte;
         if (!slowLines) continue;
-        if (byte[0] == ';') ++semicolons;
+        if (*byte == ';') ++semicolons;
         if (!secondBarShown && text.size() >= 7 && text.starts_with("F;12;5;")) {
             secondBarShown = true;
             feedback_.SetSecondBar(0);
@@ -314,6 +306,16 @@ bool LinkSession::ReadBlock(size_t n) {
     return false;
 }
 
+std::optional<char> LinkSession::NextByte() {
+    if (port_.BytesWaiting() > 0) {
+        const std::string byte = port_.Read(1);
+        if (!byte.empty()) return byte[0];
+    }
+    // Nothing waits, or a port reports bytes it does not deliver: time must still pass.
+    Poll();
+    return std::nullopt;
+}
+
 bool LinkSession::ReadToEof(std::string& text) {
     static constexpr std::string_view kEnd = "\n\r#EOF;";
     text.clear();
@@ -322,17 +324,10 @@ bool LinkSession::ReadToEof(std::string& text) {
     int lines = 0;
     while (Elapsed(lastByte) < kSilence) {
         if (cancelRequested_) return false;
-        if (port_.BytesWaiting() == 0) {
-            Poll();
-            continue;
-        }
-        const std::string byte = port_.Read(1);
-        if (byte.empty()) {
-            Poll();
-            continue;
-        }
+        const std::optional<char> byte = NextByte();
+        if (!byte) continue;
         lastByte = clock_.Now();
-        if (byte[0] == '\r') {
+        if (*byte == '\r') {
             if (text.size() >= 3 && text[0] == '#' && text[text.size() - 2] == ';') {
                 // A header "#" + count + ";" + LF announces the number of lines.
                 expectedLines = LineCountOf(std::string_view(text).substr(1, text.size() - 3));
@@ -346,7 +341,7 @@ bool LinkSession::ReadToEof(std::string& text) {
                     static_cast<int>(std::lround(100.0 / expectedLines * lines)));
             }
         }
-        text += byte[0];
+        text += *byte;
         if (text.size() >= kEnd.size() && text.ends_with(kEnd)) return true;
     }
     if (!cancelRequested_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,8 @@ public:
 private:
     Clock::Milliseconds Elapsed(Clock::Milliseconds since) { return clock_.Now() - since; }
     void Poll() { clock_.Sleep(link_timing::kPoll); }
+    // The next waiting byte, or nothing after one poll.
+    std::optional<char> NextByte();
     bool WakeFamilyA(bool& stop);
     bool WakeByBytes(Dialect dialect, bool& stop);
 
