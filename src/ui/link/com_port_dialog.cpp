@@ -21,6 +21,18 @@
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
+namespace {
+
+class PortComboBox : public QComboBox {
+public:
+    std::function<void()> beforePopup;
+    void showPopup() override {
+        if (beforePopup) beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
+}  // namespace
 
 TfrmCOM_Port::TfrmCOM_Port(AppContext& context, MessageService& messages, SerialPort& port,
                            LinkState& state, TfrmTransfering& feedback, QWidget* parent)
@@ -30,7 +42,7 @@ TfrmCOM_Port::TfrmCOM_Port(AppContext& context, MessageService& messages, Serial
       port_(port),
       state_(state),
       feedback_(feedback),
-      portBox_(new QComboBox),
+      portBox_(new PortComboBox),
       baudGroup_(new QButtonGroup(this)),
       modelLabel_(new QLabel),
       searching_(new QLabel(context.Text("AutoFinding_50"))),
@@ -78,6 +90,8 @@ TfrmCOM_Port::TfrmCOM_Port(AppContext& context, MessageService& messages, Serial
     cancelSearch_->hide();
     layout->addLayout(buttons);
 
+    // The list is read again each time it drops down: adapters come and go.
+    static_cast<PortComboBox*>(portBox_)->beforePopup = [this] { ListSerialPorts(); };
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(autoFind_, &QPushButton::clicked, this, &TfrmCOM_Port::AutoFind);
@@ -143,7 +157,7 @@ void TfrmCOM_Port::ApplyPortSettings() {
         // A typed "COM" name or device path.
         device = platform::ResolvePortDevice(ToBytes(text.trimmed()));
     } else if (portBox_->count() > 0) {
-        device = ToBytes(portBox_->itemData(0).toString());
+        device = platform::ResolvePortDevice("COM1");  // no selection: port 1
     } else {
         device = port_.Device();
     }
