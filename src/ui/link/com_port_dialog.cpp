@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "core/link/model_table.h"
 #include "platform/serial/serial_port_list.h"
@@ -101,6 +102,10 @@ TfrmCOM_Port::TfrmCOM_Port(AppContext& context, MessageService& messages, Serial
     baudGroup_->button(0)->setChecked(true);
     ListSerialPorts();
     LoadPortSettings();
+    // ./run --demo starts the program beside the simulated instrument.
+    if (const char* demo = std::getenv("TESSARO_DEMO_PORT"); demo && *demo) {
+        portBox_->setEditText(QString::fromLocal8Bit(demo));
+    }
     ApplyPortSettings();
 }
 
