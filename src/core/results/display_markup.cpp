@@ -375,6 +375,9 @@ std::string JoinedLineText(const ParsedLine& line) {
     std::string text;
     for (const DisplayRun& run : line.runs) {
         const std::string& t = run.style.Text;
+        // A symbol without a clipboard text ends the line; runs that only restyle never get here
+        // empty, so a status mark after a colour change is kept.
+        if (t.empty() && run.symbol != 0) break;
         if (t.empty()) continue;
         if (run.style.Align == 1) {
             text += "      ";

@@ -13,7 +13,8 @@ constexpr std::string_view kHeaderColor = "X#PC2";
 constexpr std::string_view kSubHeaderColor = "X#PC3";
 constexpr std::string_view kGroupColor = "X#PC4";
 
-// The verdict shown at the right of a group row, by the verdict of the measurement's parent.
+// The verdict shown at the right of a group row, by the verdict of the measurement's parent;
+// any other verdict (nothing to judge, undecodable, copied from an "A" line) shows no mark.
 struct VerdictMark {
     std::uint8_t verdict;
     std::string_view mark;
@@ -21,7 +22,6 @@ struct VerdictMark {
 constexpr VerdictMark kVerdictMarks[] = {
     {kVerdictPassed, "#Cb#AR#K023"},
     {kVerdictOther, "#Cb#AR#K022"},
-    {kVerdictCopiedOther, "#Cb#AR#K022"},  // an "A" line's judgement counts as other
     {kVerdictFailed, "#Cb#AR#K020"},
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,6 +153,24 @@ TEST(JoiningRule, StatusMarkAfterColourChangeIsKept) {
     EXPECT_EQ(LineText("X#PVObj / Meas#Cb#AR#K020", texts), "Obj / Meas      FAIL");
 }
 
+TEST(JoiningRule, SymbolWithoutClipboardTextEndsTheLine) {
+    const ResultTexts texts = TestTexts();
+    struct Case {
+        std::string line, text;
+    };
+    const Case cases[] = {
+        // rho, phi and eta have no clipboard text: the line stops in front of them.
+        {"X#PR#L2#S274: 12.0 Ohmm", ""},
+        {"X#PR#L1T308 #S274#Cb#AR#K023", "T308 "},
+        {"X#PR#L2x #S276: 95 %", "x "},
+        // Symbols with a clipboard text and unknown symbols go on.
+        {"X#PR#L2t#S308: 20 ms", "tAC x 1 0\xB0: 20 ms"},
+        {"X#PR#L2a#S999b", "ab"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineText(c.line, texts), c.text) << c.line;
+}
+
 // ---- display lines ----
 
 TEST(DisplayLines, VoltageCode51) {
@@ -265,6 +284,28 @@ TEST(ResultTable, SubItemsInTreeOrderWithGroupRows) {
     EXPECT_EQ(table.RowLines(3)[0], "X#PC0");
     EXPECT_EQ(table.SpaceOf(1).textLines, 2);
     EXPECT_EQ(table.SpaceOf(2).textLines, 5);  // title, Uln, Ulpe, Unpe, f
+}
+
+TEST(ResultTable, GroupRowMarkFollowsTheParentsVerdict) {
+    struct Case {
+        std::uint8_t verdict;
+        std::string groupLine;
+    };
+    const Case cases[] = {
+        {0, "X#PVObj / Dist / F1 / Meas 4#Cb#AR#K023"},
+        {1, "X#PVObj / Dist / F1 / Meas 4#Cb#AR#K020"},
+        {7, "X#PVObj / Dist / F1 / Meas 4#Cb#AR#K022"},
+        {2, "X#PVObj / Dist / F1 / Meas 4"},
+        {3, "X#PVObj / Dist / F1 / Meas 4"},
+        {5, "X#PVObj / Dist / F1 / Meas 4"},
+    };
+    Fixture f;
+    ResultTable table;
+    table.Build(f.document, f.fuse, {true, DetailLevel::Full});
+    for (const Case& c : cases) {
+        f.fuse->data.Verdict = c.verdict;
+        EXPECT_EQ(table.RowLines(1)[2], c.groupLine) << int(c.verdict);
+    }
 }
 
 TEST(ResultTable, WithoutSubItemsOnlyDirectMeasurementsAndHiddenItemsKeepNoRow) {
