@@ -2,6 +2,7 @@
 #include <QMessageBox>
 
 #include "core/common/variant.h"
+#include "core/shell/start_arguments.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
@@ -26,7 +27,10 @@ int main(int argc, char* argv[]) {
     messages.SetParent(&mainWindow);
     if (!mainWindow.StartUp()) return 0;
     mainWindow.show();
-    const QStringList arguments = QApplication::arguments();
-    mainWindow.FinishStartUp(arguments.size() > 1 ? arguments.at(1) : QString());
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        arguments.push_back(argument.toLocal8Bit().toStdString());
+    }
+    mainWindow.FinishStartUp(QString::fromLocal8Bit(tessaro::StartDocumentArgument(arguments)));
     return QApplication::exec();
 }
