@@ -189,9 +189,16 @@ void TfrmChildForm::CreateNewTree() {
 }
 
 void TfrmChildForm::ShowLoadedTree() {
+    ApplyIndentation();
     resultFormatError_ = results_->PrepareDocument() || resultFormatError_;
     tree_->expandToDepth(1);
     SelectNode(document_->Root());
+}
+
+// The state images of a document with attachments take room beside the type images, so its
+// levels are indented less.
+void TfrmChildForm::ApplyIndentation() {
+    tree_->setIndentation(document_->hasAttachmentFolder ? 20 : 25);
 }
 
 StructureNode* TfrmChildForm::SelectedNode() const {
@@ -326,6 +333,7 @@ void TfrmChildForm::ChangeType(int type) {
 }
 
 void TfrmChildForm::TreeChanged() {
+    ApplyIndentation();
     results_->Rebuild();
     mainWindow_.DocumentStateChanged(this);
 }
@@ -338,16 +346,19 @@ void TfrmChildForm::ShowEditMessage(std::string_view messageKey) {
 // The tree's popup: the result table's Copy and Select All, Delete Item, and the attachment
 // files of an item that has some.
 void TfrmChildForm::ShowTreePopup(const QPoint& position) {
-    StructureNode* node = model_->NodeOf(tree_->indexAt(position));
-    if (node) SelectNode(node);
+    if (StructureNode* clicked = model_->NodeOf(tree_->indexAt(position))) SelectNode(clicked);
+    // A click beside the items keeps the selection; the entries follow the selected item.
+    StructureNode* node = SelectedNode();
     QMenu popup(this);
+    // Copy and Select All work on the result table, so they need it to hold the focus.
+    const bool resultsFocused = results_->isAncestorOf(QApplication::focusWidget());
     for (const char* name : {"mmEditCopyErg", "mmEditSelAll"}) {
         QAction* shared = mainWindow_.Action(name);
-        popup.addAction(shared->text(), shared, &QAction::trigger)->setEnabled(shared->isEnabled());
+        popup.addAction(shared->text(), shared, &QAction::trigger)->setEnabled(resultsFocused);
     }
     QAction* remove = popup.addAction(context_.Text("mmStructDelIitem_15"), this,
                                       &TfrmChildForm::DeleteSelectedItem);
-    remove->setEnabled(node && !node->IsRoot());
+    remove->setEnabled(tree_->hasFocus() && node && !node->IsRoot());
     if (node && node->stateImage == kStateImageHasAttachments) {
         QMenu* files = popup.addMenu(CommandIconOf(CommandIcon::Attachment), context_.Text("pmAttachments_15"));
         const auto folder = AttachmentFolderOf(document_->path);

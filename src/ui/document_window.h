@@ -84,6 +84,7 @@ private:
     void ChangeType(int type);
     void RefreshTypeMenu();
     void TreeChanged();
+    void ApplyIndentation();
     void ShowEditMessage(std::string_view messageKey);
     void ShowTreePopup(const QPoint& position);
 

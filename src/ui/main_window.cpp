@@ -114,7 +114,8 @@ TfrmChildForm* TfrmMainForm::ActiveDocument() const {
     if (!window && !mdiArea_->subWindowList().isEmpty()) {
         window = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder).last();
     }
-    return window ? qobject_cast<TfrmChildForm*>(window->widget()) : nullptr;
+    auto* document = window ? qobject_cast<TfrmChildForm*>(window->widget()) : nullptr;
+    return document == closingDocument_ ? nullptr : document;
 }
 
 QList<TfrmChildForm*> TfrmMainForm::Documents() const {
@@ -211,10 +212,13 @@ void TfrmMainForm::DocumentStateChanged(TfrmChildForm*) {
     UpdateCommandState();
 }
 
-void TfrmMainForm::DocumentClosed(TfrmChildForm*) {
+void TfrmMainForm::DocumentClosed(TfrmChildForm* document) {
     --openDocumentCount_;
+    // The window is still in the MDI area until its close event returns.
+    closingDocument_ = document;
     UpdateCommandState();
     RefreshAddCommands();
+    closingDocument_ = nullptr;
 }
 
 void TfrmMainForm::closeEvent(QCloseEvent* event) {

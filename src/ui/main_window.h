@@ -131,6 +131,8 @@ private:
 
     RecentFileList recentFiles_;
     std::string modelKey_;
+    // The document whose window is closing: it no longer counts as the active one.
+    TfrmChildForm* closingDocument_ = nullptr;
     int openDocumentCount_ = 0;
     int newDocumentCounter_ = 0;
     int windowSerialCounter_ = 0;

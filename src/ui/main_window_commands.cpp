@@ -386,7 +386,9 @@ void TfrmMainForm::RefreshAddCommands() {
     for (auto& [type, actions] : addActionsByType_) {
         for (QAction* action : actions) action->setEnabled(false);
     }
-    for (const char* name : {"tbnDelete_I", "tbnDelete_G"}) Action(name)->setEnabled(false);
+    for (const char* name : {"tbnDelete_I", "tbnDelete_G", "mmStructAddAllMainPrCnd"}) {
+        Action(name)->setEnabled(false);
+    }
     TfrmChildForm* document = ActiveDocument();
     if (!document || !document->HasSelection()) return;
     const int selectedType = document->SelectedType();

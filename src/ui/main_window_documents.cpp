@@ -132,6 +132,8 @@ QString TfrmMainForm::SaveAsPath(TfrmChildForm* document) {
         document->SetSaveCancelled(true);
         return {};
     }
+    // A dialog cancelled earlier from the menu must not make a later close refuse.
+    document->SetSaveCancelled(false);
     lastFolder_ = QFileInfo(dialog.selectedFiles().first()).absolutePath();
     return dialog.selectedFiles().first();
 }

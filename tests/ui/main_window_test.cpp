@@ -343,3 +343,107 @@ TEST(StartUp, AMissingLanguageFileEndsTheProgram) {
 
 }  // namespace
 }  // namespace tessaro::ui
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tessaro::ui {
+namespace {
+
+TEST_F(ShellTest, ClosingTheLastDocumentDisablesTheAddAndReportCommands) {
+    Trigger("mmStructNew");
+    EXPECT_TRUE(window_->Action("tbnAddObject_I")->isEnabled());
+    EXPECT_TRUE(window_->Action("mmFilePROCreate")->isEnabled());
+    messages_.answers = {Answer::No};
+    Trigger("mmFileClose");
+    ASSERT_EQ(window_->OpenDocumentCount(), 0);
+    for (const char* name : {"tbnAddObject_I", "tbnAddObject_G", "mmStrAddObject", "tbnDelete_I",
+                             "mmFilePROCreate", "mmFilePROPreview", "tbnMoveMode"}) {
+        EXPECT_FALSE(window_->Action(name)->isEnabled()) << name;
+    }
+}
+
+// Answers the next modal file dialog: with a path it is accepted with that file, without one
+// it is cancelled.
+void AnswerNextFileDialog(const QString& path) {
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+TEST_F(ShellTest, ACancelledSaveAsDoesNotStopALaterSaveOnClose) {
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    AnswerNextFileDialog(QString());
+    Trigger("mmFileSaveAs");
+    EXPECT_FALSE(document->IsSaved());
+
+    const QString path =
+        QString::fromStdString((context_->paths.ResultsFolder() / "Hall.TSR").string());
+    messages_.answers = {Answer::Yes};
+    AnswerNextFileDialog(path);
+    Trigger("mmFileClose");
+    EXPECT_EQ(window_->OpenDocumentCount(), 0);
+    EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
+}
+
+TEST_F(ShellTest, CancellingStructureNamesKeepsTheStoredDefaults) {
+    const std::string stored = context_->names->DefaultNameOf(2);
+    {
+        TfrmStructNames names(*context_);
+        names.BoxOfType(2)->setEditText("HALLE");
+        names.reject();
+    }
+    EXPECT_EQ(context_->names->DefaultNameOf(2), stored);
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    document->SelectNode(&document->Document().Root()->Child(0));
+    Trigger("tbnAddBlock_I");
+    EXPECT_EQ(document->Document().Root()->Child(0).Child(0).data.Name, stored + "1");
+
+    // OK keeps what was typed.
+    {
+        TfrmStructNames names(*context_);
+        names.BoxOfType(2)->setEditText("HALLE");
+        names.accept();
+    }
+    EXPECT_EQ(context_->names->DefaultNameOf(2), "HALLE");
+}
+
+TEST_F(ShellTest, EnteringANamesBoxAgainDisablesAddName) {
+    TfrmStructNames names(*context_);
+    names.show();
+    QApplication::setActiveWindow(&names);
+    QApplication::processEvents();
+    QComboBox* block = names.BoxOfType(2);
+    block->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(block->hasFocus());
+    block->setEditText("HALLE 7");
+    EXPECT_TRUE(names.AddNameButton()->isEnabled());
+    // Leaving for a button and coming back is entering the box again.
+    names.AddNameButton()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(names.AddNameButton()->isEnabled());
+    block->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(names.AddNameButton()->isEnabled());
+    // Another box becomes the current one; typing in the Block box no longer counts.
+    names.BoxOfType(1)->setFocus();
+    QApplication::processEvents();
+    block->setEditText("HALLE 8");
+    EXPECT_FALSE(names.AddNameButton()->isEnabled());
+    names.reject();
+}
+
+}  // namespace
+}  // namespace tessaro::ui

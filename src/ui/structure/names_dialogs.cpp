@@ -84,8 +84,12 @@ TfrmStructNames::TfrmStructNames(AppContext& context, QWidget* parent)
     layout->addWidget(buttons);
     // Entering a box makes it the current box and disables Add Name.
     for (auto& [type, box] : boxes_) {
-        connect(qApp, &QApplication::focusChanged, box, [this, t = type, box](QWidget*, QWidget* now) {
-            if (now && (now == box || box->isAncestorOf(now)) && currentType_ != t) {
+        connect(qApp, &QApplication::focusChanged, box, [this, t = type, box](QWidget* old, QWidget* now) {
+            const auto inBox = [box](QWidget* widget) {
+                return widget && (widget == box || box->isAncestorOf(widget));
+            };
+            // Coming back to the same box counts as entering it again.
+            if (inBox(now) && !inBox(old)) {
                 currentType_ = t;
                 addName_->setEnabled(false);
             }
@@ -142,6 +146,13 @@ void TfrmStructNames::accept() {
     for (auto& [type, box] : boxes_) context_.names->SetDefaultName(type, ToBytes(box->currentText()));
     (void)context_.names->Store(*context_.settings);
     QDialog::accept();
+}
+
+void TfrmStructNames::reject() {
+    // The boxes edit the shared names directly; Cancel puts the stored state back, so that new
+    // items are not named after a discarded edit.
+    Reload();
+    QDialog::reject();
 }
 
 TfrmInstallation::TfrmInstallation(AppContext& context, QWidget* parent)

@@ -23,6 +23,7 @@ public:
     QComboBox* BoxOfType(int type) const;
     QPushButton* AddNameButton() const { return addName_; }
     void accept() override;
+    void reject() override;
 
 private:
     void BoxTextChanged(int type);
