@@ -447,3 +447,38 @@ TEST_F(ShellTest, EnteringANamesBoxAgainDisablesAddName) {
 
 }  // namespace
 }  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+// Leaving the name box records its text in the document's name history, also when the name
+// was picked from the suggestions rather than typed.
+TEST_F(ShellTest, LeavingTheNameBoxRecordsTheNameInTheHistory) {
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    QApplication::setActiveWindow(window_.get());
+    StructureNode& object = document->Document().Root()->Child(0);
+    document->SelectNode(&object);
+    QComboBox* nameBox = document->NameBox();
+    nameBox->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(nameBox->hasFocus());
+    document->TreeView()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(document->Document().nameHistory.size(), 1u);
+    EXPECT_EQ(document->Document().nameHistory.front(), object.data.Name);
+
+    ASSERT_GT(nameBox->count(), 0);
+    nameBox->setFocus();
+    QApplication::processEvents();
+    const QString picked = nameBox->itemText(0);
+    nameBox->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_EQ(QString::fromStdString(object.data.Name), picked);
+    document->TreeView()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QString::fromStdString(document->Document().nameHistory.front()), picked);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
