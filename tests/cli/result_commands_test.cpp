@@ -110,7 +110,7 @@ TEST(ExportCommand, RootWithSubItemsByDefault) {
     const ExportRun run = Export({kSite});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("No.\tResults\r\n1\tHouse / Board / F1 / M1      FAIL\r\n"
-                            "\t12.03.2024  10:15\r\n\tVoltage\r\n\t  Uln: 231.4 V\r\n",
+                            "\t12.03.2024  10:15\r\n\tVoltage\r\n\t  Uln: 231.4V\r\n",
                             0),
               0u)
         << run.out;

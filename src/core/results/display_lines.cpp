@@ -424,10 +424,8 @@ private:
         const std::uint8_t* byte = record_.Header(field);
         return byte ? *byte : 0;
     }
-    static std::string ValueText(const TResultValue& value) {
-        if (value.Unit.empty()) return value.Value;
-        return value.Value + " " + value.Unit;
-    }
+    // The unit follows the number directly, as the instrument sent them ("231.4V", "1.00M#S258").
+    static std::string ValueText(const TResultValue& value) { return value.Value + value.Unit; }
 
     void Title(std::string_view text) {
         std::string line(kTitle);

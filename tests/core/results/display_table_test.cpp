@@ -176,12 +176,12 @@ TEST(JoiningRule, SymbolWithoutClipboardTextEndsTheLine) {
 TEST(DisplayLines, VoltageCode51) {
     EXPECT_EQ(
         LinesOf("F;51;0;2;1;0;231.4;230.9;0.5;50.0;"),
-        (std::vector<std::string>{"X#PR#L1Voltage", "X#PR#L2Uln: 231.4 V", "X#PR#L2Ulpe: 230.9 V",
-                                  "X#PR#L2Unpe: 0.5 V", "X#PR#L2f: 50.0 Hz"}));
+        (std::vector<std::string>{"X#PR#L1Voltage", "X#PR#L2Uln: 231.4V", "X#PR#L2Ulpe: 230.9V",
+                                  "X#PR#L2Unpe: 0.5V", "X#PR#L2f: 50.0Hz"}));
     // Earthing system IT renames the pairs; code 51 writes no system line.
     EXPECT_EQ(LinesOf("F;51;0;0;2;0;400;230;231;50;"),
-              (std::vector<std::string>{"X#PR#L1Voltage", "X#PR#L2U12: 400 V", "X#PR#L2U1pe: 230 V",
-                                        "X#PR#L2U2pe: 231 V", "X#PR#L2f: 50 Hz"}));
+              (std::vector<std::string>{"X#PR#L1Voltage", "X#PR#L2U12: 400V", "X#PR#L2U1pe: 230V",
+                                        "X#PR#L2U2pe: 231V", "X#PR#L2f: 50Hz"}));
 }
 
 TEST(DisplayLines, StatusMarks) {
@@ -202,8 +202,8 @@ TEST(DisplayLines, StatusMarks) {
 TEST(DisplayLines, InsulationShowsResistanceWithTestVoltage) {
     const auto lines = LinesOf("F;55;1;2;500;1.00M;>199.9M;512;");
     EXPECT_EQ(lines, (std::vector<std::string>{"X#PR#L1Insulation L/E#CR#AR#K020",
-                                               "X#PR#L2R: >199.9 M#S258  Um: 512 V",
-                                               "X#PL#L3Uiso: 500 V", "X#PL#L3Limit: 1.00 M#S258"}));
+                                               "X#PR#L2R: >199.9M#S258  Um: 512V",
+                                               "X#PL#L3Uiso: 500V", "X#PL#L3Limit: 1.00M#S258"}));
 }
 
 TEST(DisplayLines, OlderCodeWithSystemItShowsSystemLine) {
@@ -351,9 +351,9 @@ TEST(TableText, CopyIndentsByLevelAndCopiesOnlyChosenColumns) {
     table.Build(f.document, f.fuse, {true, DetailLevel::Full});
     EXPECT_EQ(CopyText(table, 3, 3, true, true, f.texts),
               "\tInsulation L/E      FAIL\r\n"
-              "\t  R: >199.9 MOhm  Um: 512 V\r\n"
-              "\t    Uiso: 500 V\r\n"
-              "\t    Limit: 1.00 MOhm");
+              "\t  R: >199.9MOhm  Um: 512V\r\n"
+              "\t    Uiso: 500V\r\n"
+              "\t    Limit: 1.00MOhm");
     EXPECT_EQ(CopyText(table, 1, 1, false, true, f.texts),
               "Obj / Dist / F1 / Meas 4      FAIL\r\n12.03.2024  10:15");
     EXPECT_EQ(CopyText(table, 1, 1, true, false, f.texts), "1");
