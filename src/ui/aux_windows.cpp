@@ -103,12 +103,12 @@ TfrmLanguage::TfrmLanguage(AppContext& context, MessageService& messages, QWidge
     layout->addWidget(buttons);
 }
 
-void TfrmLanguage::Reload() {
+void TfrmLanguage::Reload(bool reportMissingLanguage) {
     const auto folder = context_.paths.programFolder;
     const auto languages = AvailableLanguages(
         context_.mainSettings, context_.language.currentLanguageKey, *context_.settings,
         [&](const std::string& file) { return std::filesystem::exists(folder / file); });
-    if (languages.currentLanguageMissing) {
+    if (languages.currentLanguageMissing && reportMissingLanguage) {
         messages_.Information(ApplicationTitle(), context_.Text("msgLangError_30"));
     }
     list_->clear();

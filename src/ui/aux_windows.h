@@ -37,8 +37,9 @@ class TfrmLanguage : public QDialog {
 
 public:
     TfrmLanguage(AppContext& context, MessageService& messages, QWidget* parent = nullptr);
-    // Fills the list (and tells the user when the settings file lacks the current language).
-    void Reload();
+    // Fills the list. The user is told once, at start-up, when the settings file lacks the
+    // current language; later openings just offer English.
+    void Reload(bool reportMissingLanguage = false);
     QListWidget* List() const { return list_; }
     void accept() override;
 

@@ -88,6 +88,7 @@ bool TfrmMainForm::StartUp() {
     lastFolder_ = FromBytes(context_.paths.ResultsFolder().string());
     ApplyTexts();
     languageDialog_ = new TfrmLanguage(context_, messages_, this);
+    languageDialog_->Reload(true);
     return true;
 }
 

@@ -482,3 +482,42 @@ TEST_F(ShellTest, LeavingTheNameBoxRecordsTheNameInTheHistory) {
 
 }  // namespace
 }  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+// A main settings file without a section for the current language: the user is told once at
+// start-up, and the Language dialog offers English alone.
+TEST(StartUp, ASettingsFileWithoutTheCurrentLanguageIsReportedOnce) {
+    const auto folder = std::filesystem::temp_directory_path() / "tessaro-no-language-section";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "data");
+    const std::filesystem::path source(TESSARO_SOURCE_DATA_DIR);
+    for (const char* file : {"Deutsch.ini", "English.ini", "StructureNames.ini"}) {
+        std::filesystem::copy_file(source / file, folder / "data" / file);
+    }
+    {
+        std::ofstream(folder / "data" / "Varnel_Main.ini")
+            << "[Varnel Desk]\r\n[ENGLISH]\r\nfile=English.ini\r\n";
+    }
+    setenv("TESSARO_HOME", (folder / "home").c_str(), 1);
+    setenv("TESSARO_DATA_DIR", (folder / "data").c_str(), 1);
+    auto context = CreateAppContext();
+    ScriptedMessages messages;
+    TfrmMainForm window(*context, messages);
+    ASSERT_TRUE(window.StartUp());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, context->Text("msgLangError_30"));
+    QAction* language = window.Action("mmConfigLanguage");
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog) dialog->reject();
+    });
+    language->trigger();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    unsetenv("TESSARO_DATA_DIR");
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tessaro::ui

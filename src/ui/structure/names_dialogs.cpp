@@ -84,7 +84,8 @@ TfrmStructNames::TfrmStructNames(AppContext& context, QWidget* parent)
     layout->addWidget(buttons);
     // Entering a box makes it the current box and disables Add Name.
     for (auto& [type, box] : boxes_) {
-        connect(qApp, &QApplication::focusChanged, box, [this, t = type, box](QWidget* old, QWidget* now) {
+        connect(qApp, &QApplication::focusChanged, box,
+                [this, t = type, box](QWidget* old, QWidget* now) {
             const auto inBox = [box](QWidget* widget) {
                 return widget && (widget == box || box->isAncestorOf(widget));
             };
