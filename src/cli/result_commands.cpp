@@ -157,7 +157,7 @@ int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (anyFormatError) {
         std::string text = language.TextOf(UndecodedFunctionsMessageKey());
         if (text == LanguageTexts::kMissing) text = std::string(UndecodedFunctionsMessageKey());
-        err << "tessaro-cli: warning: " << text << "\n";
+        err << "tessaro-cli: warning: " << ToUtf8(text) << "\n";
     }
     return 0;
 }
@@ -260,7 +260,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     context.region = document.instrumentData.RegionCode;
     PrepareDocumentResults(document, results, context);
     if (results.TakeFormatError()) {
-        err << "tessaro-cli: warning: " << language.TextOf(UndecodedFunctionsMessageKey()) << "\n";
+        err << "tessaro-cli: warning: " << ToUtf8(language.TextOf(UndecodedFunctionsMessageKey()))
+            << "\n";
     }
 
     StructureNode* selected = document.Root();
