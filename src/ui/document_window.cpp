@@ -218,12 +218,6 @@ void TfrmChildForm::SelectNode(const StructureNode* node) {
     tree_->scrollTo(index);
 }
 
-bool TfrmChildForm::MayAddUnderSelection(int type) const {
-    const StructureNode* node = SelectedNode();
-    if (!node) return false;
-    return CanAddUnder(node->data.Type, type);
-}
-
 void TfrmChildForm::FillCommandContext(CommandContext& context) const {
     const StructureNode* node = SelectedNode();
     context.itemSelected = node != nullptr;

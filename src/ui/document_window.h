@@ -57,7 +57,6 @@ public:
     int SelectedType() const;
     StructureNode* SelectedNode() const;
     void SelectNode(const StructureNode* node);
-    bool MayAddUnderSelection(int type) const;
     void FillCommandContext(CommandContext& context) const;
     void SetMoveMode(bool down);
 

@@ -392,18 +392,13 @@ void TfrmMainForm::RefreshAddCommands() {
     TfrmChildForm* document = ActiveDocument();
     if (!document || !document->HasSelection()) return;
     const int selectedType = document->SelectedType();
-    const bool deletable = selectedType != 0 && selectedType != 24 && !(selectedType >= 30 && selectedType <= 42);
+    const bool deletable = DeleteButtonEnabled(selectedType);
     for (const char* name : {"tbnDelete_I", "tbnDelete_G"}) Action(name)->setEnabled(deletable);
     for (auto& [type, actions] : addActionsByType_) {
-        const bool allowed = document->MayAddUnderSelection(type);
         for (QAction* action : actions) {
             const bool isMenuEntry = action->objectName().startsWith("mmStrAdd");
-            // With a String selected only the (hidden) Panel button and Delete are offered.
-            if (selectedType == 17) {
-                action->setEnabled(!isMenuEntry && type == 16 && allowed);
-                continue;
-            }
-            action->setEnabled(allowed);
+            action->setEnabled(isMenuEntry ? AddMenuEntryEnabled(selectedType, type)
+                                           : AddButtonEnabled(selectedType, type));
         }
     }
 }

@@ -51,3 +51,22 @@ MenuState MenuOpenState(const CommandContext& context) {
 }
 
 }  // namespace tessaro
+
+#include "core/structure/item_types.h"
+
+namespace tessaro {
+
+bool AddButtonEnabled(int selectedType, int addType) {
+    // Under a String only the Panel button remains.
+    if (selectedType == item_type::kString) return addType == item_type::kPanel && CanAddUnder(selectedType, addType);
+    return CanAddUnder(selectedType, addType);
+}
+
+bool AddMenuEntryEnabled(int selectedType, int addType) { return CanAddFromMenu(selectedType, addType); }
+
+bool DeleteButtonEnabled(int selectedType) {
+    return selectedType != item_type::kRoot && selectedType != item_type::kGraphMeasurement &&
+           !(selectedType >= item_type::kObjectAn && selectedType <= item_type::kContEAn);
+}
+
+}  // namespace tessaro

@@ -52,3 +52,16 @@ MenuState MenuOpenState(const CommandContext& context);
 bool ModelReceivesStructure(const std::string& modelKey);
 
 }  // namespace tessaro
+
+namespace tessaro {
+
+// The add commands follow the type of the selected item: a toolbar button when the selected
+// item may receive its type, a menu entry likewise except under a String (whose Panel entry
+// lives on the toolbar only).
+bool AddButtonEnabled(int selectedType, int addType);
+bool AddMenuEntryEnabled(int selectedType, int addType);
+// The toolbars' Delete buttons: every selected item but the root, a graph measurement and the
+// items of the AN family.
+bool DeleteButtonEnabled(int selectedType);
+
+}  // namespace tessaro

@@ -84,3 +84,33 @@ TEST(CommandState, MenusFollowTheResultTableAndTheSelection) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(AddCommands, FollowTheSelectedItemsType) {
+    struct Case {
+        int selected;
+        int added;
+        bool button;
+        bool menuEntry;
+    };
+    const Case cases[] = {
+        {0, 1, true, true},     // the root takes Objects
+        {0, 5, false, false},
+        {2, 5, true, true},     // a Block takes Fuses
+        {5, 14, true, true},    // a Fuse takes Connections
+        {15, 16, true, true},   // an Inverter takes Panels
+        {17, 16, true, false},  // under a String only the toolbar's Panel button
+        {17, 14, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddButtonEnabled(c.selected, c.added), c.button) << c.selected << "/" << c.added;
+        EXPECT_EQ(AddMenuEntryEnabled(c.selected, c.added), c.menuEntry) << c.selected << "/" << c.added;
+    }
+    for (const int type : {0, 24, 30, 42}) EXPECT_FALSE(DeleteButtonEnabled(type)) << type;
+    for (const int type : {1, 5, 17, 22, 23}) EXPECT_TRUE(DeleteButtonEnabled(type)) << type;
+}
+
+}  // namespace
+}  // namespace tessaro
