@@ -78,16 +78,26 @@ void BM_BuildTableOfRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTableOfRoot)->Args({100000, 0})->Args({100000, 2})->Unit(benchmark::kMillisecond);
 
+// The table of the root of a large prepared document, "SUB Items" on, at Full detail.
+struct PreparedTable {
+    ResultTexts texts = BenchTexts();
+    std::unique_ptr<StructureDocument> document = LargeDocument(100000);
+    DocumentResults results;
+    ResultTable table;
+
+    PreparedTable() {
+        DisplayContext context;
+        context.texts = &texts;
+        PrepareDocumentResults(*document, results, context);
+        table.Build(*document, document->Root(), {true, DetailLevel::Full});
+    }
+};
+
 // The lines and space of one screenful of rows deep inside the table.
 void BM_VisibleRows(benchmark::State& state) {
-    const ResultTexts texts = BenchTexts();
-    DisplayContext context;
-    context.texts = &texts;
-    auto document = LargeDocument(100000);
-    DocumentResults results;
-    PrepareDocumentResults(*document, results, context);
-    ResultTable table;
-    table.Build(*document, document->Root(), {true, DetailLevel::Full});
+    PreparedTable prepared;
+    const ResultTexts& texts = prepared.texts;
+    ResultTable& table = prepared.table;
     const std::int32_t first = table.RowCount() / 2;
     for (auto _ : state) {
         for (std::int32_t row = first; row < first + 40; ++row) {
@@ -100,14 +110,9 @@ void BM_VisibleRows(benchmark::State& state) {
 BENCHMARK(BM_VisibleRows)->Unit(benchmark::kMicrosecond);
 
 void BM_ExportAll(benchmark::State& state) {
-    const ResultTexts texts = BenchTexts();
-    DisplayContext context;
-    context.texts = &texts;
-    auto document = LargeDocument(100000);
-    DocumentResults results;
-    PrepareDocumentResults(*document, results, context);
-    ResultTable table;
-    table.Build(*document, document->Root(), {true, DetailLevel::Full});
+    PreparedTable prepared;
+    const ResultTexts& texts = prepared.texts;
+    ResultTable& table = prepared.table;
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportBytes(table, {}, texts).size());
 }
