@@ -11,7 +11,9 @@
 #include "core/common/ascii.h"
 #include "core/common/file_io.h"
 #include "core/storage/attachments.h"
+#include "core/storage/document_shape.h"
 #include "core/storage/field_list.h"
+#include "core/storage/line_cursor.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
 #include "core/text/language_texts.h"
@@ -30,69 +32,25 @@ public:
     }
     static constexpr VersionSet All() {
         VersionSet set{};
-        set.bits_ = ~uint64_t{0};
+        set.all_ = true;
         return set;
     }
-    constexpr bool Contains(int32_t v) const { return v >= 0 && v < 64 && ((bits_ >> v) & 1); }
+    constexpr bool Contains(int32_t v) const {
+        return all_ || (v >= 0 && v < 64 && ((bits_ >> v) & 1));
+    }
 
 private:
     uint64_t bits_ = 0;
+    bool all_ = false;
 };
 
-constexpr VersionSet kReadableVersions{1,  2,  3,  7,  8,  9,  10, 11, 12,
-                                       13, 14, 15, 20, 25, 30, 31, 32};
 constexpr VersionSet kVersionsWithComments{3, 7, 8, 9, 12, 15, 20, 25, 30, 31, 32};
-
-// --- lines ---
-
-class LineCursor {
-public:
-    explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
-    bool Next(std::string_view& line) {
-        if (pos_ >= bytes_.size()) return false;
-        const char* start = bytes_.data() + pos_;
-        const size_t rest = bytes_.size() - pos_;
-        size_t length = 0;
-        while (length < rest && start[length] != '\n' && start[length] != '\r')
-            ++length;
-        line = std::string_view(start, length);
-        pos_ += length;
-        if (pos_ < bytes_.size()) {
-            if (bytes_[pos_] == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n')
-                ++pos_;
-            ++pos_;
-        }
-        ++lineNumber_;
-        return true;
-    }
-    // Skips lines until one satisfies the test; false at the end of the file.
-    template <typename Test>
-    bool SkipUntil(std::string_view& line, Test&& test) {
-        while (Next(line)) {
-            if (test(line)) return true;
-        }
-        return false;
-    }
-    void Rewind() {
-        pos_ = 0;
-        lineNumber_ = 0;
-    }
-    size_t LineNumber() const { return lineNumber_; }
-    size_t Position() const { return pos_; }
-    void Seek(size_t pos, size_t lineNumber) {
-        pos_ = pos;
-        lineNumber_ = lineNumber;
-    }
-
-private:
-    std::string_view bytes_;
-    size_t pos_ = 0;
-    size_t lineNumber_ = 0;
-};
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
+
+constexpr std::string_view kItemEnd = "----------";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -385,7 +343,8 @@ int HexDigit(char c) {
 
 class Reader {
 public:
-    Reader(std::string_view bytes, const ReadOptions& options) : lines_(bytes), options_(options) {}
+    Reader(std::string_view bytes, const ReadOptions& options)
+        : lines_(bytes), options_(options), totalBytes_(bytes.size()) {}
 
     std::optional<ReadFailure> Read();
 
@@ -396,6 +355,13 @@ public:
     std::vector<std::string> endTableLines;
     bool hasItems = false;
     std::vector<std::unique_ptr<StructureNode>> items;  // in file order
+    size_t versionLine = 0;
+    // Lines that ended an item block the reader took (the ten minus signs), in file order.
+    std::vector<size_t> itemEndLines;
+    // The first line of an item block that the end of the file cut off, if any.
+    size_t cutOffBlockLine = 0;
+    // The item loop went on to the end of the file (rather than stopping at an empty block).
+    bool readToTheEnd = false;
 
 private:
     std::optional<ReadFailure> ReadVersion();
@@ -414,6 +380,7 @@ private:
 
     LineCursor lines_;
     const ReadOptions& options_;
+    size_t totalBytes_;
 };
 
 std::optional<ReadFailure> Reader::ReadVersion() {
@@ -422,11 +389,9 @@ std::optional<ReadFailure> Reader::ReadVersion() {
     if (found && StartsWith(line, "Version")) {
         const auto number = ParseInt32(From(line, 9));
         if (!number) return Malformed("the version line");
+        // Every number reads; it only chooses the sections and keys.
         version = *number < 2 ? 1 : *number;
-        if (!kReadableVersions.Contains(version)) {
-            return ReadFailure{lines_.LineNumber(),
-                               "unsupported file version " + std::to_string(*number)};
-        }
+        versionLine = lines_.LineNumber();
     } else {
         lines_.Rewind();
         version = 1;
@@ -561,7 +526,10 @@ std::optional<ReadFailure> Reader::ReadItems() {
     while (true) {
         TStructItemData record;  // every block starts from a fresh record
         if (auto failure = ReadItemBlock(record)) return failure;
-        if (record.ID == -1 && record.Type == -1) break;
+        if (record.ID == -1 && record.Type == -1) {
+            readToTheEnd = lines_.Position() >= totalBytes_;
+            break;
+        }
         if (IsMeasurementType(record.Type) && record.ResultLines.empty() && record.FpLines.empty())
             continue;
         if (options_.sink) {
@@ -580,13 +548,19 @@ std::optional<ReadFailure> Reader::ReadItems() {
 
 std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
     std::string_view line;
+    size_t firstKeyLine = 0;
     while (lines_.Next(line)) {
-        if (StartsWith(line, "----------")) return std::nullopt;
+        if (StartsWith(line, kItemEnd)) {
+            itemEndLines.push_back(lines_.LineNumber());
+            return std::nullopt;
+        }
         if (line.empty()) continue;
         const auto keyed = SplitKeyedLine(line);
         if (!keyed) continue;
+        if (firstKeyLine == 0) firstKeyLine = lines_.LineNumber();
         if (auto failure = ApplyKey(record, *keyed)) return failure;
     }
+    if (record.ID != -1 || record.Type != -1) cutOffBlockLine = firstKeyLine;
     return std::nullopt;
 }
 
@@ -962,14 +936,42 @@ std::unique_ptr<StructureNode> Restructure(std::vector<std::unique_ptr<Structure
 
 }  // namespace
 
-bool IsReadableVersion(int32_t version) {
-    return version < 2 || kReadableVersions.Contains(version);
+namespace {
+
+// What of the file the reader left out, if anything.
+void NoteWhatWasNotRead(const Reader& reader, std::string_view bytes, ReadResult& result) {
+    const size_t unread =
+        FirstUnreadItemBlock(bytes, reader.itemEndLines, reader.hasItems && reader.readToTheEnd);
+    if (unread != 0) {
+        result.warningLine = unread;
+        result.warning = "line " + std::to_string(unread) +
+                         ": the item block there and any after it were not read (a section line "
+                         "before them is missing or misspelled, or an empty block ended the "
+                         "items)";
+    } else if (reader.cutOffBlockLine != 0) {
+        result.warningLine = reader.cutOffBlockLine;
+        result.warning = "line " + std::to_string(reader.cutOffBlockLine) +
+                         ": the file ends inside this item block; it may be cut off";
+    } else if (reader.version > kHighestKnownVersion) {
+        result.warningLine = reader.versionLine;
+        result.warning = "line " + std::to_string(reader.versionLine) + ": file version " +
+                         std::to_string(reader.version) +
+                         " is newer than this program knows; what it added was not read";
+    }
 }
+
+}  // namespace
 
 ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes,
                              const ReadOptions& options) {
-    Reader reader(bytes, options);
     ReadResult result;
+    bytes = WithoutByteOrderMark(bytes);
+    if (std::string reason = NotADocumentReason(bytes); !reason.empty()) {
+        result.ok = false;
+        result.error = std::move(reason);
+        return result;
+    }
+    Reader reader(bytes, options);
     if (auto failure = reader.Read()) {
         result.ok = false;
         result.errorLine = failure->line;
@@ -977,6 +979,8 @@ ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes
         return result;
     }
     result.version = reader.version;
+    NoteWhatWasNotRead(reader, bytes, result);
+    document.readIncompletely = result.Incomplete();
 
     document.instrumentData = std::move(reader.instrument);
     document.printHeader = std::move(reader.header);
@@ -1008,6 +1012,16 @@ ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes
 
 ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path& path,
                         const ReadOptions& options) {
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > options.maxFileBytes) {
+        ReadResult result;
+        result.ok = false;
+        result.error = "the file is " + std::to_string(size >> 20) +
+                       " MB, more than the largest document this program opens (" +
+                       std::to_string(options.maxFileBytes >> 20) + " MB)";
+        return result;
+    }
     const auto bytes = ReadFileBytes(path);
     if (!bytes) {
         ReadResult result;

@@ -22,12 +22,22 @@ public:
     virtual void InstrumentDataRead(TInstrumentData& /*data*/) {}
 };
 
+// The highest file version whose keys the reader knows; a higher number is read with the
+// keys it shares with this one, and the document counts as read incompletely.
+inline constexpr int32_t kHighestKnownVersion = 32;
+
+// Files larger than this are not opened by default: far above any real document, it keeps a
+// wrong file from taking the machine's memory.
+inline constexpr uint64_t kDefaultMaxDocumentBytes = uint64_t{400} << 20;
+
 struct ReadOptions {
     // The document is filled by a download or an import (their end data section is empty).
     bool filledByImport = false;
     FunctionLineSink* sink = nullptr;
     // Texts of the root ("AllItems_15") and of the item that collects orphans ("UnKnown_15").
     TextLookup texts;
+    // A larger file is refused before it is read into memory.
+    uint64_t maxFileBytes = kDefaultMaxDocumentBytes;
 };
 
 struct ReadResult {
@@ -35,15 +45,20 @@ struct ReadResult {
     size_t errorLine = 0;  // 1-based line of the fault
     std::string error;     // what is wrong, in English, for logs and the command line
     int32_t version = 0;
+    // The file was read, but not all of it: what was left out, in English, with its line.
+    // The document then carries readIncompletely, so that Save does not overwrite the file.
+    std::string warning;
+    size_t warningLine = 0;
 
     explicit operator bool() const { return ok; }
+    bool Incomplete() const { return ok && !warning.empty(); }
 };
 
-// Every file version the reader accepts; files below 2 are read as version 1.
-bool IsReadableVersion(int32_t version);
 
 // Fills the document from the bytes of a document file. On failure the document is left as it
-// was: nothing half-read is ever shown.
+// was: nothing half-read is ever shown. Bytes that are no document at all (no section line,
+// NUL bytes before the first one, nothing) are refused; a leading byte-order mark and CR CR LF
+// line ends are read as if they were not there.
 ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes,
                              const ReadOptions& options);
 

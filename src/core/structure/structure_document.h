@@ -116,6 +116,9 @@ public:
     bool modified = false;
     bool savedOnce = false;
     bool hasAttachmentFolder = false;
+    // The file was only partly read (item blocks the reader never reached, a cut-off block, a
+    // newer format): saving over it would destroy what was not read, so Save asks first.
+    bool readIncompletely = false;
     std::filesystem::path path;
     std::vector<std::string> nameHistory;  // newest first
     TInstrumentData instrumentData;

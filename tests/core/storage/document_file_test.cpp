@@ -163,9 +163,7 @@ TEST(ReadDocument, MalformedNumbersMakeTheFileUnreadableAndLeaveTheDocumentAlone
         EXPECT_EQ(document.Root()->Text(), "kept") << c.line;
     }
     StructureDocument document;
-    EXPECT_FALSE(ReadDocumentBytes(document, "Version: seven\r\n", Options()));
-    EXPECT_FALSE(ReadDocumentBytes(document, "Version: 5\r\n", Options()));
-    EXPECT_TRUE(ReadDocumentBytes(document, "Version: 0\r\n", Options()));
+    EXPECT_FALSE(ReadDocumentBytes(document, "Version: seven\r\n" + Head(7).substr(11), Options()));
 }
 
 TEST(ReadDocument, KeysMatchWholeAndItemsDoNotInheritFromEachOther) {

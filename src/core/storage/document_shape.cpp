@@ -1,0 +1,84 @@
+#include "core/storage/document_shape.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/storage/line_cursor.h"
+
+namespace tessaro {
+namespace {
+
+constexpr std::array<std::string_view, 6> kSectionLines = {
+    "$InstrumentData%", "$HeaderOperator%", "$HeaderInstrData%",
+    "$EndTableData%",   "$ReportComments%", "$StructureItems%",
+};
+
+bool IsSectionLine(std::string_view line) {
+    for (std::string_view section : kSectionLines) {
+        if (line == section) return true;
+    }
+    return false;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+// The keys every item block is written with.
+bool IsItemKeyLine(std::string_view line) {
+    constexpr std::array<std::string_view, 5> kKeys = {"ID: ", "PID: ", "BID: ", "Name: ",
+                                                       "Type: "};
+    for (std::string_view key : kKeys) {
+        if (StartsWith(line, key)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    return StartsWith(bytes, kUtf8Mark) ? bytes.substr(kUtf8Mark.size()) : bytes;
+}
+
+std::string NotADocumentReason(std::string_view bytes) {
+    if (bytes.empty()) return "the file is empty";
+    LineCursor lines(bytes);
+    std::string_view line;
+    while (lines.Next(line)) {
+        if (IsSectionLine(line)) return {};
+        if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
+            return "not a document: binary data (NUL bytes) at line " +
+                   std::to_string(lines.LineNumber());
+        }
+    }
+    return "not a document: none of its lines is a section line such as \"$StructureItems%\"";
+}
+
+size_t FirstUnreadItemBlock(std::string_view bytes, const std::vector<size_t>& itemEndLinesRead,
+                            bool trailingBlockTaken) {
+    LineCursor lines(bytes);
+    std::string_view line;
+    size_t nextRead = 0;
+    size_t blockKeyLine = 0;
+    while (lines.Next(line)) {
+        const size_t number = lines.LineNumber();
+        if (StartsWith(line, "----------")) {
+            while (nextRead < itemEndLinesRead.size() && itemEndLinesRead[nextRead] < number)
+                ++nextRead;
+            const bool read =
+                nextRead < itemEndLinesRead.size() && itemEndLinesRead[nextRead] == number;
+            if (!read && blockKeyLine != 0) return blockKeyLine;
+            blockKeyLine = 0;
+            continue;
+        }
+        if (line == "------" || IsSectionLine(line)) {
+            blockKeyLine = 0;
+            continue;
+        }
+        if (blockKeyLine == 0 && IsItemKeyLine(line)) blockKeyLine = number;
+    }
+    return trailingBlockTaken ? 0 : blockKeyLine;
+}
+
+}  // namespace tessaro
