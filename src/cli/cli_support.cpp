@@ -28,6 +28,26 @@ const LanguageTexts& CliTexts() {
 
 std::string ToUtf8(const std::string& bytes) { return Windows1252ToUtf8(bytes); }
 
+const StorageLimits& CliStorageLimits() {
+    static const StorageLimits limits = [] {
+        const platform::Paths paths = platform::DiscoverPaths();
+        if (auto stored = platform::OpenUserSettings(paths.settingsFile)) return StorageLimitsFrom(*stored);
+        return StorageLimits();
+    }();
+    return limits;
+}
+
+ReadOptions CliReadOptions() {
+    ReadOptions options;
+    options.texts = TextLookupOf(CliTexts());
+    options.maxFileBytes = CliStorageLimits().maxDocumentBytes;
+    return options;
+}
+
+void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult& read) {
+    err << "tessaro-cli: warning: " << file << " was read only in part: " << read.warning << "\n";
+}
+
 void CliLinkFeedback::Message(std::string_view textKey, std::string_view suffix) {
     silent_ = false;
     err_ << "tessaro-cli: " << ToUtf8(CliTexts().TextOf(textKey)) << suffix;

@@ -6,12 +6,24 @@
 
 #include "core/link/link_feedback.h"
 #include "core/link/serial_port.h"
+#include "core/storage/document_reader.h"
 #include "core/text/language_texts.h"
 
 namespace tessaro::cli {
 
 // The texts of the command line: the language the desktop program would start with.
 const LanguageTexts& CliTexts();
+
+// The size limits of documents and packed documents, from the user's settings.
+const StorageLimits& CliStorageLimits();
+
+// Reading options as the desktop program opens a document.
+ReadOptions CliReadOptions();
+
+// A document that was read only in part: what was read is still shown or used, the warning
+// goes to stderr and the command ends with this code.
+inline constexpr int kExitIncomplete = 3;
+void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult& read);
 
 // Texts are 8-bit (Windows-1252); JSON wants UTF-8.
 std::string ToUtf8(const std::string& bytes);

@@ -26,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ReadOptions CliReadOptions() {
-    ReadOptions options;
-    options.texts = TextLookupOf(CliTexts());
-    return options;
-}
-
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (char c : Windows1252ToUtf8(text)) {
@@ -235,6 +229,10 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     } else {
         ShowText(out, document, read);
     }
+    if (read.Incomplete()) {
+        WarnIncomplete(err, file, read);
+        return kExitIncomplete;
+    }
     return 0;
 }
 
@@ -259,9 +257,15 @@ int SaveAs(const std::vector<std::string>& args, std::ostream& out, std::ostream
     document.SetAttachmentHooks(&attachments);
     const ReadResult read = ReadDocument(document, in, CliReadOptions());
     if (!read) return Fail(err, in.string() + ": unreadable document: " + read.error);
+    if (read.Incomplete()) {
+        WarnIncomplete(err, in.string(), read);
+        std::error_code same;
+        if (fs::equivalent(in, target, same))
+            return Fail(err, in.string() + ": not written over, it would lose what was not read");
+    }
     if (const int code = Save(document, target, err)) return code;
     out << "saved " << target.string() << "\n";
-    return 0;
+    return read.Incomplete() ? kExitIncomplete : 0;
 }
 
 int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -243,7 +243,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     options.subItems = subItems.value_or(!itemId.has_value());
 
     const LanguageTexts& language = CliLanguage();
-    ReadOptions readOptions;
+    ReadOptions readOptions = CliReadOptions();
     readOptions.texts = TextLookupOf(language);
     StructureDocument document;
     const ReadResult read = ReadDocument(document, file, readOptions);
@@ -275,15 +275,17 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     ResultTable table;
     table.Build(document, selected, options);
     const std::string bytes = ExportBytes(table, format, texts);
+    const int done = read.Incomplete() ? kExitIncomplete : 0;
+    if (read.Incomplete()) WarnIncomplete(err, file, read);
     if (outPath.empty()) {
         out << bytes;
-        return 0;
+        return done;
     }
     if (const std::string problem = WriteFileAtomically(outPath, bytes); !problem.empty()) {
         err << "tessaro-cli export: " << outPath << ": " << problem << "\n";
         return 1;
     }
-    return 0;
+    return done;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(DocumentCommands, ShowJsonGivesTheNestedTree) {
 
 TEST_F(DocumentCommands, BrokenFilesGiveAnErrorAndAnExitCode) {
     const fs::path broken = folder_ / "broken.tsr";
-    WriteFileAtomically(broken, "Version: 7x\r\n");
+    WriteFileAtomically(broken, "Version: 7x\r\n$StructureItems%\r\n");
     const CliRun run = RunWith({"show", broken.string()});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("line 1"), std::string::npos) << run.err;
@@ -64,6 +64,56 @@ TEST_F(DocumentCommands, BrokenFilesGiveAnErrorAndAnExitCode) {
     EXPECT_EQ(RunWith({"show"}).code, 2);
     EXPECT_EQ(RunWith({"save-as", broken.string(), (folder_ / "out.tsr").string()}).code, 1);
     EXPECT_FALSE(fs::exists(folder_ / "out.tsr"));
+}
+
+TEST_F(DocumentCommands, AFileThatIsNoDocumentIsRefusedByEveryCommandAndKeepsItsBytes) {
+    std::string picture = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    for (int i = 0; i < 2000; ++i)
+        picture += static_cast<char>(i * 7);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"picture.TSR", picture}, {"empty.TSR", ""}, {"letter.TSR", "Dear client,\r\n"}};
+    for (const auto& file : files) {
+        const fs::path path = folder_ / file.name;
+        ASSERT_EQ(WriteFileAtomically(path, file.bytes), "");
+        const std::vector<std::vector<std::string>> commands = {
+            {"show", path.string()},
+            {"show", path.string(), "--json"},
+            {"export", path.string()},
+            {"save-as", path.string(), path.string()},
+            {"save-as", path.string(), (folder_ / "copy.TSR").string()}};
+        for (const auto& command : commands) {
+            const CliRun run = RunWith(command);
+            EXPECT_EQ(run.code, 1) << file.name << " " << command[0];
+            EXPECT_NE(run.err.find("not a document"), std::string::npos)
+                << file.name << " " << command[0] << ": " << run.err;
+        }
+        EXPECT_EQ(ReadFileBytes(path).value(), file.bytes) << file.name;
+        EXPECT_FALSE(fs::exists(folder_ / "copy.TSR"));
+    }
+}
+
+TEST_F(DocumentCommands, AFileReadOnlyInPartIsShownButNeverWrittenOver) {
+    std::string site = ReadFileBytes(kData / "site_v7.tsr").value();
+    site.replace(site.find("$StructureItems%"), 16, "$StructurItems%");
+    const fs::path damaged = folder_ / "damaged.TSR";
+    ASSERT_EQ(WriteFileAtomically(damaged, site), "");
+
+    const CliRun shown = RunWith({"show", damaged.string()});
+    EXPECT_EQ(shown.code, 3);
+    EXPECT_NE(shown.out.find("Operator One"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.err.find("line 39"), std::string::npos) << shown.err;
+    EXPECT_EQ(RunWith({"export", damaged.string()}).code, 3);
+
+    const CliRun over = RunWith({"save-as", damaged.string(), damaged.string()});
+    EXPECT_EQ(over.code, 1);
+    EXPECT_NE(over.err.find("not written over"), std::string::npos) << over.err;
+    EXPECT_EQ(ReadFileBytes(damaged).value(), site);
+
+    const fs::path copy = folder_ / "copy.TSR";
+    EXPECT_EQ(RunWith({"save-as", damaged.string(), copy.string()}).code, 3);
+    EXPECT_TRUE(fs::exists(copy));
 }
 
 TEST_F(DocumentCommands, SaveAsRoundTrips) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/storage/storage_limits.h"
 #include "core/structure/structure_document.h"
 #include "core/structure/text_lookup.h"
 
@@ -26,9 +27,6 @@ public:
 // keys it shares with this one, and the document counts as read incompletely.
 inline constexpr int32_t kHighestKnownVersion = 32;
 
-// Files larger than this are not opened by default: far above any real document, it keeps a
-// wrong file from taking the machine's memory.
-inline constexpr uint64_t kDefaultMaxDocumentBytes = uint64_t{400} << 20;
 
 struct ReadOptions {
     // The document is filled by a download or an import (their end data section is empty).
@@ -37,7 +35,7 @@ struct ReadOptions {
     // Texts of the root ("AllItems_15") and of the item that collects orphans ("UnKnown_15").
     TextLookup texts;
     // A larger file is refused before it is read into memory.
-    uint64_t maxFileBytes = kDefaultMaxDocumentBytes;
+    uint64_t maxFileBytes = StorageLimits().maxDocumentBytes;
 };
 
 struct ReadResult {

@@ -42,7 +42,7 @@ std::string_view WithoutByteOrderMark(std::string_view bytes) {
 }
 
 std::string NotADocumentReason(std::string_view bytes) {
-    if (bytes.empty()) return "the file is empty";
+    if (bytes.empty()) return "not a document: the file is empty";
     LineCursor lines(bytes);
     std::string_view line;
     while (lines.Next(line)) {
