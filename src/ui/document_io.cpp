@@ -6,6 +6,7 @@
 #include "core/storage/document_reader.h"
 #include "core/storage/document_writer.h"
 #include "core/storage/kvt_import.h"
+#include "core/storage/storage_limits.h"
 #include "platform/paths.h"
 #include "ui/app_context.h"
 #include "ui/document_window.h"
@@ -20,18 +21,30 @@ std::filesystem::path PathOf(const QString& path) { return std::filesystem::path
 
 }  // namespace
 
-QString LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {
+LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {
     ReadOptions options;
     options.texts = context.Lookup();
+    options.maxFileBytes = StorageLimitsFrom(*context.settings).maxDocumentBytes;
     const ReadResult result = ReadDocument(document, PathOf(path), options);
-    if (result) return {};
-    return context.Text("msgFileUnreadable_35") + "\n\n" + QFileInfo(path).fileName() + ": " +
-           FromBytes(result.error);
+    const QString fileName = QFileInfo(path).fileName();
+    if (!result) {
+        return {context.Text("msgFileUnreadable_35") + "\n\n" + fileName + ": " +
+                    FromBytes(result.error),
+                {}};
+    }
+    if (!result.Incomplete()) return {};
+    return {{}, context.Text("msgFileIncomplete_35") + "\n\n" + fileName + ": " +
+                    FromBytes(result.warning)};
 }
 
-QString SaveDocumentFile(AppContext&, StructureDocument& document, const QString& path) {
+SaveOutcome SaveDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {
     const WriteResult result = WriteDocument(document, PathOf(path));
-    return result ? QString() : FromBytes(result.error);
+    if (!result) return {FromBytes(result.error), {}};
+    if (result.attachmentIssues.empty()) return {};
+    QString warning = context.Text("msgAttachmentsNotMoved_35");
+    for (const std::string& issue : result.attachmentIssues)
+        warning += "\n" + FromBytes(issue);
+    return {{}, warning};
 }
 
 TfrmChildForm* ImportDocument(TfrmMainForm& mainWindow, const QString& path) {

@@ -10,11 +10,22 @@ struct AppContext;
 class TfrmChildForm;
 class TfrmMainForm;
 
-// Reads a document file into the document (the core reader does the work); returns an empty
-// string when the file was read, otherwise the message for the user.
-QString LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
-// Writes the document; returns an empty string on success.
-QString SaveDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
+// What came of reading a document file: an empty error when it was read; a warning when only
+// part of it could be read (the document then keeps the file from being written over).
+struct LoadOutcome {
+    QString error;
+    QString warning;
+};
+// Reads a document file into the document (the core reader does the work).
+LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
+
+// What came of writing a document: an empty error on success; attachment files that could not
+// follow their items are named in the warning (the document itself was written).
+struct SaveOutcome {
+    QString error;
+    QString warning;
+};
+SaveOutcome SaveDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
 // Opens an older import file as a new document.
 TfrmChildForm* ImportDocument(TfrmMainForm& mainWindow, const QString& path);
 

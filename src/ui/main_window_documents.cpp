@@ -68,7 +68,8 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
     TfrmChildForm* document = CreateDocumentWindow(path, QString());
     document->SetLoading(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = LoadDocumentFile(context_, document->Document(), path);
+    const LoadOutcome loaded = LoadDocumentFile(context_, document->Document(), path);
+    const QString& error = loaded.error;
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
         document->SetLoading(false);
@@ -83,6 +84,8 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
     UpdateCommandState();
     document->ShowLoadedTree();
     document->parentWidget()->show();
+    if (!loaded.warning.isEmpty())
+        messages_.Information(QApplication::applicationDisplayName(), loaded.warning);
     if (document->TakeResultFormatError()) {
         messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgNewFunct_35"));
     }
@@ -93,18 +96,28 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
 }
 
 bool TfrmMainForm::SaveDocument(TfrmChildForm* document) {
-    if (document->IsSaved()) return SaveDocumentAs(document, document->Path());
+    if (document->IsSaved() && document->Document().readIncompletely) {
+        // Writing over the file would destroy the part of it that could not be read.
+        const auto answer = messages_.Question(context_.Text("mbcConfirmation_20"),
+                                               context_.Text("msgSaveIncomplete_35"), false);
+        if (answer != Answer::Yes) return false;
+    } else if (document->IsSaved()) {
+        return SaveDocumentAs(document, document->Path());
+    }
     const QString path = SaveAsPath(document);
     if (path.isEmpty()) return false;
     return SaveDocumentAs(document, path);
 }
 
 bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) {
-    const QString error = SaveDocumentFile(context_, document->Document(), path);
-    if (!error.isEmpty()) {
+    const SaveOutcome saved = SaveDocumentFile(context_, document->Document(), path);
+    if (!saved.error.isEmpty()) {
         messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgWriteError_35"));
         return false;
     }
+    // The new file holds everything the document has; the partly read one was left alone.
+    document->Document().readIncompletely = false;
+    if (!saved.warning.isEmpty()) messages_.Information(QApplication::applicationDisplayName(), saved.warning);
     // A saved document no longer needs the files its download or import left behind.
     for (QString* temporary : {&document->DownloadTemporaryFile(), &document->ImportTemporaryFile()}) {
         if (temporary->isEmpty()) continue;

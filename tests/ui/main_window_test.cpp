@@ -306,6 +306,31 @@ TEST_F(ShellTest, OpeningAMissingOrBrokenFileSaysSoAndOpensNothing) {
     EXPECT_FALSE(messages_.shown.back().text.isEmpty());
 }
 
+TEST_F(ShellTest, AFileThatIsNoDocumentOpensNothingAndSaveNeverWritesOverAPartlyReadOne) {
+    const auto picture = home_ / "photo.TSR";
+    const std::string pictureBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR and more", 24);
+    { std::ofstream(picture, std::ios::binary) << pictureBytes; }
+    EXPECT_EQ(window_->OpenDocument(QString::fromStdString(picture.string())), nullptr);
+    EXPECT_EQ(window_->OpenDocumentCount(), 0);
+    EXPECT_TRUE(messages_.shown.back().text.startsWith(context_->Text("msgFileUnreadable_35")));
+
+    std::ifstream in(std::string(TESSARO_TEST_DATA_DIR) + "/storage/site_v7.tsr", std::ios::binary);
+    std::string site((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    site.replace(site.find("$StructureItems%"), 16, "$StructurItems%");
+    const auto damaged = home_ / "damaged.TSR";
+    { std::ofstream(damaged, std::ios::binary) << site; }
+    TfrmChildForm* document = window_->OpenDocument(QString::fromStdString(damaged.string()));
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(messages_.shown.back().text.startsWith(context_->Text("msgFileIncomplete_35")));
+    EXPECT_TRUE(messages_.shown.back().text.contains("line 39"));
+    messages_.answers = {Answer::No};
+    EXPECT_FALSE(window_->SaveDocument(document));
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgSaveIncomplete_35"));
+    std::ifstream again(damaged, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+              site);
+}
+
 TEST_F(ShellTest, AnImportFileOpensAsANewUnsavedDocument) {
     const QString file = QString(TESSARO_TEST_DATA_DIR) + "/storage/import.kvt";
     TfrmChildForm* document = window_->OpenDocument(file);
