@@ -4,6 +4,7 @@
 // compares a value with a limit.
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,14 +71,22 @@ std::uint8_t PropagatedVerdict(std::uint8_t own, const std::vector<std::uint8_t>
 template <typename Tree>
 void EvaluateVerdicts(Tree& tree, DocumentResults& results) {
     using Item = typename Tree::Item;
-    std::vector<Item> order;  // depth first, children in order, without the root
-    auto visit = [&](auto&& self, const Item& item) -> void {
-        for (const Item& child : tree.Children(item)) {
-            order.push_back(child);
-            self(self, child);
-        }
+    // Depth first, children in order, without the root. A file may hold a chain of any depth,
+    // so the walk keeps its own stack instead of recursing.
+    std::vector<Item> order;
+    std::vector<Item> pending;
+    auto pushChildren = [&](const Item& item) {
+        const auto children = tree.Children(item);
+        for (auto child = std::rbegin(children); child != std::rend(children); ++child)
+            pending.push_back(*child);
     };
-    visit(visit, tree.Root());
+    pushChildren(tree.Root());
+    while (!pending.empty()) {
+        const Item item = pending.back();
+        pending.pop_back();
+        order.push_back(item);
+        pushChildren(item);
+    }
 
     // 1. Measurement items (every item's own function lines).
     for (const Item& item : order) {
@@ -93,10 +102,13 @@ void EvaluateVerdicts(Tree& tree, DocumentResults& results) {
         }
         tree.SetVerdict(item, StructureVerdict(verdicts));
     }
-    // 3. Failures and other judgements climb through the circuit items.
+    // 3. Failures and other judgements climb through the circuit items. Children come before
+    // their parents in reverse order, so a deep chain settles in one pass instead of one per
+    // level; a verdict only ever grows more severe, so the result is the same in any order.
     for (bool changed = true; changed;) {
         changed = false;
-        for (const Item& item : order) {
+        for (auto position = order.rbegin(); position != order.rend(); ++position) {
+            const Item& item = *position;
             const int type = tree.Type(item);
             if (type < kFirstCircuitType || IsMeasurementType(type)) continue;
             std::vector<std::uint8_t> verdicts;
