@@ -116,6 +116,36 @@ TEST_F(DocumentCommands, AFileReadOnlyInPartIsShownButNeverWrittenOver) {
     EXPECT_TRUE(fs::exists(copy));
 }
 
+TEST_F(DocumentCommands, AChainOfTwoHundredThousandLevelsIsShownExportedAndSaved) {
+    const int depth = 200000;
+    std::string file =
+        "Version: 7\r\n$InstrumentData%\r\n------\r\n$HeaderOperator%\r\n------\r\n"
+        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n"
+        "------\r\n$StructureItems%\r\n";
+    for (int i = 1; i <= depth; ++i) {
+        const int type = i == 1 ? 1 : i == depth ? 23 : 11;
+        file += "ID: " + std::to_string(i) + "\r\nPID: " + std::to_string(i == 1 ? -1 : i - 1) +
+                "\r\nBID: -1\r\nName: L" + std::to_string(i) + "\r\nType: " + std::to_string(type) +
+                "\r\n";
+        if (type == 23) file += "FP_String: F;12;1;0;230.1;V;0.45;Ohm;\r\n";
+        file += "----------" + std::to_string(i) + "\r\n";
+    }
+    const fs::path deep = folder_ / "deep.TSR";
+    ASSERT_EQ(WriteFileAtomically(deep, file), "");
+    const CliRun shown = RunWith({"show", deep.string()});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("L200000"), std::string::npos);
+    const CliRun json = RunWith({"show", deep.string(), "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_NE(json.out.find("\"level\":200000"), std::string::npos);
+    const CliRun exported = RunWith({"export", deep.string()});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    EXPECT_NE(exported.out.find("L199999 / L200000"), std::string::npos);
+    const fs::path copy = folder_ / "copy.TSR";
+    ASSERT_EQ(RunWith({"save-as", deep.string(), copy.string()}).code, 0);
+    EXPECT_EQ(RunWith({"show", copy.string()}).out, shown.out);
+}
+
 TEST_F(DocumentCommands, SaveAsRoundTrips) {
     const fs::path first = folder_ / "first.tsr";
     const fs::path second = folder_ / "second.tsr";

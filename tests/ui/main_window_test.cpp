@@ -544,5 +544,43 @@ TEST(StartUp, ASettingsFileWithoutTheCurrentLanguageIsReportedOnce) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(ShellTest, AChainOfTwoHundredThousandLevelsOpensShowsAndSaves) {
+    const int depth = 200000;
+    std::string file =
+        "Version: 7\r\n$InstrumentData%\r\n------\r\n$HeaderOperator%\r\n------\r\n"
+        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n"
+        "------\r\n$StructureItems%\r\n";
+    for (int i = 1; i <= depth; ++i) {
+        const int type = i == 1 ? 1 : i == depth ? 23 : 11;
+        file += "ID: " + std::to_string(i) + "\r\nPID: " + std::to_string(i == 1 ? -1 : i - 1) +
+                "\r\nBID: -1\r\nName: L" + std::to_string(i) + "\r\nType: " + std::to_string(type) +
+                "\r\n";
+        if (type == 23) file += "FP_String: F;12;1;0;230.1;V;0.45;Ohm;\r\n";
+        file += "----------" + std::to_string(i) + "\r\n";
+    }
+    const auto deep = home_ / "deep.TSR";
+    { std::ofstream(deep, std::ios::binary) << file; }
+    TfrmChildForm* document = window_->OpenDocument(QString::fromStdString(deep.string()));
+    ASSERT_NE(document, nullptr);
+    StructureNode* deepest = document->Document().FindById(depth);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->Level(), depth);
+    // The view stops at a depth its recursive layout survives; the deepest item is reached
+    // through its deepest shown ancestor.
+    document->SelectNode(deepest);
+    QApplication::processEvents();
+    ASSERT_NE(document->SelectedNode(), nullptr);
+    EXPECT_EQ(document->SelectedNode()->Level(), StructureTreeModel::kDeepestShownLevel);
+    EXPECT_TRUE(deepest->IsInside(*document->SelectedNode()));
+    document->SelectNode(document->Document().Root());
+    QApplication::processEvents();
+    const auto copy = home_ / "deep-copy.TSR";
+    ASSERT_TRUE(window_->SaveDocumentAs(document, QString::fromStdString(copy.string())));
+    TfrmChildForm* reopened = window_->OpenDocument(QString::fromStdString(copy.string()));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->Document().FindById(depth), nullptr);
+    EXPECT_EQ(reopened->Document().FindById(depth)->Level(), depth);
+}
+
 }  // namespace
 }  // namespace tessaro::ui

@@ -22,6 +22,8 @@ StructureNode* StructureTreeModel::NodeOf(const QModelIndex& index) const {
 
 QModelIndex StructureTreeModel::IndexOf(const StructureNode* node) const {
     if (!node) return {};
+    for (int level = node->Level(); level > kDeepestShownLevel; --level)
+        node = node->Parent();
     const int row = node->Parent() ? static_cast<int>(node->IndexInParent()) : 0;
     return createIndex(row, 0, const_cast<StructureNode*>(node));
 }
@@ -32,7 +34,7 @@ QModelIndex StructureTreeModel::index(int row, int column, const QModelIndex& pa
         return (row == 0 && document_.Root()) ? createIndex(0, 0, document_.Root()) : QModelIndex();
     }
     StructureNode* node = NodeOf(parent);
-    if (static_cast<size_t>(row) >= node->ChildCount()) return {};
+    if (static_cast<size_t>(row) >= node->ChildCount() || !ChildrenShown(*node)) return {};
     return createIndex(row, 0, &node->Child(static_cast<size_t>(row)));
 }
 
@@ -43,7 +45,8 @@ QModelIndex StructureTreeModel::parent(const QModelIndex& child) const {
 
 int StructureTreeModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return document_.Root() ? 1 : 0;
-    return static_cast<int>(NodeOf(parent)->ChildCount());
+    const StructureNode* node = NodeOf(parent);
+    return ChildrenShown(*node) ? static_cast<int>(node->ChildCount()) : 0;
 }
 
 int StructureTreeModel::columnCount(const QModelIndex&) const { return 1; }
@@ -79,25 +82,34 @@ Qt::ItemFlags StructureTreeModel::flags(const QModelIndex& index) const {
 }
 
 void StructureTreeModel::ItemAboutToBeInserted(const StructureNode& parent, size_t index) {
-    beginInsertRows(IndexOf(&parent), static_cast<int>(index), static_cast<int>(index));
+    insertHidden_ = !ChildrenShown(parent);
+    if (!insertHidden_) beginInsertRows(IndexOf(&parent), static_cast<int>(index), static_cast<int>(index));
 }
 
-void StructureTreeModel::ItemInserted(const StructureNode&, size_t) { endInsertRows(); }
+void StructureTreeModel::ItemInserted(const StructureNode&, size_t) {
+    if (!insertHidden_) endInsertRows();
+}
 
 void StructureTreeModel::ItemAboutToBeRemoved(const StructureNode& parent, size_t index) {
-    beginRemoveRows(IndexOf(&parent), static_cast<int>(index), static_cast<int>(index));
+    removeHidden_ = !ChildrenShown(parent);
+    if (!removeHidden_) beginRemoveRows(IndexOf(&parent), static_cast<int>(index), static_cast<int>(index));
 }
 
-void StructureTreeModel::ItemRemoved(const StructureNode&, size_t) { endRemoveRows(); }
+void StructureTreeModel::ItemRemoved(const StructureNode&, size_t) {
+    if (!removeHidden_) endRemoveRows();
+}
 
 void StructureTreeModel::ItemAboutToBeMoved(const StructureNode& item,
                                             const StructureNode& newParent, size_t newIndex) {
-    const QModelIndex sourceParent = IndexOf(item.Parent());
-    const int row = static_cast<int>(item.IndexInParent());
-    // Qt counts the destination row in the old shape of the destination parent.
-    int destination = static_cast<int>(newIndex);
-    if (item.Parent() == &newParent && destination > row) ++destination;
-    moveStarted_ = beginMoveRows(sourceParent, row, row, IndexOf(&newParent), destination);
+    moveStarted_ = false;
+    if (ChildrenShown(*item.Parent()) && ChildrenShown(newParent)) {
+        const QModelIndex sourceParent = IndexOf(item.Parent());
+        const int row = static_cast<int>(item.IndexInParent());
+        // Qt counts the destination row in the old shape of the destination parent.
+        int destination = static_cast<int>(newIndex);
+        if (item.Parent() == &newParent && destination > row) ++destination;
+        moveStarted_ = beginMoveRows(sourceParent, row, row, IndexOf(&newParent), destination);
+    }
     if (!moveStarted_) beginResetModel();
 }
 

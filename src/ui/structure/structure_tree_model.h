@@ -24,7 +24,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     StructureNode* NodeOf(const QModelIndex& index) const;
+    // The node's index; a node deeper than the view shows is represented by its deepest shown
+    // ancestor.
     QModelIndex IndexOf(const StructureNode* node) const;
+
+    // Qt's tree view lays out expanded levels recursively, so a file holding a chain thousands
+    // of levels deep would overflow the stack. Editing stops at level 10; the view shows this
+    // many levels, and everything below them stays in the document (saved, judged, exported,
+    // and shown in the result table of the deepest shown item with SUB Items).
+    static constexpr int kDeepestShownLevel = 500;
 
     // The state image that marks attachments, drawn beside the type image.
     static constexpr int kStateImageRole = Qt::UserRole + 1;
@@ -41,9 +49,15 @@ private:
     void TreeAboutToBeReset() override;
     void TreeReset() override;
 
+    static bool ChildrenShown(const StructureNode& node) {
+        return node.Level() < kDeepestShownLevel;
+    }
+
     StructureDocument& document_;
     QString header_;
     bool moveStarted_ = false;
+    bool insertHidden_ = false;
+    bool removeHidden_ = false;
 };
 
 }  // namespace tessaro::ui
