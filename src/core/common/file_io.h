@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -20,6 +21,13 @@ std::string WriteFileAtomically(const std::filesystem::path& path, std::string_v
 // The same in pieces, for contents too large to build in memory first: Write as often as
 // needed, then Commit. Without a successful Commit the target stays as it was and the temporary
 // file is removed.
+//
+// A save can also die with the process or the machine. So the temporary file is named after
+// its target (target + ".tmp-" + process + "-" + number) and the next save of that target
+// removes what a dead save left; its first byte stays NUL until the whole file is on disk, so
+// a partly written temporary file never reads as a document; and the file is flushed to disk
+// before the rename and the folder after it, so that after a power loss the target is either
+// the old file or the complete new one.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::filesystem::path& path);
@@ -32,16 +40,27 @@ public:
     // Finishes the file and renames it over the target: an empty string on success, otherwise
     // what went wrong (the first failure).
     std::string Commit();
+    const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
 private:
     void Discard();
 
     std::filesystem::path path_;
     std::filesystem::path temporary_;
-    std::unique_ptr<std::ofstream> out_;
+    std::FILE* file_ = nullptr;
     std::string error_;
     bool done_ = false;
+    bool wroteAnything_ = false;
+    char firstByte_ = 0;
 };
+
+// Removes the temporary files that saves of this target left behind when they died (their
+// process is gone); those of saves still running are left alone. Returns how many it removed.
+size_t RemoveStaleTemporaryFiles(const std::filesystem::path& target);
+
+// Flushes a folder's entries to disk (a rename is durable only then); false where the system
+// cannot do it.
+bool SyncFolder(const std::filesystem::path& folder);
 
 // Splits a file's bytes into lines ended by CR LF, LF or a lone CR; the last line need not be
 // ended.

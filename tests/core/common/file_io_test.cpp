@@ -58,6 +58,45 @@ TEST_F(AtomicWrite, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadFileBytes(file), "old contents");
 }
 
+TEST_F(AtomicWrite, UntilCommitTheTemporaryFileStartsWithNulAndIsWrittenInFullAfter) {
+    const auto file = folder_ / "doc.TSR";
+    AtomicFileWriter writer(file);
+    ASSERT_TRUE(writer.Write("Version: 7\r\n"));
+    ASSERT_TRUE(writer.Write("$StructureItems%\r\n"));
+    std::fflush(nullptr);
+    const auto partial = ReadFileBytes(writer.TemporaryPath());
+    ASSERT_TRUE(partial.has_value());
+    EXPECT_EQ(*partial, std::string("\0ersion: 7\r\n$StructureItems%\r\n", 30));
+    ASSERT_EQ(writer.Commit(), "");
+    EXPECT_EQ(ReadFileBytes(file), "Version: 7\r\n$StructureItems%\r\n");
+    EXPECT_FALSE(std::filesystem::exists(writer.TemporaryPath()));
+}
+
+TEST_F(AtomicWrite, TheNextSaveRemovesWhatDeadSavesOfTheSameFileLeft) {
+    const auto file = folder_ / "doc.TSR";
+    const struct {
+        std::string name;
+        bool removed;
+    } leftovers[] = {
+        {"doc.TSR.tmp-999999999-0", true},  // no such process
+        {"doc.TSR.tmp-999999998-17", true},
+        {"doc.TSR.tmp-1-3", false},             // a process that runs: its save may be going on
+        {"other.TSR.tmp-999999999-0", false},   // another document's
+        {"doc.TSR.tmp-x-0", false},             // not our naming
+        {"doc.TSR.tmp-999999999-0.keep", false},
+    };
+    for (const auto& leftover : leftovers)
+        ASSERT_EQ(WriteFileAtomically(folder_ / leftover.name, "partial"), "");
+    AtomicFileWriter running(file);  // a save of this process that is still going on
+    ASSERT_TRUE(running.Write("Version: 7"));
+    ASSERT_EQ(WriteFileAtomically(file, "Version: 7\r\n"), "");
+    for (const auto& leftover : leftovers)
+        EXPECT_EQ(std::filesystem::exists(folder_ / leftover.name), !leftover.removed) << leftover.name;
+    EXPECT_TRUE(std::filesystem::exists(running.TemporaryPath()));
+    EXPECT_EQ(running.Commit(), "");
+    EXPECT_EQ(ReadFileBytes(file), "Version: 7");
+}
+
 TEST_F(AtomicWrite, ReadingAMissingFileGivesNothing) {
     EXPECT_FALSE(ReadFileBytes(folder_ / "none").has_value());
 }
