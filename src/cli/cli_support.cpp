@@ -45,7 +45,10 @@ ReadOptions CliReadOptions() {
 }
 
 void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult& read) {
-    err << "tessaro-cli: warning: " << file << " was read only in part: " << read.warning << "\n";
+    if (read.Incomplete())
+        err << "tessaro-cli: warning: " << file << " was read only in part: " << read.warning << "\n";
+    for (const std::string& issue : read.attachmentIssues)
+        err << "tessaro-cli: warning: attachment " << issue << "\n";
 }
 
 void CliLinkFeedback::Message(std::string_view textKey, std::string_view suffix) {

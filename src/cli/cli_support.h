@@ -21,7 +21,8 @@ const StorageLimits& CliStorageLimits();
 ReadOptions CliReadOptions();
 
 // A document that was read only in part: what was read is still shown or used, the warning
-// goes to stderr and the command ends with this code.
+// goes to stderr and the command ends with this code. Attachment files that a dead save left
+// on the wrong item are warned about too.
 inline constexpr int kExitIncomplete = 3;
 void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult& read);
 

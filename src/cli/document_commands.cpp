@@ -229,10 +229,8 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     } else {
         ShowText(out, document, read);
     }
-    if (read.Incomplete()) {
-        WarnIncomplete(err, file, read);
-        return kExitIncomplete;
-    }
+    WarnIncomplete(err, file, read);
+    if (read.Incomplete()) return kExitIncomplete;
     return 0;
 }
 
@@ -257,8 +255,8 @@ int SaveAs(const std::vector<std::string>& args, std::ostream& out, std::ostream
     document.SetAttachmentHooks(&attachments);
     const ReadResult read = ReadDocument(document, in, CliReadOptions());
     if (!read) return Fail(err, in.string() + ": unreadable document: " + read.error);
+    WarnIncomplete(err, in.string(), read);
     if (read.Incomplete()) {
-        WarnIncomplete(err, in.string(), read);
         std::error_code same;
         if (fs::equivalent(in, target, same))
             return Fail(err, in.string() + ": not written over, it would lose what was not read");

@@ -276,7 +276,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     table.Build(document, selected, options);
     const std::string bytes = ExportBytes(table, format, texts);
     const int done = read.Incomplete() ? kExitIncomplete : 0;
-    if (read.Incomplete()) WarnIncomplete(err, file, read);
+    WarnIncomplete(err, file, read);
     if (outPath.empty()) {
         out << bytes;
         return done;

@@ -32,9 +32,18 @@ LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, c
                     FromBytes(result.error),
                 {}};
     }
-    if (!result.Incomplete()) return {};
-    return {{}, context.Text("msgFileIncomplete_35") + "\n\n" + fileName + ": " +
-                    FromBytes(result.warning)};
+    QString warning;
+    if (result.Incomplete()) {
+        warning = context.Text("msgFileIncomplete_35") + "\n\n" + fileName + ": " +
+                  FromBytes(result.warning);
+    }
+    if (!result.attachmentIssues.empty()) {
+        if (!warning.isEmpty()) warning += "\n\n";
+        warning += context.Text("msgAttachmentsNotMoved_35");
+        for (const std::string& issue : result.attachmentIssues)
+            warning += "\n" + FromBytes(issue);
+    }
+    return {{}, warning};
 }
 
 SaveOutcome SaveDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {

@@ -76,18 +76,6 @@ std::set<int32_t> IdsWithFiles(const fs::path& folder) {
     return ids;
 }
 
-bool IsWriteProtected(const fs::path& file) {
-    std::error_code error;
-    const fs::perms perms = fs::status(file, error).permissions();
-    return !error && (perms & fs::perms::owner_write) == fs::perms::none;
-}
-
-void SetWriteProtected(const fs::path& file, bool protect) {
-    std::error_code error;
-    fs::permissions(file, fs::perms::owner_write,
-                    protect ? fs::perm_options::remove : fs::perm_options::add, error);
-}
-
 // Moves a file; across file systems it copies and deletes. A target that exists is kept.
 bool MoveFile(const fs::path& from, const fs::path& to) {
     std::error_code error;
@@ -112,57 +100,6 @@ void MarkAttachedItems(StructureDocument& document) {
             ids.contains(node.data.ID) ? kStateImageHasAttachments : kStateImageNoAttachments;
         document.NotifyChanged(node);
     });
-}
-
-AttachmentRenumbering::AttachmentRenumbering(const StructureDocument& document,
-                                             const fs::path& newPath) {
-    if (!document.hasAttachmentFolder || document.path.empty()) return;
-    active_ = true;
-    oldFolder_ = AttachmentFolderOf(document.path);
-    newFolder_ = AttachmentFolderOf(newPath);
-    std::error_code error;
-    samePlace_ = fs::equivalent(oldFolder_, newFolder_, error) || oldFolder_ == newFolder_;
-    if (!samePlace_) DeleteFolderTree(newFolder_);  // nothing stale in the target folder
-}
-
-void AttachmentRenumbering::Item(int32_t oldId, int32_t newId, const std::string& itemName) {
-    if (!active_) return;
-    for (const std::string& file : AttachmentsOfItem(oldId, oldFolder_)) {
-        const std::string newName = AttachmentNewName(file, itemName, newId);
-        const fs::path from = oldFolder_ / file;
-        std::error_code error;
-        if (!samePlace_) {
-            fs::create_directories(newFolder_, error);
-            fs::copy_file(from, newFolder_ / newName, fs::copy_options::overwrite_existing, error);
-            if (error) problems_.push_back(file + ": " + error.message());
-            continue;
-        }
-        // A renamed file is write-protected until the save ends, so that an item whose old ID
-        // equals this file's new ID does not take it again.
-        if (IsWriteProtected(from)) continue;
-        const fs::path to = oldFolder_ / newName;
-        if (newName != file) {
-            if (fs::exists(to, error)) {
-                problems_.push_back(file + ": " + newName + " exists");
-                continue;
-            }
-            fs::rename(from, to, error);
-            if (error) {
-                problems_.push_back(file + ": " + error.message());
-                continue;
-            }
-        }
-        SetWriteProtected(to, true);
-    }
-}
-
-std::vector<std::string> AttachmentRenumbering::Finish() {
-    if (active_ && samePlace_) {
-        for (const std::string& file : ListAttachments(oldFolder_))
-            SetWriteProtected(oldFolder_ / file, false);
-    }
-    active_ = false;
-    return problems_;
 }
 
 bool FileAttachments::SubtreeHasAttachments(const StructureDocument& document,

@@ -36,25 +36,6 @@ bool DeleteFolderTree(const std::filesystem::path& folder);
 // its attachment flag; without files nothing is marked.
 void MarkAttachedItems(StructureDocument& document);
 
-// Keeps the attachment files in step while a document is written to newPath: each item's
-// files follow its new ID. At the same path the files are renamed in place; at another path
-// they are copied into the new folder and the old folder stays as it was.
-class AttachmentRenumbering {
-public:
-    AttachmentRenumbering(const StructureDocument& document, const std::filesystem::path& newPath);
-    void Item(int32_t oldId, int32_t newId, const std::string& itemName);
-    // Clears the write protection that guarded renamed files; returns what failed, if anything.
-    std::vector<std::string> Finish();
-    const std::vector<std::string>& Problems() const { return problems_; }
-
-private:
-    bool active_ = false;
-    bool samePlace_ = false;
-    std::filesystem::path oldFolder_;
-    std::filesystem::path newFolder_;
-    std::vector<std::string> problems_;
-};
-
 // The attachment side of tree edits (delete, move between documents, rename).
 class FileAttachments : public AttachmentHooks {
 public:

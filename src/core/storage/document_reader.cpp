@@ -10,6 +10,7 @@
 
 #include "core/common/ascii.h"
 #include "core/common/file_io.h"
+#include "core/storage/attachment_renumbering.h"
 #include "core/storage/attachments.h"
 #include "core/storage/document_shape.h"
 #include "core/storage/field_list.h"
@@ -1031,6 +1032,11 @@ ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path
     }
     ReadResult result = ReadDocumentBytes(document, *bytes, options);
     if (!result) return result;
+    // A save that died may have left the attachment files half renamed: put them in step with
+    // the file that is there now before they are matched to the items.
+    DocumentFingerprint fingerprint;
+    fingerprint.Add(*bytes);
+    result.attachmentIssues = RecoverAttachmentRenumbering(path, fingerprint.Value());
     document.path = path;
     document.savedOnce = true;
     MarkAttachedItems(document);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/storage/storage_limits.h"
 #include "core/structure/structure_document.h"
@@ -47,6 +48,9 @@ struct ReadResult {
     // The document then carries readIncompletely, so that Save does not overwrite the file.
     std::string warning;
     size_t warningLine = 0;
+    // Attachment files that a save which died earlier left on the wrong item and that could
+    // not be put right (their names and why).
+    std::vector<std::string> attachmentIssues;
 
     explicit operator bool() const { return ok; }
     bool Incomplete() const { return ok && !warning.empty(); }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/common/file_io.h"
+#include "core/storage/attachment_renumbering.h"
 #include "core/storage/attachments.h"
 #include "core/storage/field_list.h"
 #include "core/storage/output_buffer.h"
@@ -346,6 +347,12 @@ std::string SerializeDocument(
 
 WriteResult WriteDocument(StructureDocument& document, const std::filesystem::path& path) {
     WriteResult result;
+    // A save that died earlier may have left its attachment renaming half done.
+    result.attachmentIssues = RecoverAttachmentRenumbering(path);
+    if (!document.path.empty() && document.path != path) {
+        for (std::string& issue : RecoverAttachmentRenumbering(document.path))
+            result.attachmentIssues.push_back(std::move(issue));
+    }
     struct Renumbered {
         StructureNode* item;
         int32_t oldId;
@@ -353,6 +360,7 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
     std::vector<Renumbered> renumbered;
     renumbered.reserve(document.ItemCount());
     AtomicFileWriter file(path);
+    DocumentFingerprint fingerprint;
     OutputBuffer chunk;
     chunk.Reserve(kChunkSize + kChunkSize / 4);
     Serialize(
@@ -360,12 +368,23 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
         [&renumbered](StructureNode& item, int32_t oldId) {
             renumbered.push_back({&item, oldId});
         },
-        [&file](OutputBuffer& bytes) {
+        [&file, &fingerprint](OutputBuffer& bytes) {
+            fingerprint.Add(bytes.Bytes());
             file.Write(bytes.Bytes());
             bytes.Clear();
         });
+    fingerprint.Add(chunk.Bytes());
     file.Write(chunk.Bytes());
-    const std::string error = file.Commit();
+    // The attachment files follow only a file that was written, and only by a plan that is
+    // on disk before the file replaces the old one.
+    AttachmentRenumbering attachments(document, path);
+    for (const Renumbered& entry : renumbered)
+        attachments.Item(entry.oldId, entry.item->data.ID, entry.item->data.Name);
+    std::string error = attachments.Prepare(fingerprint.Value());
+    if (error.empty()) {
+        error = file.Commit();
+        if (!error.empty()) attachments.Abandon();
+    }
     if (!error.empty()) {
         // The old file stays, and so do the IDs its attachment files carry.
         for (const Renumbered& entry : renumbered)
@@ -375,12 +394,8 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
         result.error = error;
         return result;
     }
-    // The attachment files follow only a file that was written.
-    AttachmentRenumbering attachments(document, path);
-    for (const Renumbered& entry : renumbered) {
-        attachments.Item(entry.oldId, entry.item->data.ID, entry.item->data.Name);
-    }
-    result.attachmentIssues = attachments.Finish();
+    for (std::string& issue : attachments.Apply())
+        result.attachmentIssues.push_back(std::move(issue));
     document.modified = false;
     document.path = path;
     document.savedOnce = true;
