@@ -316,10 +316,14 @@ int Unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!fs::exists(archive)) return Fail(err, archive + ": the file does not exist");
     if (!IsPackedDocumentPath(archive))
         return Fail(err, archive + ": not a packed document (.TSRX)", 2);
-    const UnpackResult result = UnpackDocument(archive, [&](const fs::path& existing) {
-        if (!force) err << "tessaro-cli: " << existing.string() << " exists; --force replaces it\n";
-        return force;
-    });
+    const UnpackResult result = UnpackDocument(
+        archive,
+        [&](const fs::path& existing) {
+            if (!force)
+                err << "tessaro-cli: " << existing.string() << " exists; --force replaces it\n";
+            return force;
+        },
+        CliStorageLimits());
     switch (result.outcome) {
         case UnpackResult::Outcome::kUnpacked:
             out << result.document.string() << "\n";

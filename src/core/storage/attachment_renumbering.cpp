@@ -251,6 +251,7 @@ fs::path AttachmentJournalOf(const fs::path& document) {
 std::vector<std::string> RecoverAttachmentRenumbering(const fs::path& document,
                                                       uint64_t documentFingerprint) {
     const fs::path journalPath = AttachmentJournalOf(document);
+    RemoveStaleTemporaryFiles(journalPath);  // a journal whose writing died never counted
     if (!Exists(journalPath)) return {};
     const auto bytes = ReadFileBytes(journalPath);
     const auto journal = bytes ? Parse(*bytes) : std::nullopt;
@@ -259,7 +260,10 @@ std::vector<std::string> RecoverAttachmentRenumbering(const fs::path& document,
 }
 
 std::vector<std::string> RecoverAttachmentRenumbering(const fs::path& document) {
-    if (!Exists(AttachmentJournalOf(document))) return {};
+    if (!Exists(AttachmentJournalOf(document))) {
+        RemoveStaleTemporaryFiles(AttachmentJournalOf(document));
+        return {};
+    }
     DocumentFingerprint fingerprint;
     if (const auto bytes = ReadFileBytes(document)) fingerprint.Add(*bytes);
     return RecoverAttachmentRenumbering(document, fingerprint.Value());

@@ -2,12 +2,16 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "core/common/file_io.h"
 #include "core/storage/attachments.h"
 #include "core/text/language_texts.h"
 
@@ -49,6 +53,258 @@ UnpackResult Failed(std::string error) {
     return result;
 }
 
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+std::string Lowercase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+struct Entry {
+    zip_uint64_t index;
+    fs::path relative;
+    bool isFolder;
+    zip_uint64_t size;
+};
+
+std::string Megabytes(uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+// Reads the table of contents and refuses what must never be unpacked, before anything is
+// written.
+std::string ListEntries(zip_t* archive, const fs::path& archivePath, const fs::path& folder,
+                        const StorageLimits& limits, std::vector<Entry>& entries) {
+    const std::string archiveName = Lowercase(archivePath.filename().string());
+    uint64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* rawName = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        if (rawName == nullptr) return "unreadable entry name in " + archivePath.string();
+        const std::string_view name(rawName);
+        const auto relative = SafeEntryPath(name);
+        if (!relative) {
+            return "refused entry '" + std::string(name) + "': it would be written outside " +
+                   folder.string();
+        }
+        if (Lowercase(relative->generic_string()) == archiveName)
+            return "refused entry '" + std::string(name) + "': it would replace the archive itself";
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000) {
+            return "refused entry '" + std::string(name) + "': a symbolic link";
+        }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return "unreadable entry '" + std::string(name) + "'";
+        total += stat.size;
+        if (stat.size > limits.maxUnpackedBytes || total > limits.maxUnpackedBytes) {
+            return "refused: the archive expands to more than " +
+                   Megabytes(limits.maxUnpackedBytes) + ", more than any document holds";
+        }
+        const bool isFolder = name.back() == '/' || name.back() == '\\';
+        entries.push_back({index, *relative, isFolder, stat.size});
+    }
+    std::error_code error;
+    const uintmax_t packed = fs::file_size(archivePath, error);
+    constexpr uint64_t kSmallEnoughToIgnoreTheRatio = uint64_t{16} << 20;
+    if (!error && total > kSmallEnoughToIgnoreTheRatio &&
+        total / std::max<uintmax_t>(packed, 1) > limits.maxCompressionRatio) {
+        return "refused: the archive expands " + std::to_string(total / std::max<uintmax_t>(packed, 1)) +
+               " times its size (" + Megabytes(total) + "), as no document does";
+    }
+    return {};
+}
+
+// A hidden folder of our own beside the target, removed with everything in it at the end.
+class StagingFolder {
+public:
+    explicit StagingFolder(const fs::path& folder) {
+        static std::atomic<unsigned> counter{0};
+        path_ = folder / (".tessaro-unpack-" + std::to_string(counter++) + "-" +
+                          std::to_string(reinterpret_cast<uintptr_t>(this) & 0xffffff));
+        std::error_code error;
+        created_ = fs::create_directory(path_, error) && !error;
+    }
+    ~StagingFolder() {
+        std::error_code error;
+        if (created_) fs::remove_all(path_, error);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    bool Created() const { return created_; }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    bool created_ = false;
+};
+
+// Writes every entry below the staging folder, checking sizes and checksums.
+std::string Extract(zip_t* archive, const std::vector<Entry>& entries, const fs::path& staging,
+                    const StorageLimits& limits) {
+    uint64_t total = 0;
+    std::error_code error;
+    for (const Entry& entry : entries) {
+        const fs::path target = staging / entry.relative;
+        if (entry.isFolder) {
+            fs::create_directories(target, error);
+            if (error) return "cannot unpack " + entry.relative.string() + ": " + error.message();
+            continue;
+        }
+        fs::create_directories(target.parent_path(), error);
+        if (error) return "cannot unpack " + entry.relative.string() + ": " + error.message();
+        std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, entry.index, 0));
+        if (!file) return "cannot read entry " + entry.relative.string();
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out) return "cannot write " + entry.relative.string();
+        uint64_t written = 0;
+        std::vector<char> buffer(1 << 16);
+        while (true) {
+            // A failed checksum shows as a read error at the end of the entry.
+            const zip_int64_t read = zip_fread(file.get(), buffer.data(), buffer.size());
+            if (read < 0) return "damaged entry " + entry.relative.string();
+            if (read == 0) break;
+            written += static_cast<uint64_t>(read);
+            total += static_cast<uint64_t>(read);
+            if (written > entry.size || total > limits.maxUnpackedBytes)
+                return "damaged entry " + entry.relative.string() + ": longer than it says";
+            out.write(buffer.data(), read);
+        }
+        if (written != entry.size)
+            return "damaged entry " + entry.relative.string() + ": shorter than it says";
+        if (!out.flush()) return "cannot write " + entry.relative.string();
+    }
+    return {};
+}
+
+// Moves the staged files into place. Every file or folder that makes way is kept aside until
+// the end, and comes back when anything fails; nothing is ever written through a symbolic
+// link.
+class Replacement {
+public:
+    Replacement(const fs::path& folder, const fs::path& staging)
+        : folder_(folder), staging_(staging), aside_(folder) {}
+    ~Replacement() {
+        if (!succeeded_) RollBack();
+    }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // replacedFolder: a folder (relative) that is replaced as a whole, not merged.
+    std::string Run(const std::vector<Entry>& entries, const fs::path& replacedFolder) {
+        struct Unit {
+            fs::path relative;
+            bool whole;
+        };
+        std::vector<Unit> units;
+        if (!replacedFolder.empty()) units.push_back({replacedFolder, true});
+        for (const Entry& entry : entries) {
+            if (entry.isFolder) continue;
+            if (!replacedFolder.empty() && *entry.relative.begin() == replacedFolder) continue;
+            units.push_back({entry.relative, false});
+        }
+        for (const Unit& unit : units) {
+            if (std::string problem = CheckWay(unit.relative, unit.whole); !problem.empty())
+                return problem;
+        }
+        if (!aside_.Created()) return "cannot create a folder in " + folder_.string();
+        for (const Entry& entry : entries) {
+            if (!entry.isFolder) continue;
+            if (!replacedFolder.empty() && *entry.relative.begin() == replacedFolder) continue;
+            if (std::string problem = MakeFolders(folder_ / entry.relative); !problem.empty())
+                return problem;
+        }
+        for (const Unit& unit : units) {
+            if (std::string problem = Place(unit.relative); !problem.empty()) return problem;
+        }
+        SyncFolder(folder_);
+        succeeded_ = true;
+        return {};
+    }
+
+private:
+    // Every folder between the target folder and the file must be a real folder.
+    std::string CheckWay(const fs::path& relative, bool whole) const {
+        fs::path current = folder_;
+        const fs::path parent = relative.parent_path();
+        for (const fs::path& part : parent) {
+            current /= part;
+            std::error_code error;
+            const fs::file_status status = fs::symlink_status(current, error);
+            if (status.type() == fs::file_type::not_found) return {};
+            if (status.type() == fs::file_type::symlink)
+                return "refused: " + current.string() + " is a symbolic link";
+            if (status.type() != fs::file_type::directory)
+                return "cannot unpack into " + current.string() + ": not a folder";
+        }
+        std::error_code error;
+        if (!whole && fs::symlink_status(folder_ / relative, error).type() == fs::file_type::directory)
+            return "cannot unpack " + relative.string() + ": a folder of that name is there";
+        return {};
+    }
+
+    std::string MakeFolders(const fs::path& target) {
+        std::vector<fs::path> missing;
+        for (fs::path current = target; current != folder_ && !Exists(current);
+             current = current.parent_path()) {
+            missing.push_back(current);
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            std::error_code error;
+            if (!fs::create_directory(*it, error) || error)
+                return "cannot create " + it->string();
+            created_.push_back(*it);
+        }
+        return {};
+    }
+
+    std::string Place(const fs::path& relative) {
+        const fs::path target = folder_ / relative;
+        const fs::path staged = staging_ / relative;
+        if (std::string problem = MakeFolders(target.parent_path()); !problem.empty())
+            return problem;
+        std::error_code error;
+        if (Exists(target)) {
+            const fs::path keep = aside_.Path() / std::to_string(keptAside_.size());
+            fs::rename(target, keep, error);  // a link itself moves, never what it points to
+            if (error) return "cannot replace " + target.string() + ": " + error.message();
+            keptAside_.push_back({target, keep});
+        }
+        if (!Exists(staged)) return {};
+        fs::rename(staged, target, error);
+        if (error) return "cannot unpack " + target.string() + ": " + error.message();
+        placed_.push_back({target, staged});
+        return {};
+    }
+
+    void RollBack() {
+        std::error_code error;
+        for (auto it = placed_.rbegin(); it != placed_.rend(); ++it)
+            fs::rename(it->first, it->second, error);
+        for (auto it = keptAside_.rbegin(); it != keptAside_.rend(); ++it)
+            fs::rename(it->second, it->first, error);
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it)
+            fs::remove(*it, error);  // only when empty
+    }
+
+    fs::path folder_;
+    fs::path staging_;
+    StagingFolder aside_;
+    std::vector<std::pair<fs::path, fs::path>> placed_;     // target, staged
+    std::vector<std::pair<fs::path, fs::path>> keptAside_;  // target, where it waits
+    std::vector<fs::path> created_;
+    bool succeeded_ = false;
+};
+
 }  // namespace
 
 bool IsPackedDocumentPath(const fs::path& path) {
@@ -67,7 +323,8 @@ std::string OverwriteQuestion(const fs::path& document, const TextLookup& texts)
 }
 
 UnpackResult UnpackDocument(const fs::path& archivePath,
-                            const std::function<bool(const fs::path& existing)>& confirmOverwrite) {
+                            const std::function<bool(const fs::path& existing)>& confirmOverwrite,
+                            const StorageLimits& limits) {
     const fs::path document = PackedDocumentTarget(archivePath);
     const fs::path folder =
         archivePath.parent_path().empty() ? fs::path(".") : archivePath.parent_path();
@@ -84,59 +341,35 @@ UnpackResult UnpackDocument(const fs::path& archivePath,
         return result;
     }
 
-    struct Entry {
-        zip_uint64_t index;
-        fs::path relative;
-        bool isFolder;
-    };
     std::vector<Entry> entries;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* rawName =
-            zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (rawName == nullptr) return Failed("unreadable entry name in " + archivePath.string());
-        const std::string_view name(rawName);
-        const auto relative = SafeEntryPath(name);
-        if (!relative) {
-            return Failed("refused entry '" + std::string(name) +
-                          "': it would be written outside " + folder.string());
-        }
-        const bool isFolder = name.back() == '/' || name.back() == '\\';
-        entries.push_back({static_cast<zip_uint64_t>(i), *relative, isFolder});
+    if (std::string refusal = ListEntries(archive.get(), archivePath, folder, limits, entries);
+        !refusal.empty()) {
+        return Failed(std::move(refusal));
     }
 
     std::error_code error;
-    if (fs::exists(document, error)) {
-        if (!confirmOverwrite || !confirmOverwrite(document)) {
-            UnpackResult result;
-            result.outcome = UnpackResult::Outcome::kDeclined;
-            return result;
-        }
-        DeleteFolderTree(AttachmentFolderOf(document));
+    const bool replacing = Exists(document);
+    if (replacing && (!confirmOverwrite || !confirmOverwrite(document))) {
+        UnpackResult result;
+        result.outcome = UnpackResult::Outcome::kDeclined;
+        return result;
     }
 
-    for (const Entry& entry : entries) {
-        const fs::path target = folder / entry.relative;
-        if (entry.isFolder) {
-            fs::create_directories(target, error);
-            continue;
-        }
-        fs::create_directories(target.parent_path(), error);
-        // A symbolic link at the target would redirect the write; it is replaced by the file.
-        if (fs::is_symlink(target, error)) fs::remove(target, error);
-        std::unique_ptr<zip_file_t, ZipFileCloser> file(
-            zip_fopen_index(archive.get(), entry.index, 0));
-        if (!file) return Failed("cannot read entry " + entry.relative.string());
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out) return Failed("cannot write " + target.string());
-        char buffer[1 << 15];
-        while (true) {
-            const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
-            if (read < 0) return Failed("damaged entry " + entry.relative.string());
-            if (read == 0) break;
-            out.write(buffer, static_cast<std::streamsize>(read));
-        }
-        if (!out.flush()) return Failed("cannot write " + target.string());
+    StagingFolder staging(folder);
+    if (!staging.Created()) return Failed("cannot create a folder in " + folder.string());
+    if (std::string problem = Extract(archive.get(), entries, staging.Path(), limits);
+        !problem.empty()) {
+        return Failed(std::move(problem));
+    }
+    archive.reset();
+
+    // The old files make way only now; whatever fails puts them back.
+    const fs::path attachments = AttachmentFolderOf(document);
+    Replacement replacement(folder, staging.Path());
+    if (std::string problem =
+            replacement.Run(entries, replacing ? attachments.filename() : fs::path());
+        !problem.empty()) {
+        return Failed(std::move(problem));
     }
 
     UnpackResult result;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/storage/storage_limits.h"
 #include "core/structure/text_lookup.h"
 
 namespace tessaro {
@@ -30,11 +31,18 @@ struct UnpackResult {
 };
 
 // Unpacks every entry into the archive's folder, keeping folder names and replacing files.
-// When the document exists, confirmOverwrite decides; yes deletes its attachment folder
-// first. An entry with an absolute path or a ".." part refuses the whole archive before
-// anything is written.
+// When the document exists, confirmOverwrite decides; yes replaces its attachment folder too.
+//
+// Nothing in the folder changes until the whole archive has been checked and extracted:
+// entries go into a hidden staging folder first (sizes and checksums verified), and only then
+// take the place of the old files, which come back if anything fails on the way. An archive is
+// refused before anything is written when an entry would land outside the folder (absolute
+// path, drive letter, ".."), would replace the archive itself, is a symbolic link, or when the
+// entries expand beyond the limits; an existing folder on the way that is a symbolic link is
+// never written through.
 UnpackResult UnpackDocument(
     const std::filesystem::path& archive,
-    const std::function<bool(const std::filesystem::path& existing)>& confirmOverwrite);
+    const std::function<bool(const std::filesystem::path& existing)>& confirmOverwrite,
+    const StorageLimits& limits = {});
 
 }  // namespace tessaro

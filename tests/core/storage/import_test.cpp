@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "core/common/file_io.h"
 #include "core/storage/kvt_import.h"
@@ -149,13 +151,22 @@ protected:
         fs::create_directories(folder_ / "inner");
     }
     void TearDown() override { fs::remove_all(folder_); }
-    fs::path Pack(const std::vector<std::pair<std::string, std::string>>& entries) {
+    // stored: no compression, so that a test can damage an entry's bytes; link: the entry
+    // of that name is marked as a symbolic link.
+    fs::path Pack(const std::vector<std::pair<std::string, std::string>>& entries,
+                  bool stored = false, const std::string& link = "") {
         const fs::path archive = folder_ / "inner" / "Plant.TSRX";
         int error = 0;
         zip_t* zip = zip_open(archive.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         for (const auto& [name, text] : entries) {
             zip_source_t* source = zip_source_buffer(zip, text.data(), text.size(), 0);
-            zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW);
+            const zip_int64_t index =
+                zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW);
+            if (stored) zip_set_file_compression(zip, index, ZIP_CM_STORE, 0);
+            if (name == link) {
+                zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX,
+                                                 static_cast<zip_uint32_t>(0120777) << 16);
+            }
         }
         zip_close(zip);
         return archive;
@@ -210,6 +221,112 @@ TEST_F(PackedDocuments, AnArchiveWithoutTheDocumentSaysSo) {
     const UnpackResult result = UnpackDocument(archive, nullptr);
     EXPECT_EQ(result.outcome, UnpackResult::Outcome::kFailed);
     EXPECT_EQ(result.messageKey, "msgFileNotExist_35");
+}
+
+// What sits in the archive's folder: every file below it with its bytes, links as links.
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string relative = fs::relative(it->path(), folder).generic_string();
+        if (it->is_symlink()) {
+            contents[relative] = "-> " + fs::read_symlink(it->path()).string();
+        } else if (it->is_regular_file()) {
+            contents[relative] = ReadFileBytes(it->path()).value_or("?");
+        }
+    }
+    return contents;
+}
+
+TEST_F(PackedDocuments, AFailingArchiveLeavesTheOldDocumentAndItsAttachmentsAsTheyWere) {
+    const fs::path inner = folder_ / "inner";
+    WriteFileAtomically(inner / "Plant.TSR", "old document");
+    WriteFileAtomically(inner / ".Plant.TSR_data" / "Hall_1_a.jpg", "old picture");
+    fs::create_directories(folder_ / "outside");
+    fs::create_directory_symlink(folder_ / "outside", inner / "linked");
+
+    const std::string big(3000000, 'z');
+    struct Case {
+        const char* what;
+        std::function<fs::path()> make;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a damaged entry",
+         [&] {
+             const fs::path archive = Pack({{"Plant.TSR", "new document"},
+                                            {".Plant.TSR_data/Hall_1_a.jpg", "new picture"}},
+                                           true);
+             std::string bytes = ReadFileBytes(archive).value();
+             bytes[bytes.find("new picture")] = 'N';  // the checksum no longer fits
+             WriteFileAtomically(archive, bytes);
+             return archive;
+         },
+         "damaged entry"},
+        {"an entry named like the archive",
+         [&] { return Pack({{"Plant.TSR", "new"}, {"plant.tsrx", "19 bytes of nothing"}}); },
+         "replace the archive itself"},
+        {"a symbolic link",
+         [&] { return Pack({{"Plant.TSR", "new"}, {"evil", "/etc/passwd"}}, false, "evil"); },
+         "symbolic link"},
+        {"a folder on the way that is a link",
+         [&] { return Pack({{"Plant.TSR", "new"}, {"linked/x.txt", "through the link"}}); },
+         "symbolic link"},
+        {"more than the limit", [&] { return Pack({{"Plant.TSR", "new"}, {"big.bin", big}}); },
+         "expands to more than"},
+    };
+    StorageLimits limits;
+    limits.maxUnpackedBytes = 2 << 20;
+    for (const Case& c : cases) {
+        const fs::path archive = c.make();
+        const std::string archiveBytes = ReadFileBytes(archive).value();
+        auto before = FolderContents(inner);
+        before.erase("Plant.TSRX");
+        bool asked = false;
+        const UnpackResult result = UnpackDocument(
+            archive,
+            [&](const fs::path&) {
+                asked = true;
+                return true;
+            },
+            limits);
+        EXPECT_EQ(result.outcome, UnpackResult::Outcome::kFailed) << c.what;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << c.what << ": " << result.error;
+        auto after = FolderContents(inner);
+        after.erase("Plant.TSRX");
+        EXPECT_EQ(after, before) << c.what;
+        EXPECT_EQ(ReadFileBytes(archive), archiveBytes) << c.what;
+        EXPECT_TRUE(fs::is_empty(folder_ / "outside")) << c.what;
+    }
+}
+
+TEST_F(PackedDocuments, AnArchiveThatExpandsFarBeyondItsSizeIsRefusedBeforeWriting) {
+    const fs::path archive = Pack({{"Plant.TSR", "doc"}, {"zeros.bin", std::string(40 << 20, '\0')}});
+    ASSERT_LT(fs::file_size(archive), 1u << 20);
+    const UnpackResult result = UnpackDocument(archive, nullptr);
+    EXPECT_EQ(result.outcome, UnpackResult::Outcome::kFailed);
+    EXPECT_NE(result.error.find("times its size"), std::string::npos) << result.error;
+    EXPECT_FALSE(fs::exists(folder_ / "inner" / "Plant.TSR"));
+    EXPECT_FALSE(fs::exists(folder_ / "inner" / "zeros.bin"));
+}
+
+TEST_F(PackedDocuments, AReplacedAttachmentFolderThatIsALinkIsReplacedNotWrittenThrough) {
+    const fs::path inner = folder_ / "inner";
+    WriteFileAtomically(inner / "Plant.TSR", "old");
+    fs::create_directories(folder_ / "outside");
+    WriteFileAtomically(folder_ / "outside" / "keep.txt", "keep");
+    fs::create_directory_symlink(folder_ / "outside", inner / ".Plant.TSR_data");
+    const fs::path archive =
+        Pack({{"Plant.TSR", "new"}, {".Plant.TSR_data/Hall_1_a.jpg", "picture"}});
+    ASSERT_TRUE(UnpackDocument(archive, [](const fs::path&) { return true; }).Unpacked());
+    EXPECT_FALSE(fs::is_symlink(inner / ".Plant.TSR_data"));
+    EXPECT_EQ(ReadFileBytes(inner / ".Plant.TSR_data" / "Hall_1_a.jpg"), "picture");
+    EXPECT_EQ(FolderContents(folder_ / "outside"),
+              (std::map<std::string, std::string>{{"keep.txt", "keep"}}));
+    EXPECT_EQ(ReadFileBytes(inner / "Plant.TSR"), "new");
+    for (const auto& entry : fs::directory_iterator(inner)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tessaro-unpack"), std::string::npos);
+    }
 }
 
 TEST(PackedDocumentPaths, OnlyTheTwoSpellingsArePacked) {
