@@ -50,5 +50,16 @@ TEST_F(ShellTest, AutoFindFindsTheSimulatedInstrumentOnATypedDevice) {
     EXPECT_EQ(context_->settings->ReadInteger("BaudRate", -1), 0);
 }
 
+// A search that finds nothing gives back what was selected, a typed device included.
+TEST_F(ShellTest, AFailedAutoFindKeepsTheTypedDevice) {
+    const QString typed = "/nonexistent/tessaro-tty";
+    TfrmCOM_Port* dialog = window_->PortDialog();
+    dialog->PortBox()->setEditText(typed);
+    dialog->AutoFind();
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgConnectError_35"));
+    EXPECT_EQ(dialog->PortBox()->currentText(), typed);
+}
+
 }  // namespace
 }  // namespace tessaro::ui

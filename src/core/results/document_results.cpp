@@ -37,8 +37,7 @@ bool OmitsHeaderLines(const std::vector<std::string>& fpLines) {
 }
 
 bool IsEmptyHeaderLine(std::string_view line) {
-    return StartsWith(line, "X#PD") &&
-           line.find_first_not_of(' ', 4) == std::string_view::npos;
+    return StartsWith(line, "X#PD") && line.find_first_not_of(' ', 4) == std::string_view::npos;
 }
 
 std::vector<std::string> ResultLinesToSave(const std::vector<std::string>& fpLines,
@@ -47,8 +46,9 @@ std::vector<std::string> ResultLinesToSave(const std::vector<std::string>& fpLin
     std::vector<std::string> kept;
     for (const std::string& line : resultLines) {
         const bool header = StartsWith(line, "X#PD");
-        const bool keep = (header && !(omitHeaders && IsEmptyHeaderLine(line))) || StartsWith(line, "X#PN") ||
-                          StartsWith(line, "D") || StartsWith(line, "A");
+        const bool keep = (header && !(omitHeaders && IsEmptyHeaderLine(line))) ||
+                          StartsWith(line, "X#PN") || StartsWith(line, "D") ||
+                          StartsWith(line, "A");
         if (keep) kept.push_back(line);
     }
     return kept;

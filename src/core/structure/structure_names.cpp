@@ -53,7 +53,8 @@ StructureNames StructureNames::Open(const std::filesystem::path& namesFile, Sett
         std::vector<std::string> keys = KeysOf(names.file_, section);
         const bool leftover = std::any_of(keys.begin(), keys.end(), IsMissingText);
         std::erase_if(keys, IsMissingText);
-        const bool addDefault = !languageDefault.empty() && !ContainsIgnoreCase(keys, languageDefault);
+        const bool addDefault =
+            !languageDefault.empty() && !ContainsIgnoreCase(keys, languageDefault);
         if (!addDefault && !leftover) continue;
         std::vector<IniDocument::Entry> entries;
         if (addDefault) entries.emplace_back(languageDefault, "");

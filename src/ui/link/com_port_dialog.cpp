@@ -224,6 +224,7 @@ void TfrmCOM_Port::SetSearching(bool searching) {
 void TfrmCOM_Port::AutoFind() {
     ListSerialPorts();
     const PortSelection remembered = Selection();
+    const QString rememberedText = portBox_->currentText();
     SetSearching(true);
     log_->clear();
     std::vector<PortCandidate> candidates = Candidates();
@@ -256,6 +257,8 @@ void TfrmCOM_Port::AutoFind() {
                                                  QString::number(kBaudRates[result.baudIndex]) + "\n\r");
     } else {
         Select(remembered);
+        // A typed device is no entry of the list: the index alone would bring back port 1.
+        portBox_->setEditText(rememberedText);
         if (!cancelled) messages_.Information(windowTitle(), context_.Text("msgConnectError_35"));
     }
     ApplyPortSettings();

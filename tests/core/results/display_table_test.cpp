@@ -225,14 +225,14 @@ TEST(DisplayLines, FamilyLinesStandAtTheirLevels) {
         {"RCD trip time", "F;54;1;0;30mA;#S300;x1;50;24.5ms;1.2;0.9;", 1, "t: ", "X#PR#L2"},
         {"RCD trip time: contact voltage is a side value",
          "F;54;1;0;30mA;#S300;x1;50;24.5ms;1.2;0.9;", 1, "Uc: ", "X#PR#L3"},
-        {"RCD trip time: rated current", "F;54;1;0;30mA;#S300;x1;50;24.5ms;1.2;0.9;", 1, "Idn: ",
-         "X#PR#L3"},
+        {"RCD trip time: rated current", "F;54;1;0;30mA;#S300;x1;50;24.5ms;1.2;0.9;", 1,
+         "Idn: ", "X#PR#L3"},
         {"RCD sequence: contact voltage is a side value",
          "F;54;3;0;30m;AC;50;20ms;22ms;8ms;9ms;150ms;155ms;21m;22m;1.1;", 1, "Uc: ", "X#PR#L3"},
-        {"RCD contact voltage: the measured value", "F;54;4;2;30m;A;50;1.3;12;---;x;", 1, "Uc: ",
-         "X#PR#L2"},
-        {"RCD contact voltage: loop resistance", "F;54;4;2;30m;A;50;1.3;12;---;x;", 1, "Rl: ",
-         "X#PR#L3"},
+        {"RCD contact voltage: the measured value", "F;54;4;2;30m;A;50;1.3;12;---;x;", 1,
+         "Uc: ", "X#PR#L2"},
+        {"RCD contact voltage: loop resistance", "F;54;4;2;30m;A;50;1.3;12;---;x;", 1,
+         "Rl: ", "X#PR#L3"},
         {"earth resistance", "F;8;0;0;10;2.5;1.2k;3.4k;1;", 1, "R: ", "X#PR#L2"},
         {"earth resistance: probe Rc", "F;8;0;0;10;2.5;1.2k;3.4k;1;", 1, "Rc: ", "X#PR#L3"},
         {"earth resistance: probe Rp", "F;8;0;0;10;2.5;1.2k;3.4k;1;", 1, "Rp: ", "X#PR#L3"},
@@ -254,7 +254,8 @@ TEST(DisplayLines, FamilyLinesStandAtTheirLevels) {
         for (const std::string& line : lines) {
             if (line.size() > 7 && line.compare(7, c.label.size(), c.label) == 0) found = line;
         }
-        EXPECT_EQ(found.substr(0, 7), c.prefix) << c.title << ": " << ::testing::PrintToString(lines);
+        EXPECT_EQ(found.substr(0, 7), c.prefix)
+            << c.title << ": " << ::testing::PrintToString(lines);
     }
 }
 
@@ -448,8 +449,13 @@ TEST(DocumentPass, StoredDisplayLinesOfAnItemWithoutFunctionLinesStay) {
     Fixture f;
     TStructItemData& item = f.fuse->Child(0).data;
     item.FpLines.clear();
-    item.ResultLines = {"X#PD01.02.2020  08:00", "X#PR#L1Voltage", "X#PR#L2Uln: 230V",
-                        "X#PL#L3Limit: 1M", "X#PNhidden", "X#PVold group", "X#PC2"};
+    item.ResultLines = {"X#PD01.02.2020  08:00",
+                        "X#PR#L1Voltage",
+                        "X#PR#L2Uln: 230V",
+                        "X#PL#L3Limit: 1M",
+                        "X#PNhidden",
+                        "X#PVold group",
+                        "X#PC2"};
     item.GeneratedLineCount = 0;
     const auto stored = item.ResultLines;
     DocumentResults results;

@@ -140,9 +140,9 @@ TEST(StructureVerdict, CountsOnlyJudgedMeasurements) {
 }
 
 TEST(ResultLinesToSave, InsulationTestersLoseOnlyTheirEmptyHeaderLines) {
-    const std::vector<std::string> lines = {"X#PD01.02.03  04:05", "X#PNx",      "D;1;2;",
-                                            "A;1;2;",              "X#PD  ",     "X#PD",
-                                            "X#PR#L2Uln: 230",     "X#PL#L3lim"};
+    const std::vector<std::string> lines = {
+        "X#PD01.02.03  04:05", "X#PNx",     "D;1;2;", "A;1;2;", "X#PD  ", "X#PD",
+        "X#PR#L2Uln: 230",     "X#PL#L3lim"};
     EXPECT_EQ(ResultLinesToSave({kPass}, lines),
               (std::vector<std::string>{"X#PD01.02.03  04:05", "X#PNx", "D;1;2;", "A;1;2;",
                                         "X#PD  ", "X#PD"}));

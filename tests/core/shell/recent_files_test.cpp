@@ -17,7 +17,8 @@ TEST(RecentFiles, AFileOpenedAgainMovesToTheFrontOnce) {
 // Four entries, the third opened again: it is listed once, and none of the others is lost.
 TEST(RecentFiles, TheSameFileUnderAnotherSpellingCountsOnce) {
     RecentFileList list;
-    for (const char* path : {"/r/1.TSR", "/r/2.TSR", "/r/3.TSR", "/r/4.TSR"}) list.Add(path);
+    for (const char* path : {"/r/1.TSR", "/r/2.TSR", "/r/3.TSR", "/r/4.TSR"})
+        list.Add(path);
     list.Add("/r/x/../2.TSR");
     EXPECT_EQ(list.Size(), 4);
     EXPECT_EQ(list.Newest(1), "/r/x/../2.TSR");

@@ -122,9 +122,8 @@ TEST(ReadDocument, TheThirdFieldOfAnALineSetsTheLineCode) {
         std::string line;
         int code;
     };
-    const Case cases[] = {{"A;x;0;", 0},   {"A;x;1;", 5},     {"A;x;2;rest", 1},
-                          {"A;x;3;", 2},   {"A;x;4;", 5},     {"A;x;", 5},
-                          {"A;0;1;2;", 5}, {"A;;3;;;", 2}};
+    const Case cases[] = {{"A;x;0;", 0}, {"A;x;1;", 5}, {"A;x;2;rest", 1}, {"A;x;3;", 2},
+                          {"A;x;4;", 5}, {"A;x;", 5},   {"A;0;1;2;", 5},   {"A;;3;;;", 2}};
     for (const Case& c : cases) {
         const std::string file = Head(7) +
                                  "ID: 1\r\nPID: -1\r\nBID: -1\r\nName: M\r\nType: 23\r\n"
@@ -286,8 +285,8 @@ TEST(WriteDocument, WritesExactlyTheKnownBytes) {
     header.ProtVer = 3;
     header.ShowIndex = -2;
     // An insulation tester's dated header is kept, the generated empty one is not.
-    header.ResultLines = {"X#PD01.01.2024", "X#PNname", "Dline", "Aline", "X#PR kept?", "Z",
-                          "X#PD  "};
+    header.ResultLines = {"X#PD01.01.2024", "X#PNname", "Dline", "Aline",
+                          "X#PR kept?",     "Z",        "X#PD  "};
     header.FpLines = {"F;201;1;", "G;not an F line", "F;7;2;\r"};
     document.InsertChild(fuse, header);
     TStructItemData plain;

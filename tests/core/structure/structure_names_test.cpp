@@ -77,7 +77,8 @@ TEST_F(StructureNamesTest, MissingTextsAreNeverStoredAsNamesAndStoredOnesAreDrop
     EXPECT_EQ(names.DefaultNameOf(kFuse), "Fuse");
     EXPECT_EQ(names.DefaultNameOf(kRoom), "Kitchen");
     EXPECT_EQ(names.NameListOf(kFuse), (std::vector<std::string>{"FUSE", "F1"}));
-    EXPECT_EQ(IniDocument::Load(File())->KeyNames("FUSE"), (std::vector<std::string>{"FUSE", "F1"}));
+    EXPECT_EQ(IniDocument::Load(File())->KeyNames("FUSE"),
+              (std::vector<std::string>{"FUSE", "F1"}));
 }
 
 TEST_F(StructureNamesTest, LanguageChangePutsTheNewDefaultFirstAndKeepsTheOldEntries) {
