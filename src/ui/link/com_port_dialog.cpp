@@ -59,7 +59,7 @@ TfrmCOM_Port::TfrmCOM_Port(AppContext& context, MessageService& messages, Serial
     portBox_->setEditable(true);
     portBox_->setInsertPolicy(QComboBox::NoInsert);
     portBox_->setMaxVisibleItems(7);
-    portBox_->lineEdit()->setPlaceholderText("COM1  or  /dev/ttyUSB0");
+    portBox_->lineEdit()->setPlaceholderText(context.Text("edComPortHint_30"));
     portLayout->addWidget(portBox_);
     layout->addWidget(portGroup);
 
