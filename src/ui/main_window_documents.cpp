@@ -20,9 +20,6 @@
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
-namespace {
-
-}  // namespace
 
 QString TfrmMainForm::DocumentFileFilter() const {
     return context_.Text("dlgFilterTSR_30");
