@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     nlohmann-json3-dev libzip-dev
+    qt6-translations-l10n
     xvfb xauth socat fonts-dejavu-core
 )
 

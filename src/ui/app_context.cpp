@@ -23,6 +23,12 @@ std::filesystem::path UserNamesFile(const platform::Paths& paths) {
 
 QString AppContext::Text(std::string_view key) const { return FromBytes(texts.TextOf(key)); }
 
+bool AppContext::HasLanguageFile() const {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(paths.programFolder / language.languageFileName,
+                                            ignored);
+}
+
 std::unique_ptr<AppContext> CreateAppContext() {
     auto context = std::make_unique<AppContext>();
     context->paths = platform::DiscoverPaths();
@@ -34,9 +40,15 @@ std::unique_ptr<AppContext> CreateAppContext() {
                                               context->paths.programFolder);
     context->texts =
         LanguageTexts::FromFile(context->paths.programFolder / context->language.languageFileName);
-    context->names = std::make_unique<StructureNames>(StructureNames::Open(
-        UserNamesFile(context->paths), *context->settings, context->Lookup()));
-    context->installationNames.Load(*context->settings, context->Lookup());
+    if (context->HasLanguageFile()) {
+        context->names = std::make_unique<StructureNames>(StructureNames::Open(
+            UserNamesFile(context->paths), *context->settings, context->Lookup()));
+        context->installationNames.Load(*context->settings, context->Lookup());
+    } else {
+        // Start-up reports the missing file and ends; names made from it would be "**" and
+        // would outlive the file's return in the names file and the settings.
+        context->names = std::make_unique<StructureNames>();
+    }
     context->printers = std::make_unique<platform::SystemPrinterInfo>();
     context->clipboard = std::make_unique<platform::SystemClipboard>();
     context->opener = std::make_unique<platform::SystemOpener>();

@@ -32,6 +32,8 @@ struct AppContext {
     std::unique_ptr<Clock> clock;
 
     QString Text(std::string_view key) const;
+    // Whether the active language's file is there; without it start-up ends at once.
+    bool HasLanguageFile() const;
     TextLookup Lookup() const { return TextLookupOf(texts); }
 };
 

@@ -82,7 +82,8 @@ AboutWindow::AboutWindow(AppContext& context, MessageService& messages, QWidget*
 void AboutWindow::OpenTarget(const QString& target) {
     const std::string error = context_.opener->Open(ToBytes(target));
     if (!error.empty()) {
-        messages_.Information(ApplicationTitle(), "Can not open " + target + "\rError Code: " +
+        messages_.Information(ApplicationTitle(), context_.Text("msgCanNotOpen_35") + target +
+                                                      "\r" + context_.Text("msgErrorCode_35") +
                                                       FromBytes(error));
     }
 }

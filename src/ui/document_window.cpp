@@ -8,11 +8,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/common/variant.h"
@@ -33,7 +34,8 @@
 namespace tessaro::ui {
 namespace {
 
-// The name box takes at most this many characters.
+// Typing stops at this many characters; a longer name that is already there (read from a file,
+// chosen from the list) is shown whole and stays whole until the user edits it.
 constexpr int kMaxNameLength = 16;
 // The type menu offers these; the PV and AN types exist but are not offered in this variant.
 constexpr int kTypeMenuTypes[] = {1, 2, 3, 4, 5, 6, 14, 7, 8, 9, 10, 11, 12, 13};
@@ -181,6 +183,16 @@ void TfrmChildForm::BuildSettingsPanel(QWidget* panel) {
     connect(nameBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] { tree_->setFocus(); });
 }
 
+void TfrmChildForm::SetCaption(const QString& caption) {
+    caption_ = caption;
+    RefreshCaption();
+}
+
+void TfrmChildForm::RefreshCaption() {
+    if (QWidget* frame = parentWidget())
+        frame->setWindowTitle(caption_ + (IsModified() ? "*" : ""));
+}
+
 void TfrmChildForm::CreateNewTree() {
     FillTemplate(*document_, item_type::kObject, panel_, *context_.names);
     CreateNewDocumentTree(*document_);
@@ -277,12 +289,17 @@ void TfrmChildForm::ShowItem(const StructureNode* node) {
     panel_ = PanelStateOf(*node);
     typeButton_->setIcon(ItemTypeIcon(node->data.Type));
     nameBox_->clear();
+    const QString shownName = FromBytes(node->IsRoot() ? document_->RootText() : node->Text());
+    int longest = std::max<int>(kMaxNameLength, static_cast<int>(shownName.size()));
     if (!node->IsRoot()) {
         for (const auto& name : NameSuggestions(*document_, *context_.names, node->data.Type)) {
             nameBox_->addItem(FromBytes(name));
+            longest = std::max<int>(longest, static_cast<int>(name.size()));
         }
     }
-    nameBox_->setEditText(FromBytes(node->IsRoot() ? document_->RootText() : node->Text()));
+    // The line edit cuts whatever it is given to its limit, so the limit has to make room first.
+    nameBox_->lineEdit()->setMaxLength(longest);
+    nameBox_->setEditText(shownName);
     nameBox_->setEnabled(panel_.nameEnabled);
     typeButton_->setEnabled(!node->IsRoot());
     nameOnEnter_ = node->data.Name;
@@ -292,8 +309,7 @@ void TfrmChildForm::ShowItem(const StructureNode* node) {
 void TfrmChildForm::ApplyName(const QString& text) {
     StructureNode* node = SelectedNode();
     if (!node || node->IsRoot()) return;
-    tessaro::ApplyName(*document_, *node, ToBytes(text.left(kMaxNameLength)), *context_.names,
-                       *context_.settings);
+    tessaro::ApplyName(*document_, *node, ToBytes(text), *context_.names, *context_.settings);
     panel_.name = node->data.Name;
     mainWindow_.DocumentStateChanged(this);
 }

@@ -48,6 +48,11 @@ public:
     QString& DownloadTemporaryFile() { return downloadTemporaryFile_; }
     QString& ImportTemporaryFile() { return importTemporaryFile_; }
 
+    // The caption of the document's window; while the document has unsaved changes it shows
+    // a "*" after it.
+    void SetCaption(const QString& caption);
+    void RefreshCaption();
+
     // The tree of a new document: the root and one Object.
     void CreateNewTree();
     // After a load: show the tree, select the root.
@@ -101,6 +106,7 @@ private:
     bool resultFormatError_ = false;
     QSplitter* splitter_ = nullptr;
     QString path_;
+    QString caption_;
     int serial_ = 0;
     bool loading_ = false;
     bool saveCancelled_ = false;

@@ -3,11 +3,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
+#include <map>
+#include <tuple>
 
 namespace tessaro::ui {
 namespace {
 
 constexpr int kSize = 32;
+constexpr int kTreeIconWidth = kSize + 14;
 
 struct TypeBadge {
     int type;
@@ -105,6 +109,51 @@ QIcon ItemTypeIconWithAttachment(int type) {
     painter.drawRoundedRect(QRectF(20, 13, 8, 16), 4, 4);
     painter.drawLine(QPointF(24, 17), QPointF(24, 29));
     return QIcon(pixmap);
+}
+
+QIcon ItemTreeIcon(int type, bool withAttachment, std::uint8_t verdict) {
+    static std::map<std::tuple<int, bool, std::uint8_t>, QIcon> cache;
+    const auto key = std::make_tuple(type, withAttachment, verdict);
+    if (const auto found = cache.find(key); found != cache.end()) return found->second;
+    QPixmap pixmap(kTreeIconWidth, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QIcon typeIcon = withAttachment ? ItemTypeIconWithAttachment(type) : ItemTypeIcon(type);
+    painter.drawPixmap(0, 0, typeIcon.pixmap(kSize, kSize));
+    // The mark sits in its own room right of the badge, low like a subscript.
+    const QRectF disc(kSize + 0.5, kSize - 14.5, 12, 12);
+    const QColor green(0x2e7d32), red(0xc62828), amber(0xef6c00), grey(0x757575);
+    switch (verdict) {
+        case 0:
+            painter.setPen(QPen(green, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(
+                QPolygonF({disc.topLeft() + QPointF(1.5, 6.5), disc.topLeft() + QPointF(4.5, 10),
+                           disc.topLeft() + QPointF(10.5, 1.5)}));
+            break;
+        case 1:
+            painter.setPen(QPen(red, 2.6, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(disc.topLeft() + QPointF(2, 2), disc.bottomRight() - QPointF(2, 2));
+            painter.drawLine(disc.topRight() + QPointF(-2, 2), disc.bottomLeft() + QPointF(2, -2));
+            break;
+        case 7:
+        case 3: {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(verdict == 7 ? amber : grey);
+            painter.drawEllipse(disc);
+            QFont font;
+            font.setBold(true);
+            font.setPixelSize(10);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(disc, Qt::AlignCenter, verdict == 7 ? "!" : "?");
+            break;
+        }
+        default:
+            break;  // nothing to judge: no mark
+    }
+    painter.end();
+    return cache.emplace(key, QIcon(pixmap)).first->second;
 }
 
 QIcon CommandIconOf(CommandIcon icon) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QSize>
+#include <cstdint>
 
 namespace tessaro::ui {
 
@@ -14,6 +16,11 @@ enum class CommandIcon {
 QIcon ItemTypeIcon(int type);
 // The type icon with the paper clip of an item that has attached files.
 QIcon ItemTypeIconWithAttachment(int type);
+// A tree item's picture: its type icon and, right of it, a small mark of its verdict (a check
+// for passed, a cross for failed, "!" for another judgement, "?" for undecodable results;
+// nothing when there is nothing to judge). Wider than high: see kTreeIconSize.
+QIcon ItemTreeIcon(int type, bool withAttachment, std::uint8_t verdict);
+inline constexpr QSize kTreeIconSize(29, 20);
 QIcon CommandIconOf(CommandIcon icon);
 // The program's window icon.
 QIcon ApplicationIcon();

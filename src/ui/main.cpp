@@ -6,15 +6,17 @@
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/qt_translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tessaro::variant::kProductTitle));
-    QApplication::setApplicationDisplayName(
-        QString::fromLatin1(tessaro::variant::kApplicationTitle).trimmed());
+    // No display name: the window system would append it to every caption, and the main
+    // window's caption already starts with the application title.
     QApplication::setApplicationVersion(QString::fromLatin1(tessaro::variant::kVersionText));
 
     auto context = tessaro::ui::CreateAppContext();
+    tessaro::ui::InstallToolkitTranslations(application, context->language.currentLanguageKey);
     if (!context->printers->HasPrinter()) {
         // Before the language is known, so the text is built in.
         QMessageBox::information(nullptr, QString::fromLatin1(tessaro::variant::kApplicationTitle),

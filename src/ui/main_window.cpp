@@ -66,8 +66,7 @@ TfrmMainForm::~TfrmMainForm() = default;
 
 bool TfrmMainForm::StartUp() {
     // Without its language file the program cannot show a single text.
-    if (!std::filesystem::exists(context_.paths.programFolder /
-                                 context_.language.languageFileName)) {
+    if (!context_.HasLanguageFile()) {
         messages_.Information(ApplicationTitle(), "Language Error !");
         return false;
     }
@@ -157,6 +156,10 @@ void TfrmMainForm::UpdateCommandState() {
     if (state.moveSwitchForcedUp) move->setChecked(false);
     Action("mmFilePROCreate")->setEnabled(state.createProReport);
     Action("mmFilePROPreview")->setEnabled(state.previewProReport);
+    // The shortcuts reach the menu commands without the menus being opened first.
+    RefreshMenus();
+    for (TfrmChildForm* document : Documents())
+        document->RefreshCaption();
 }
 
 void TfrmMainForm::RefreshMenus() {
@@ -260,8 +263,8 @@ void TfrmMainForm::ShowHelp() {
     const std::string error = context_.opener->Open(path.string());
     if (!error.empty()) {
         messages_.Information(ApplicationTitle(),
-                              "Can not open " + FromBytes(path.string()) + "\rError Code: " +
-                                  FromBytes(error));
+                              context_.Text("msgCanNotOpen_35") + FromBytes(path.string()) + "\r" +
+                                  context_.Text("msgErrorCode_35") + FromBytes(error));
     }
 }
 

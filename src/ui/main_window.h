@@ -102,6 +102,9 @@ private:
     QString ChooseOpenPath();
     bool RunShutdown();
     QString SaveAsPath(TfrmChildForm* document);
+    QString DocumentFileFilter() const;
+    // The window that already shows the saved file at path, if any.
+    TfrmChildForm* OpenDocumentOf(const QString& path) const;
 
     AppContext& context_;
     MessageService& messages_;

@@ -1,6 +1,7 @@
 // The main window's commands: actions, menus, toolbars and their texts.
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -108,6 +109,16 @@ void TfrmMainForm::BuildCommands() {
         {"tbnDelete_G", {}, LanguageKey("DelItemHint_30"), CI::Delete, 0},
     };
     for (const auto& command : commands) MakeAction(command);
+    // The keys every desktop program answers to.
+    const std::pair<const char*, QKeySequence> shortcuts[] = {
+        {"mmStructNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"mmFileOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mmFileSave", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"mmFileSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"mmFileClose", QKeySequence(Qt::CTRL | Qt::Key_W)},
+    };
+    for (const auto& [name, keys] : shortcuts)
+        Action(name)->setShortcut(keys);
     for (const auto& entry : AddCommands()) {
         const std::string name = std::string("mmStrAdd") + entry.suffix;
         MakeAction({name.c_str(), entry.menuKey, {}, {}, entry.type, entry.type});

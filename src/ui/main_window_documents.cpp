@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <cmath>
 #include <filesystem>
 
+#include "core/shell/recent_files.h"
 #include "core/shell/window_list.h"
 #include "platform/paths.h"
 #include "ui/app_context.h"
@@ -18,11 +20,18 @@
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
-namespace {
 
-const QString kFileFilter = "Tessaro Files (*.TSR)";
+QString TfrmMainForm::DocumentFileFilter() const {
+    return context_.Text("dlgFilterTSR_30");
+}
 
-}  // namespace
+TfrmChildForm* TfrmMainForm::OpenDocumentOf(const QString& path) const {
+    for (TfrmChildForm* document : Documents()) {
+        if (document->IsSaved() && SameDocumentPath(ToBytes(document->Path()), ToBytes(path)))
+            return document;
+    }
+    return nullptr;
+}
 
 TfrmChildForm* TfrmMainForm::CreateDocumentWindow(const QString& path, const QString& prefix) {
     const int offset = CascadeOffset(openDocumentCount_);
@@ -30,7 +39,15 @@ TfrmChildForm* TfrmMainForm::CreateDocumentWindow(const QString& path, const QSt
     ++windowSerialCounter_;
     auto* document = new TfrmChildForm(context_, *this, path, windowSerialCounter_);
     QMdiSubWindow* window = mdiArea_->addSubWindow(document);
-    window->setWindowTitle(FromBytes(DocumentCaption(ToBytes(path), ToBytes(prefix))));
+    // The frame's own menu answers Ctrl+W as well; two owners of one key would leave it dead.
+    if (QMenu* frameMenu = window->systemMenu()) {
+        const QKeySequence closeKeys = Action("mmFileClose")->shortcut();
+        for (QAction* action : frameMenu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(closeKeys) > 0) action->setShortcuts(keys);
+        }
+    }
+    document->SetCaption(FromBytes(DocumentCaption(ToBytes(path), ToBytes(prefix))));
     window->setWindowIcon(windowIcon());
     const QSize area = mdiArea_->viewport()->size();
     window->setGeometry(offset, offset, static_cast<int>(std::lround(area.width() * 0.95)),
@@ -48,6 +65,8 @@ TfrmChildForm* TfrmMainForm::NewDocument() {
     TfrmChildForm* document = CreateDocumentWindow(path, QString());
     document->SetSaved(false);
     document->CreateNewTree();
+    // A fresh document holds nothing of the user's yet: no "*" until the first change.
+    document->Document().modified = false;
     document->parentWidget()->show();
     document->setFocus();
     UpdateCommandState();
@@ -59,6 +78,13 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
     // Older import files open through the import.
     if (path.endsWith("KVT") || path.endsWith("kvt")) {
         return ImportDocument(*this, path);
+    }
+    // A second window of the same file would let two copies be edited and saved over each
+    // other.
+    if (TfrmChildForm* open = OpenDocumentOf(path)) {
+        mdiArea_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(open->parentWidget()));
+        recentFiles_.Add(ToBytes(path));
+        return open;
     }
     if (!QFileInfo(path).isFile()) {
         messages_.Information(QApplication::applicationDisplayName(),
@@ -125,7 +151,7 @@ bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) 
         std::filesystem::remove(ToBytes(*temporary), ignored);
         temporary->clear();
     }
-    document->parentWidget()->setWindowTitle(FromBytes(FileNamePart(ToBytes(path))));
+    document->SetCaption(FromBytes(FileNamePart(ToBytes(path))));
     document->SetPath(path);
     document->SetSaved(true);
     recentFiles_.Add(ToBytes(path));
@@ -137,7 +163,7 @@ QString TfrmMainForm::SaveAsPath(TfrmChildForm* document) {
     platform::EnsureDirectory(context_.paths.ResultsFolder());
     QString preset = document->Path();
     if (QFileInfo(preset).isRelative()) preset = lastFolder_ + "/" + preset;
-    QFileDialog dialog(this, context_.Text("SaveTitle_15"), preset, kFileFilter);
+    QFileDialog dialog(this, context_.Text("SaveTitle_15"), preset, DocumentFileFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("TSR");
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -153,7 +179,7 @@ QString TfrmMainForm::SaveAsPath(TfrmChildForm* document) {
 
 QString TfrmMainForm::ChooseOpenPath() {
     platform::EnsureDirectory(context_.paths.ResultsFolder());
-    QFileDialog dialog(this, context_.Text("OpenTitle_15"), lastFolder_, kFileFilter);
+    QFileDialog dialog(this, context_.Text("OpenTitle_15"), lastFolder_, DocumentFileFilter());
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     lastFolder_ = QFileInfo(dialog.selectedFiles().first()).absolutePath();

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "cli/cli_command.h"
@@ -144,6 +145,32 @@ TEST(ExportCommand, ItemWithoutSubItemsAndAnItemWithoutMeasurements) {
     run = Export({kSite, "--item", "1", "--no-sub"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+// Items of older files: one without function lines keeps the display lines it stored, an
+// insulation tester's measurement keeps its date; both through export and through save-as.
+TEST(ExportCommand, StoredLinesAndDatesOfOlderItemsSurvive) {
+    const std::string older = std::string(TESSARO_TEST_DATA_DIR) + "/results/older_items.tsr";
+    const ExportRun run = Export({older});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("1\tHouse / Old circuit / Stored      OK\r\n\t01.02.2009  08:00\r\n"
+                           "\tContinuity      OK\r\n\t  R: 0.12Ohm\r\n\t    Limit: 1.00Ohm\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("2\tHouse / Tester / T1\r\n\t05.06.2025  14:20\r\n"), std::string::npos)
+        << run.out;
+
+    const std::string saved = testing::TempDir() + "/older_saved.tsr";
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCli({"save-as", older, saved}, out, err), 0) << err.str();
+    std::ifstream file(saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* line : {"ResText: X#PD01.02.2009  08:00\r\nResText: X#PR#L1Continuity#Cb#AR#K023\r\n"
+                             "ResText: X#PR#L2R: 0.12#S258\r\nResText: X#PL#L3Limit: 1.00#S258\r\n",
+                             "ResText: X#PD05.06.2025  14:20\r\nFP_String: F;202;"}) {
+        EXPECT_NE(bytes.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(bytes.find("X#PD  "), std::string::npos) << "the generated empty header is not saved";
 }
 
 TEST(ExportCommand, WritesTheFileAndReportsBadArguments) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/common/clock.h"
 #include "shell_fixture.h"
 #include "ui/link/com_port_dialog.h"
 
@@ -48,6 +49,19 @@ TEST_F(ShellTest, AutoFindFindsTheSimulatedInstrumentOnATypedDevice) {
     dialog->accept();
     EXPECT_EQ(context_->settings->ReadString("COMDevice", ""), device);
     EXPECT_EQ(context_->settings->ReadInteger("BaudRate", -1), 0);
+}
+
+// A search that finds nothing gives back what was selected, a typed device included.
+TEST_F(ShellTest, AFailedAutoFindKeepsTheTypedDevice) {
+    const QString typed = "/nonexistent/tessaro-tty";
+    // Every port of the machine is tried as well; virtual time lets their waits pass at once.
+    context_->clock = std::make_unique<ManualClock>(Clock::Milliseconds(5));
+    TfrmCOM_Port* dialog = window_->PortDialog();
+    dialog->PortBox()->setEditText(typed);
+    dialog->AutoFind();
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgConnectError_35"));
+    EXPECT_EQ(dialog->PortBox()->currentText(), typed);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -182,10 +183,35 @@ TEST_F(ShellTest, ASmallInstallationDrawsTreeAndPanel) {
     document->SelectNode(&object->Child(2));
     Trigger("tbnAddRoom_G");
     document->TreeView()->expandAll();
-    document->SelectNode(&object->Child(0).Child(1).Child(0));
+    StructureNode* selected = &object->Child(0).Child(1).Child(0);
+    document->SelectNode(selected);
     QApplication::processEvents();
     const QImage image = window_->grab().toImage();
     EXPECT_GT(image.width(), 0);
+
+    // The tree: every item has a row in view, and the badges of the fuses are drawn.
+    StructureTreeView* tree = document->TreeView();
+    int rows = 0;
+    const StructureNode& root = *document->Document().Root();
+    ForEachInSubtree(root, [&](const StructureNode& node) {
+        const QRect row = tree->visualRect(document->TreeModel()->IndexOf(&node));
+        EXPECT_TRUE(row.isValid() && tree->viewport()->rect().intersects(row)) << node.Text();
+        ++rows;
+    });
+    EXPECT_EQ(rows, 9);  // root, object, block, fuse, RCD, the RCD's fuse, MPE, floor, room
+    const QImage treeImage = tree->viewport()->grab().toImage();
+    const QColor fuseBadge(0xb0, 0x3a, 0x2e);
+    int fusePixels = 0;
+    for (int y = 0; y < treeImage.height(); ++y) {
+        for (int x = 0; x < treeImage.width(); ++x) {
+            if (treeImage.pixelColor(x, y) == fuseBadge) ++fusePixels;
+        }
+    }
+    EXPECT_GT(fusePixels, 2 * 40) << "two fuse badges";
+    // The panel: the selected item's name and its type.
+    EXPECT_EQ(document->NameBox()->currentText(), QString::fromStdString(selected->Text()));
+    EXPECT_TRUE(document->NameBox()->isEnabled());
+    EXPECT_TRUE(document->NameBox()->isVisible());
     if (const char* folder = std::getenv("TESSARO_SCREENSHOTS")) {
         image.save(QString::fromLocal8Bit(folder) + "/shell-small-installation.png");
         TfrmStructNames names(*context_);
@@ -268,7 +294,7 @@ TEST_F(ShellTest, AFuseDraggedToAnotherDocumentMovesThereWithANewId) {
 namespace tessaro::ui {
 namespace {
 
-TEST_F(ShellTest, SavedDocumentsReopenAndTheRecentListKeepsRepeats) {
+TEST_F(ShellTest, SavedDocumentsReopenOnceAndTheRecentListHoldsEachFileOnce) {
     Trigger("mmStructNew");
     TfrmChildForm* document = window_->ActiveDocument();
     StructureNode* object = &document->Document().Root()->Child(0);
@@ -284,11 +310,18 @@ TEST_F(ShellTest, SavedDocumentsReopenAndTheRecentListKeepsRepeats) {
     Trigger("mmFileClose");
     ASSERT_EQ(window_->OpenDocumentCount(), 0);
 
-    for (const QString& path : {a, b, a}) ASSERT_NE(window_->OpenDocument(path), nullptr);
-    // Saving A, saving B, then opening A, B, A: repeats collapse only with the newest entry.
+    TfrmChildForm* firstA = window_->OpenDocument(a);
+    ASSERT_NE(firstA, nullptr);
+    ASSERT_NE(window_->OpenDocument(b), nullptr);
+    // Opening A again, under another spelling too, brings its window to the front.
+    EXPECT_EQ(window_->OpenDocument(folder + "/./A.TSR"), firstA);
+    EXPECT_EQ(window_->OpenDocument(a), firstA);
+    EXPECT_EQ(window_->OpenDocumentCount(), 2);
+    EXPECT_EQ(window_->ActiveDocument(), firstA);
+    // Saving A, saving B, then opening A, B, A: each file once, the newest first.
     EXPECT_EQ(window_->RecentFiles().Newest(1), a.toStdString());
     EXPECT_EQ(window_->RecentFiles().Newest(2), b.toStdString());
-    EXPECT_EQ(window_->RecentFiles().Newest(3), a.toStdString());
+    EXPECT_EQ(window_->RecentFiles().Newest(3), "");
     TfrmChildForm* reopened = window_->ActiveDocument();
     ASSERT_EQ(reopened->Document().Root()->ChildCount(), 1u);
     EXPECT_EQ(reopened->Document().Root()->Child(0).Child(0).data.Name, "Verteiler1");
@@ -362,6 +395,10 @@ TEST(StartUp, AMissingLanguageFileEndsTheProgram) {
     EXPECT_FALSE(window.StartUp());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, QString("Language Error !"));
+    // Nothing was named after the missing texts: no default names, no names file.
+    EXPECT_EQ(context->settings->ReadString("FUSE", ""), "");
+    EXPECT_EQ(context->settings->ReadString("OBJECT", ""), "");
+    EXPECT_FALSE(std::filesystem::exists(context->paths.UserNamesFile()));
     unsetenv("TESSARO_DATA_DIR");
     std::filesystem::remove_all(folder);
 }
@@ -580,6 +617,136 @@ TEST_F(ShellTest, AChainOfTwoHundredThousandLevelsOpensShowsAndSaves) {
     ASSERT_NE(reopened, nullptr);
     ASSERT_NE(reopened->Document().FindById(depth), nullptr);
     EXPECT_EQ(reopened->Document().FindById(depth)->Level(), depth);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "core/common/file_io.h"
+#include "ui/qt_translations.h"
+
+namespace tessaro::ui {
+namespace {
+
+// A name longer than the box's typing limit is shown whole and is never cut by the box.
+TEST_F(ShellTest, ALongNameIsShownWholeAndOnlyTheUsersEditChangesIt) {
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    QApplication::setActiveWindow(window_.get());
+    StructureNode* object = &document->Document().Root()->Child(0);
+    document->SelectNode(object);
+    Trigger("tbnAddBlock_I");
+    const std::string longName = "House with a very long name";
+    object->data.Name = longName;
+    document->SelectNode(&object->Child(0));
+    document->SelectNode(object);
+    QComboBox* nameBox = document->NameBox();
+    EXPECT_EQ(nameBox->currentText().toStdString(), longName);
+    nameBox->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(nameBox->hasFocus());
+    EXPECT_EQ(object->data.Name, longName) << "focus alone changes nothing";
+    nameBox->lineEdit()->end(false);
+    QTest::keyClick(nameBox, Qt::Key_Backspace);
+    EXPECT_EQ(object->data.Name, longName.substr(0, longName.size() - 1));
+    // A short name keeps the 16-character limit for typing.
+    StructureNode* block = &object->Child(0);
+    document->SelectNode(block);
+    nameBox->setFocus();
+    QApplication::processEvents();
+    nameBox->lineEdit()->selectAll();
+    QTest::keyClicks(nameBox, "A name longer than sixteen");
+    EXPECT_EQ(block->data.Name, "A name longer th");
+    document->TreeView()->setFocus();
+    QApplication::processEvents();
+}
+
+// Ctrl+N, Del and F2, and the "*" of a document with unsaved changes; none of them writes a
+// setting.
+TEST_F(ShellTest, DesktopShortcutsAndTheUnsavedChangesMark) {
+    const auto settingsBefore = std::filesystem::exists(context_->paths.settingsFile)
+                                    ? ReadFileBytes(context_->paths.settingsFile).value_or("")
+                                    : std::string();
+    QApplication::setActiveWindow(window_.get());
+    QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(window_->OpenDocumentCount(), 1);
+    TfrmChildForm* document = window_->ActiveDocument();
+    QWidget* frame = document->parentWidget();
+    EXPECT_FALSE(frame->windowTitle().endsWith("*")) << frame->windowTitle().toStdString();
+
+    StructureNode* object = &document->Document().Root()->Child(0);
+    document->SelectNode(object);
+    Trigger("tbnAddBlock_I");
+    EXPECT_TRUE(frame->windowTitle().endsWith("*")) << frame->windowTitle().toStdString();
+
+    // F2 in the tree goes to the name box; Del asks and deletes; on the root it does nothing.
+    StructureTreeView* tree = document->TreeView();
+    document->SelectNode(&object->Child(0));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    EXPECT_TRUE(document->NameBox()->lineEdit()->hasFocus());
+    tree->setFocus();
+    messages_.answers = {Answer::No};
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(object->ChildCount(), 1u);
+    messages_.answers = {Answer::Yes};
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(object->ChildCount(), 0u);
+    document->SelectNode(document->Document().Root());
+    const size_t asked = messages_.shown.size();
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(messages_.shown.size(), asked);
+    EXPECT_EQ(document->Document().Root()->ChildCount(), 1u);
+
+    // Saving clears the mark.
+    const QString path = QString::fromStdString((home_ / "S.TSR").string());
+    ASSERT_TRUE(window_->SaveDocumentAs(document, path));
+    EXPECT_EQ(frame->windowTitle(), QString("S.TSR"));
+    for (const char* name :
+         {"mmFileSave", "mmFileSaveAs", "mmFileClose", "mmFileOpen", "mmStructNew"}) {
+        EXPECT_FALSE(window_->Action(name)->shortcut().isEmpty()) << name;
+    }
+    EXPECT_EQ(window_->Action("mmFileSaveAs")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    messages_.answers = {};
+    QTest::keyClick(window_.get(), Qt::Key_W, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(window_->OpenDocumentCount(), 0);
+    const auto settingsAfter = std::filesystem::exists(context_->paths.settingsFile)
+                                   ? ReadFileBytes(context_->paths.settingsFile).value_or("")
+                                   : std::string();
+    EXPECT_EQ(settingsAfter, settingsBefore);
+}
+
+// The German program's standard buttons speak German.
+TEST(ToolkitTranslations, TheGermanProgramsStandardButtonsAreGerman) {
+    const QLocale before;
+    QTranslator* translator = InstallToolkitTranslations(*QCoreApplication::instance(), "DEUTSCH");
+    if (translator == nullptr &&
+        !QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm")) {
+        GTEST_SKIP() << "the toolkit's German translations are not installed";
+    }
+    ASSERT_NE(translator, nullptr);
+    QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QString("&Ja"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::No)->text(), QString("&Nein"));
+    EXPECT_EQ(QLocale().language(), QLocale::German);
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QLocale::setDefault(before);
+    EXPECT_EQ(InstallToolkitTranslations(*QCoreApplication::instance(), "ENGLISH"), nullptr);
+    EXPECT_EQ(InstallToolkitTranslations(*QCoreApplication::instance(), "KLINGON"), nullptr);
+    QLocale::setDefault(before);
 }
 
 }  // namespace

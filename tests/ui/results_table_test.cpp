@@ -3,13 +3,16 @@
 #include <QImage>
 #include <QPixmap>
 #include <cstdlib>
+#include <set>
 
 #include "core/common/file_io.h"
 #include "core/results/table_text.h"
 #include "core/storage/document_reader.h"
 #include "shell_fixture.h"
+#include "ui/icons.h"
 #include "ui/results/result_grid.h"
 #include "ui/results/result_panel.h"
+#include "ui/structure/structure_tree_model.h"
 #include "ui/structure/structure_tree_view.h"
 
 namespace tessaro::ui {
@@ -86,6 +89,91 @@ TEST_F(ResultsTableTest, RootShowsEveryMeasurementWithGroupRows) {
         grid->setFocus();
         panel->SelectAll();
         document->grab().save(QString::fromLocal8Bit(shot));
+    }
+}
+
+// In a narrow window the group path gives way to the verdict at the right edge.
+TEST(ResultCellLayout, ALongPathIsElidedBeforeTheVerdict) {
+    results::ResultTexts texts;
+    texts.textOf = [](std::string_view key) { return std::string(key); };
+    texts.codedText = [](int row) { return row == 20 ? std::string("FAILED") : std::string(); };
+    ResultCellPainter painter(texts);
+    painter.SetFont(QFont("Courier New", 10));
+    const results::ParsedLine line = results::ParseDisplayLine(
+        "X#PVHouse with a long name / Distribution board / Fuse 12 / M1#Cb#AR#K020", texts, true);
+    for (const int width : {1000, 400, 250, 120}) {
+        SCOPED_TRACE(width);
+        const auto placed = painter.LayoutLine(line, 0, width, 0);
+        ASSERT_FALSE(placed.empty());
+        const auto& verdict = placed.back();
+        EXPECT_EQ(verdict.text, "FAILED");
+        EXPECT_LE(verdict.left + verdict.width, width);
+        for (size_t i = 0; i + 1 < placed.size(); ++i) {
+            EXPECT_LT(placed[i].left + placed[i].width, verdict.left) << "run " << i;
+        }
+        const bool fits = width >= 1000;
+        if (!fits && placed.size() > 1) {
+            EXPECT_TRUE(placed.front().text.endsWith(QChar(0x2026)))
+                << placed.front().text.toStdString();
+        }
+        if (fits) {
+            EXPECT_EQ(placed.front().text.toStdString(),
+                      "House with a long name / Distribution board / Fuse 12 / M1");
+        }
+    }
+}
+
+// Every item's tree picture carries its verdict, so a failed circuit is seen in the tree.
+TEST_F(ResultsTableTest, TheTreeShowsEachItemsVerdict) {
+    TfrmChildForm* document = OpenFixture();
+    StructureTreeModel* model = document->TreeModel();
+    std::set<int> verdicts;
+    const StructureNode& root = *document->Document().Root();
+    ForEachInSubtree(root, [&](const StructureNode& node) {
+        const QModelIndex index = model->IndexOf(&node);
+        EXPECT_EQ(model->data(index, StructureTreeModel::kVerdictRole).toInt(), node.data.Verdict)
+            << node.Text();
+        if (!node.IsRoot()) verdicts.insert(node.data.Verdict);
+    });
+    EXPECT_TRUE(verdicts.count(1) || verdicts.count(0)) << "the fixture has judged items";
+}
+
+TEST(TreeIcons, TheVerdictMarkStandsBesideTheTypeBadge) {
+    struct Case {
+        std::uint8_t verdict;
+        QColor mark;  // invalid: no mark
+    };
+    const Case cases[] = {{0, QColor(0x2e7d32)},
+                          {1, QColor(0xc62828)},
+                          {7, QColor(0xef6c00)},
+                          {3, QColor(0x757575)},
+                          {5, QColor()}};
+    const QImage plain = ItemTreeIcon(5, false, 5).pixmap(46, 32).toImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.verdict));
+        const QImage image = ItemTreeIcon(5, false, c.verdict).pixmap(46, 32).toImage();
+        ASSERT_EQ(image.size(), QSize(46, 32));
+        int markPixels = 0, otherPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (x < 32) {
+                    EXPECT_EQ(pixel, plain.pixelColor(x, y)) << "the badge stays as it is";
+                    continue;
+                }
+                if (pixel.alpha() == 0) continue;
+                if (c.mark.isValid() && pixel.rgb() == c.mark.rgb()) {
+                    ++markPixels;
+                } else if (pixel.alpha() == 255 && pixel != QColor(Qt::white)) {
+                    ++otherPixels;
+                }
+            }
+        }
+        if (c.mark.isValid()) {
+            EXPECT_GT(markPixels, 5);
+        } else {
+            EXPECT_EQ(markPixels + otherPixels, 0);
+        }
     }
 }
 

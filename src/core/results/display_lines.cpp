@@ -127,11 +127,13 @@ constexpr SlotRow kZloopRows[] = {ParKey(1, LanguageKey("Quant_Isc")),
                                   Par(19, "Uc: ")};
 constexpr SlotRow kRcdResultRows[] = {Res(2, "t: "), Res(0, "I: "), Res(3, "Uc: "), Res(4, "Uc1: "),
                                       Res(5, "Uc2: ")};
+// Beside a trip time or current the contact voltage is a side value.
+constexpr SlotRow kRcdSideContactVoltage = Par(3, "Uc: ");
 constexpr SlotRow kRcdParamRows[] = {Par(1, "Uci: "),  Par(19, "Idn: "), Par(16, "Rl: "),
                                      Par(17, "Rl1: "), Par(18, "Rl2: "), Lim(23, "Rmax: "),
                                      Lim(22, "Ulim: ")};
 constexpr SlotRow kEarthRows[] = {Res(0, "R: "),   Res(5, "#S274: "), Par(2, "Rc: "),
-                                  Par(3, "Rp: "),  Res(1, "Re: "),    LimKey(4, kLimitKey),
+                                  Par(3, "Rp: "),  Par(1, "Re: "),    LimKey(4, kLimitKey),
                                   Par(6, "Dist: ")};
 constexpr SlotRow kCurrentRows[] = {Res(0, "I: "), Res(2, "I1: "), Res(3, "I2: "),
                                     LimKey(1, kLimitKey)};
@@ -646,6 +648,7 @@ private:
         static constexpr std::string_view kTitles[] = {
             LanguageKey("Funct_RCD-t"), LanguageKey("Funct_RCD-I"), LanguageKey("Funct_RCD-Auto"),
             LanguageKey("Funct_RCD-Uc")};
+        constexpr int kContactVoltageKind = 3;
         int kind = 0;
         int pair = -1;
         if (r.Mode <= 3) {
@@ -665,7 +668,12 @@ private:
             if (Has(2)) Line(kResult, code_ == 106 ? "tI: " : "t: ", Slot(2));
             if (Has(0)) Line(kResult, "I: ", Slot(0));
         }
-        Rows(std::span(kRcdResultRows).subspan(2));
+        if (kind == kContactVoltageKind) {
+            Rows(std::span(kRcdResultRows).subspan(2, 1));
+        } else {
+            Rows(std::span(&kRcdSideContactVoltage, 1));
+        }
+        Rows(std::span(kRcdResultRows).subspan(3));
         Rows(std::span(kRcdParamRows).first(2));
         if (Has(20)) {
             std::string line(kParam);

@@ -7,14 +7,10 @@
 namespace tessaro::results {
 namespace {
 
-// Generated lines are "X#P" lines other than the instrument's header ("D") and hidden ("N")
-// lines; for insulation testers the header lines are generated as well.
-bool IsGenerated(const std::string& line, bool headersGenerated) {
-    const LineHead head = ReadLineHead(line);
-    if (!head.isDisplayLine || line.compare(0, 3, "X#P") != 0) return false;
-    if (head.type == 'N') return false;
-    if (head.type == 'D') return headersGenerated;
-    return true;
+void RemoveGeneratedLines(TStructItemData& item) {
+    const std::size_t count = std::min(item.GeneratedLineCount, item.ResultLines.size());
+    item.ResultLines.resize(item.ResultLines.size() - count);
+    item.GeneratedLineCount = 0;
 }
 
 void CollectLines(TStructItemData& item, DocumentResults& results, const DisplayContext& context,
@@ -68,10 +64,10 @@ private:
 
 void GenerateItemLines(TStructItemData& item, DocumentResults& results,
                        const DisplayContext& context) {
-    const bool headersGenerated = OmitsHeaderLines(item.FpLines);
-    std::erase_if(item.ResultLines,
-                  [&](const std::string& line) { return IsGenerated(line, headersGenerated); });
+    RemoveGeneratedLines(item);
+    const std::size_t stored = item.ResultLines.size();
     CollectLines(item, results, context, item.ResultLines);
+    item.GeneratedLineCount = item.ResultLines.size() - stored;
     item.SubResultCount = CountTitles(item.ResultLines);
 }
 
@@ -99,13 +95,9 @@ bool RewrapInspectionTexts(StructureDocument& document, DocumentResults& results
             return HasWrappedTexts(FunctionCodeOf(l));
         });
         if (!wraps) return;
-        const bool headersGenerated = OmitsHeaderLines(item.FpLines);
-        const auto before =
-            std::count_if(item.ResultLines.begin(), item.ResultLines.end(),
-                          [&](const auto& l) { return IsGenerated(l, headersGenerated); });
         std::vector<std::string> fresh;
         CollectLines(item, results, context, fresh);
-        if (static_cast<std::size_t>(before) == fresh.size()) return;
+        if (item.GeneratedLineCount == fresh.size()) return;
         GenerateItemLines(item, results, context);
         changed = true;
     });

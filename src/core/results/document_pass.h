@@ -12,9 +12,9 @@
 
 namespace tessaro::results {
 
-// Removes the item's generated lines and makes them again from its function lines; sets
-// SubResultCount. Lines the instrument sent ("X#PD", "X#PN", "D", "A") stay where they are,
-// except the header lines that insulation testers never send (they are generated too).
+// Removes the lines this pass generated before and makes them again from the item's function
+// lines, after the stored ones; sets SubResultCount. Every stored line stays where it is,
+// display lines of an older file included.
 void GenerateItemLines(TStructItemData& item, DocumentResults& results,
                        const DisplayContext& context);
 

@@ -36,14 +36,19 @@ bool OmitsHeaderLines(const std::vector<std::string>& fpLines) {
            std::end(kInsulationTesterCodes);
 }
 
+bool IsEmptyHeaderLine(std::string_view line) {
+    return StartsWith(line, "X#PD") && line.find_first_not_of(' ', 4) == std::string_view::npos;
+}
+
 std::vector<std::string> ResultLinesToSave(const std::vector<std::string>& fpLines,
                                            const std::vector<std::string>& resultLines) {
     const bool omitHeaders = OmitsHeaderLines(fpLines);
     std::vector<std::string> kept;
     for (const std::string& line : resultLines) {
         const bool header = StartsWith(line, "X#PD");
-        const bool keep = (header && !omitHeaders) || StartsWith(line, "X#PN") ||
-                          StartsWith(line, "D") || StartsWith(line, "A");
+        const bool keep = (header && !(omitHeaders && IsEmptyHeaderLine(line))) ||
+                          StartsWith(line, "X#PN") || StartsWith(line, "D") ||
+                          StartsWith(line, "A");
         if (keep) kept.push_back(line);
     }
     return kept;

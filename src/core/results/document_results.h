@@ -50,14 +50,17 @@ private:
     UnitTexts unitTexts_;
 };
 
-// Insulation testers (codes 201, 202, 204, 206, 207) carry no instrument header text of their
-// own: their "X#PD" lines are generated, so the writer leaves them out. Decides by the item's
-// first function line; false when the item has none.
+// Insulation testers (codes 201, 202, 204, 206, 207) get an empty "X#PD" header from the display
+// line generator, which the writer leaves out. Decides by the item's first function line; false
+// when the item has none.
 bool OmitsHeaderLines(const std::vector<std::string>& fpLines);
 
-// The result lines the writer stores for an item with function lines: "X#PD" (unless
-// OmitsHeaderLines), "X#PN", "D" and "A" lines, in their order. Generated display lines are
-// left out; they are made again on load.
+// Whether the line is "X#PD" followed by nothing but blanks: the header the generator makes.
+bool IsEmptyHeaderLine(std::string_view line);
+
+// The result lines the writer stores for an item with function lines: "X#PD" (for insulation
+// testers only the dated ones), "X#PN", "D" and "A" lines, in their order. Generated display
+// lines are left out; they are made again on load.
 std::vector<std::string> ResultLinesToSave(const std::vector<std::string>& fpLines,
                                            const std::vector<std::string>& resultLines);
 

@@ -1,9 +1,24 @@
 #include "core/shell/recent_files.h"
 
+#include <filesystem>
+
 namespace tessaro {
 
+bool SameDocumentPath(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    auto canonical = [](const std::string& path) {
+        std::error_code error;
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+        if (error) resolved = std::filesystem::path(path).lexically_normal();
+        return resolved;
+    };
+    return canonical(a) == canonical(b);
+}
+
 void RecentFileList::Add(const std::string& path) {
-    if (!paths_.empty() && paths_.back() == path) return;
+    // Each document once: a path opened again moves to the front instead of pushing another
+    // entry out of the four the menu shows.
+    std::erase_if(paths_, [&](const std::string& entry) { return SameDocumentPath(entry, path); });
     paths_.push_back(path);
 }
 

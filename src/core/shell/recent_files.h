@@ -15,6 +15,7 @@ class RecentFileList {
 public:
     static constexpr int kStoredCount = 4;
 
+    // The path becomes the newest entry; an older entry naming the same file leaves the list.
     void Add(const std::string& path);
     // The k-th newest path (k from 1); empty when the list is shorter.
     std::string Newest(int k) const;
@@ -26,6 +27,10 @@ public:
 private:
     std::vector<std::string> paths_;  // oldest first
 };
+
+// Whether two paths name the same file: equal once resolved against the file system
+// ("..", ".", symbolic links), or equal as written when they cannot be resolved.
+bool SameDocumentPath(const std::string& a, const std::string& b);
 
 // The menu form of a path: its tail from a folder separator on, after "...", once the tail is
 // longer than 15 characters; a short path stays whole. Both "\" and "/" separate folders.

@@ -225,8 +225,13 @@ void WriteResultLines(OutputBuffer& out, const TStructItemData& item) {
     const int32_t code = FunctionCodeOf(item.FpLines.front());
     const bool dropHeaderLines =
         code == 201 || code == 202 || code == 204 || code == 206 || code == 207;
+    // An insulation tester's empty header is the generator's; a dated one is the instrument's and
+    // must survive the save.
+    auto droppedHeader = [&](std::string_view line) {
+        return dropHeaderLines && line.find_first_not_of(' ', 4) == std::string_view::npos;
+    };
     for (const std::string& line : item.ResultLines) {
-        const bool kept = (StartsWith(line, "X#PD") && !dropHeaderLines) ||
+        const bool kept = (StartsWith(line, "X#PD") && !droppedHeader(line)) ||
                           StartsWith(line, "X#PN") || StartsWith(line, "D") ||
                           StartsWith(line, "A");
         if (kept) KeyedLine(out, "ResText: ", line);

@@ -136,6 +136,8 @@ void LeaveName(StructureDocument& document, StructureNode& item, const std::stri
     if (std::find(history.begin(), history.end(), item.data.Name) == history.end()) {
         history.insert(history.begin(), item.data.Name);
     }
+    // A name that slips out of the ten newest must be new again when it is typed once more.
+    if (history.size() > kNameHistorySize) history.resize(kNameHistorySize);
     if (document.hasAttachmentFolder && item.data.Name != nameOnEnter) {
         document.Attachments().RenameItemAttachments(document, item, nameOnEnter);
     }
@@ -144,7 +146,7 @@ void LeaveName(StructureDocument& document, StructureNode& item, const std::stri
 std::vector<std::string> NameSuggestions(const StructureDocument& document,
                                          const StructureNames& names, int32_t type) {
     std::vector<std::string> suggestions = names.NameListOf(type);
-    const size_t newest = std::min<size_t>(document.nameHistory.size(), 10);
+    const size_t newest = std::min<size_t>(document.nameHistory.size(), kNameHistorySize);
     suggestions.insert(suggestions.end(), document.nameHistory.begin(),
                        document.nameHistory.begin() + static_cast<std::ptrdiff_t>(newest));
     return suggestions;

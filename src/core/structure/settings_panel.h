@@ -74,6 +74,9 @@ void StoreSetting(StructureDocument& document, StructureNode* selected, PanelCon
 // list becomes the type's default.
 void ApplyName(StructureDocument& document, StructureNode& item, const std::string& name,
                StructureNames& names, SettingsStore& settings);
+// How many of the newest typed names a document keeps.
+inline constexpr size_t kNameHistorySize = 10;
+
 // The name box lost the focus: the name enters the history and the item's attachment files
 // follow the name the item had when the box was entered.
 void LeaveName(StructureDocument& document, StructureNode& item, const std::string& nameOnEnter);

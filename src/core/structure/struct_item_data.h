@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -138,6 +139,10 @@ struct TStructItemData {
     ValuePtr<TItemSettings> SettingsData;
     std::array<uint8_t, 5> Measures{};
     std::vector<std::string> ResultLines;
+    // How many lines at the end of ResultLines the display line generator appended. Only those
+    // are ever replaced: a stored line looks like a generated one when an older file kept its
+    // display lines, so the prefix cannot tell them apart.
+    std::size_t GeneratedLineCount = 0;
     int32_t TableRow = 0;
     int32_t ShowIndex = 0;
     int32_t REBT_ShowIndex = 0;

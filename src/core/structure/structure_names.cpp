@@ -20,6 +20,12 @@ bool ContainsIgnoreCase(const std::vector<std::string>& list, std::string_view t
                        [text](const std::string& entry) { return EqualsIgnoreCase(entry, text); });
 }
 
+// "**" is what a missing language text reads as; stored as a name it is a leftover of a start
+// without the language file and names nothing.
+bool IsMissingText(std::string_view text) {
+    return text == LanguageTexts::kMissing;
+}
+
 }  // namespace
 
 size_t StructureNames::Slot(int32_t type) {
@@ -30,7 +36,8 @@ size_t StructureNames::Slot(int32_t type) {
 std::string LanguageDefaultName(int32_t type, const TextLookup& texts) {
     const ItemTypeInfo* info = FindItemType(type);
     if (info == nullptr || info->defaultNameKey.empty()) return {};
-    return AsciiUpperCase(texts(info->defaultNameKey));
+    const std::string text = texts(info->defaultNameKey);
+    return IsMissingText(text) ? std::string() : AsciiUpperCase(text);
 }
 
 StructureNames StructureNames::Open(const std::filesystem::path& namesFile, SettingsStore& settings,
@@ -44,8 +51,13 @@ StructureNames StructureNames::Open(const std::filesystem::path& namesFile, Sett
         const std::string_view section = NamedType(type).namesSection;
         const std::string languageDefault = LanguageDefaultName(type, texts);
         std::vector<std::string> keys = KeysOf(names.file_, section);
-        if (languageDefault.empty() || ContainsIgnoreCase(keys, languageDefault)) continue;
-        std::vector<IniDocument::Entry> entries{{languageDefault, ""}};
+        const bool leftover = std::any_of(keys.begin(), keys.end(), IsMissingText);
+        std::erase_if(keys, IsMissingText);
+        const bool addDefault =
+            !languageDefault.empty() && !ContainsIgnoreCase(keys, languageDefault);
+        if (!addDefault && !leftover) continue;
+        std::vector<IniDocument::Entry> entries;
+        if (addDefault) entries.emplace_back(languageDefault, "");
         for (std::string& key : keys)
             entries.emplace_back(std::move(key), "");
         names.file_.ReplaceSection(section, entries);
@@ -55,8 +67,10 @@ StructureNames StructureNames::Open(const std::filesystem::path& namesFile, Sett
 
     for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
         const std::string valueName(NamedType(type).namesSection);
-        if (settings.ReadString(valueName, "").empty()) {
-            settings.WriteString(valueName, texts(NamedType(type).defaultNameKey));
+        const std::string stored = settings.ReadString(valueName, "");
+        const std::string languageName = texts(NamedType(type).defaultNameKey);
+        if ((stored.empty() || IsMissingText(stored)) && !IsMissingText(languageName)) {
+            settings.WriteString(valueName, languageName);
         }
     }
     names.Reload(settings);
@@ -68,7 +82,8 @@ void StructureNames::Reload(const SettingsStore& settings) {
     for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
         const std::string section(NamedType(type).namesSection);
         lists_[Slot(type)] = KeysOf(file_, section);
-        defaults_[Slot(type)] = settings.ReadString(section, "");
+        std::string stored = settings.ReadString(section, "");
+        defaults_[Slot(type)] = IsMissingText(stored) ? std::string() : std::move(stored);
     }
 }
 

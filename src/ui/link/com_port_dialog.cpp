@@ -59,7 +59,7 @@ TfrmCOM_Port::TfrmCOM_Port(AppContext& context, MessageService& messages, Serial
     portBox_->setEditable(true);
     portBox_->setInsertPolicy(QComboBox::NoInsert);
     portBox_->setMaxVisibleItems(7);
-    portBox_->lineEdit()->setPlaceholderText("COM1  or  /dev/ttyUSB0");
+    portBox_->lineEdit()->setPlaceholderText(context.Text("edComPortHint_30"));
     portLayout->addWidget(portBox_);
     layout->addWidget(portGroup);
 
@@ -224,6 +224,7 @@ void TfrmCOM_Port::SetSearching(bool searching) {
 void TfrmCOM_Port::AutoFind() {
     ListSerialPorts();
     const PortSelection remembered = Selection();
+    const QString rememberedText = portBox_->currentText();
     SetSearching(true);
     log_->clear();
     std::vector<PortCandidate> candidates = Candidates();
@@ -256,6 +257,8 @@ void TfrmCOM_Port::AutoFind() {
                                                  QString::number(kBaudRates[result.baudIndex]) + "\n\r");
     } else {
         Select(remembered);
+        // A typed device is no entry of the list: the index alone would bring back port 1.
+        portBox_->setEditText(rememberedText);
         if (!cancelled) messages_.Information(windowTitle(), context_.Text("msgConnectError_35"));
     }
     ApplyPortSettings();

@@ -139,44 +139,65 @@ void ResultCellPainter::DrawCell(QPainter& painter, CellMode mode, int column, c
     }
 }
 
-void ResultCellPainter::DrawLine(QPainter& painter, const ParsedLine& line, QRect area,
-                                 int indent) const {
-    int x = area.left() + letterWidth_ * 3 / 2 + indent * letterWidth_;
-    auto widthOf = [&](const DisplayRun& run) {
-        if (run.symbol != 0) {
-            const SymbolInfo* info = FindSymbol(run.symbol);
-            if (info && info->draw == SymbolDraw::Character)
-                return QFontMetrics(RunFont(run.style))
-                    .horizontalAdvance(QString::fromUtf8(
-                        info->screenText.data(), static_cast<int>(info->screenText.size())));
-            return textHeight_ * 2;
-        }
-        return QFontMetrics(RunFont(run.style)).horizontalAdvance(FromBytes(run.style.Text));
-    };
-    auto draw = [&](const DisplayRun& run, int left) {
-        const QColor color = ColorOf(run.style.Color);
-        const int width = widthOf(run);
-        if (run.symbol != 0) {
-            DrawSymbol(painter, run.symbol, QRect(left, area.top(), width, textHeight_), color);
-        } else {
-            painter.setFont(RunFont(run.style));
-            painter.setPen(color);
-            painter.drawText(QRect(left, area.top(), width + 2, textHeight_),
-                             Qt::AlignLeft | Qt::AlignVCenter, FromBytes(run.style.Text));
-        }
-        return width;
-    };
+int ResultCellPainter::RunWidth(const DisplayRun& run) const {
+    if (run.symbol != 0) {
+        const SymbolInfo* info = FindSymbol(run.symbol);
+        if (info && info->draw == SymbolDraw::Character)
+            return QFontMetrics(RunFont(run.style))
+                .horizontalAdvance(QString::fromUtf8(info->screenText.data(),
+                                                     static_cast<int>(info->screenText.size())));
+        return textHeight_ * 2;
+    }
+    return QFontMetrics(RunFont(run.style)).horizontalAdvance(FromBytes(run.style.Text));
+}
+
+std::vector<ResultCellPainter::PlacedRun> ResultCellPainter::LayoutLine(
+    const results::ParsedLine& line, int left, int right, int indent) const {
+    std::vector<PlacedRun> placed;
     int rightWidth = 0;
     for (const DisplayRun& run : line.runs) {
-        if (run.style.Align == 1) rightWidth += widthOf(run);
+        if (run.style.Align == 1) rightWidth += RunWidth(run);
     }
-    int right = area.right() - 3 * letterWidth_ - rightWidth;
+    int rightStart = right - 3 * letterWidth_ - rightWidth;
+    // The left runs give way to the right-aligned ones (a verdict, a status mark): a long path
+    // is cut with an ellipsis a letter before them.
+    const int leftLimit = rightWidth > 0 ? rightStart - letterWidth_ : right;
+    int x = left + letterWidth_ * 3 / 2 + indent * letterWidth_;
     for (const DisplayRun& run : line.runs) {
+        const int width = RunWidth(run);
         if (run.style.Align == 1) {
-            right += draw(run, right);
-        } else {
-            x += draw(run, x);
+            placed.push_back({&run, rightStart, width, FromBytes(run.style.Text)});
+            rightStart += width;
+            continue;
         }
+        if (x >= leftLimit) continue;
+        QString text = FromBytes(run.style.Text);
+        int shown = width;
+        if (x + width > leftLimit) {
+            if (run.symbol != 0) continue;
+            shown = leftLimit - x;
+            text = QFontMetrics(RunFont(run.style)).elidedText(text, Qt::ElideRight, shown);
+        }
+        placed.push_back({&run, x, shown, text});
+        x += width;
+    }
+    return placed;
+}
+
+void ResultCellPainter::DrawLine(QPainter& painter, const ParsedLine& line, QRect area,
+                                 int indent) const {
+    for (const PlacedRun& piece : LayoutLine(line, area.left(), area.right(), indent)) {
+        const DisplayRun& run = *piece.run;
+        const QColor color = ColorOf(run.style.Color);
+        if (run.symbol != 0) {
+            DrawSymbol(painter, run.symbol, QRect(piece.left, area.top(), piece.width, textHeight_),
+                       color);
+            continue;
+        }
+        painter.setFont(RunFont(run.style));
+        painter.setPen(color);
+        painter.drawText(QRect(piece.left, area.top(), piece.width + 2, textHeight_),
+                         Qt::AlignLeft | Qt::AlignVCenter, piece.text);
     }
 }
 

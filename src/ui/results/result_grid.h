@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -37,7 +38,19 @@ public:
     static QColor BackgroundOf(const std::vector<std::string>& lines);
     QFont RunFont(const results::TResultText& style) const;
 
+    // Where the runs of a line go between left and right: the right-aligned ones at the right
+    // edge, the others from the left, cut short (elided) where they would run into them.
+    struct PlacedRun {
+        const results::DisplayRun* run;
+        int left;
+        int width;
+        QString text;  // what is drawn of a text run
+    };
+    std::vector<PlacedRun> LayoutLine(const results::ParsedLine& line, int left, int right,
+                                      int indent) const;
+
 private:
+    int RunWidth(const results::DisplayRun& run) const;
     void DrawLine(QPainter& painter, const results::ParsedLine& line, QRect area, int indent) const;
     void DrawSymbol(QPainter& painter, int code, const QRect& box, const QColor& color) const;
     void DrawChart(QPainter& painter, const results::ParsedLine& line, const QRect& box) const;

@@ -244,8 +244,8 @@ void ResultPanel::Export(const Inform& inform) {
 
     std::filesystem::path folder = context_.paths.programFolder / "TestResults";
     if (!std::filesystem::is_directory(folder)) folder = context_.paths.userDataDir;
-    QFileDialog files(this, "Save File", QString::fromStdString(folder.string()),
-                      "Text Files (*.TXT)");
+    QFileDialog files(this, context_.Text("sdExportDialog_15"),
+                      QString::fromStdString(folder.string()), context_.Text("dlgFilterTXT_30"));
     files.setObjectName("sdExportDialog");
     files.setAcceptMode(QFileDialog::AcceptSave);
     files.setFileMode(QFileDialog::AnyFile);

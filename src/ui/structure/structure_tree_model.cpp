@@ -60,8 +60,10 @@ QVariant StructureTreeModel::data(const QModelIndex& index, int role) const {
             return FromBytes(node->IsRoot() ? document_.RootText() : node->Text());
         case Qt::DecorationRole:
             if (node->IsRoot()) return {};
-            return node->stateImage == kStateImageHasAttachments ? ItemTypeIconWithAttachment(node->data.Type)
-                                                                 : ItemTypeIcon(node->data.Type);
+            return ItemTreeIcon(node->data.Type, node->stateImage == kStateImageHasAttachments,
+                                node->data.Verdict);
+        case kVerdictRole:
+            return node->data.Verdict;
         case kStateImageRole:
             return node->stateImage;
         case Qt::ToolTipRole:

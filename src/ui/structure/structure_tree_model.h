@@ -36,6 +36,8 @@ public:
 
     // The state image that marks attachments, drawn beside the type image.
     static constexpr int kStateImageRole = Qt::UserRole + 1;
+    // The item's verdict code, as its tree icon shows it.
+    static constexpr int kVerdictRole = Qt::UserRole + 2;
 
 private:
     void ItemAboutToBeInserted(const StructureNode& parent, size_t index) override;

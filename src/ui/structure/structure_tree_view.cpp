@@ -2,12 +2,14 @@
 
 #include <QComboBox>
 #include <QDrag>
-#include <QKeyEvent>
 #include <QDragMoveEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 
 #include "core/structure/tree_editing.h"
 #include "ui/document_window.h"
+#include "ui/icons.h"
 #include "ui/structure/structure_tree_model.h"
 
 namespace tessaro::ui {
@@ -22,7 +24,7 @@ StructureTreeView::StructureTreeView(TfrmChildForm& owner, DocumentFinder findDo
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
     setIndentation(25);
-    setIconSize(QSize(20, 20));
+    setIconSize(kTreeIconSize);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
     SetMoveMode(false);
@@ -113,6 +115,18 @@ void StructureTreeView::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         owner_.NameBox()->isEnabled()) {
         owner_.NameBox()->setFocus();
+        return;
+    }
+    // Del works like the tree popup's Delete Item: on any item but the root, after the question.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        const StructureNode* node = owner_.SelectedNode();
+        if (node && !node->IsRoot()) owner_.DeleteSelectedItem();
+        return;
+    }
+    // F2 renames: the name box, its text ready to be replaced.
+    if (event->key() == Qt::Key_F2 && owner_.NameBox()->isEnabled()) {
+        owner_.NameBox()->setFocus();
+        owner_.NameBox()->lineEdit()->selectAll();
         return;
     }
     QTreeView::keyPressEvent(event);

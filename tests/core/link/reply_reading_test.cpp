@@ -80,6 +80,57 @@ TEST_F(ReplyReading, EveryLineEndHidesTheSecondBar) {
     EXPECT_FALSE(feedback_.secondBar.has_value());
 }
 
+// Keeps every value the second bar was given, not only the last.
+class BarHistory : public RecordingLinkFeedback {
+public:
+    void SetSecondBar(std::optional<int> percent) override {
+        RecordingLinkFeedback::SetSecondBar(percent);
+        values.push_back(percent);
+    }
+    std::vector<std::optional<int>> values;
+};
+
+// The long result lines of the slow models move the second bar by their semicolons.
+TEST(SecondBar, SlowModelsShowTheProgressOfALongLine) {
+    std::string line = "F;12;5;";
+    for (int i = 0; i < 802; ++i)
+        line += "x;";  // 805 semicolons: 37 + 768
+    struct Case {
+        std::string modelText;
+        bool slow;
+    };
+    const Case cases[] = {{"VX 07", true}, {"VX 08", true}, {"VX 13", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelText);
+        ManualClock clock;
+        FakePort port(clock);
+        BarHistory feedback;
+        LinkSession session(port, clock, feedback);
+        ASSERT_TRUE(port.Open());
+        session.SetIdentifiedModelText(c.modelText);
+        port.Arrive(line + "\r");
+        std::string text;
+        ASSERT_TRUE(session.ReadLine(text, 1.5));
+        EXPECT_EQ(text, line);
+        ASSERT_FALSE(feedback.values.empty());
+        EXPECT_FALSE(feedback.values.back().has_value()) << "the line end hides the bar";
+        if (!c.slow) {
+            EXPECT_EQ(feedback.values.size(), 1u);
+            continue;
+        }
+        // Shown at 0, then one value per semicolon count from the third semicolon on.
+        ASSERT_EQ(feedback.values.size(), 1u + (805u - 3u + 1u) + 1u);
+        EXPECT_EQ(feedback.values[0], 0);
+        EXPECT_EQ(feedback.values[1], -4);         // 3 semicolons: (3 - 37) x 100 / 768
+        EXPECT_EQ(feedback.values[1 + 34], 0);     // 37
+        EXPECT_EQ(feedback.values[1 + 418], 50);   // 421
+        EXPECT_EQ(feedback.values[1 + 802], 100);  // 805
+        for (size_t i = 2; i + 1 < feedback.values.size(); ++i) {
+            EXPECT_GE(*feedback.values[i], *feedback.values[i - 1]) << i;
+        }
+    }
+}
+
 // A port that claims a byte but hands over nothing (a driver losing its device, say).
 class LyingPort : public FakePort {
 public:

@@ -212,6 +212,53 @@ TEST(DisplayLines, OlderCodeWithSystemItShowsSystemLine) {
     EXPECT_EQ(lines.back(), "X#PR#L3System IT");
 }
 
+// The level of a line decides at which detail it shows; each row names a line by its label.
+TEST(DisplayLines, FamilyLinesStandAtTheirLevels) {
+    struct Case {
+        std::string title;
+        std::string line;
+        int protocolVersion;
+        std::string label;
+        std::string prefix;  // "" when the line must not be written
+    };
+    const Case cases[] = {
+        {"RCD trip time", "F;54;1;0;30mA;#S300;x1;50;24.5ms;1.2;0.9;", 1, "t: ", "X#PR#L2"},
+        {"RCD trip time: contact voltage is a side value",
+         "F;54;1;0;30mA;#S300;x1;50;24.5ms;1.2;0.9;", 1, "Uc: ", "X#PR#L3"},
+        {"RCD trip time: rated current", "F;54;1;0;30mA;#S300;x1;50;24.5ms;1.2;0.9;", 1,
+         "Idn: ", "X#PR#L3"},
+        {"RCD sequence: contact voltage is a side value",
+         "F;54;3;0;30m;AC;50;20ms;22ms;8ms;9ms;150ms;155ms;21m;22m;1.1;", 1, "Uc: ", "X#PR#L3"},
+        {"RCD contact voltage: the measured value", "F;54;4;2;30m;A;50;1.3;12;---;x;", 1,
+         "Uc: ", "X#PR#L2"},
+        {"RCD contact voltage: loop resistance", "F;54;4;2;30m;A;50;1.3;12;---;x;", 1,
+         "Rl: ", "X#PR#L3"},
+        {"earth resistance", "F;8;0;0;10;2.5;1.2k;3.4k;1;", 1, "R: ", "X#PR#L2"},
+        {"earth resistance: probe Rc", "F;8;0;0;10;2.5;1.2k;3.4k;1;", 1, "Rc: ", "X#PR#L3"},
+        {"earth resistance: probe Rp", "F;8;0;0;10;2.5;1.2k;3.4k;1;", 1, "Rp: ", "X#PR#L3"},
+        {"earth variant: Re", "F;8;1;0;10;2.5;1.1;1.2k;3.4k;", 1, "Re: ", "X#PR#L3"},
+        {"insulation: resistance", "F;55;1;2;500;1.00M;>199.9M;512;", 2, "R: ", "X#PR#L2"},
+        {"insulation: test voltage", "F;55;1;2;500;1.00M;>199.9M;512;", 2, "Uiso: ", "X#PL#L3"},
+        {"continuity", "F;56;1;0;2.00;0.21;0.20;0.22;", 2, "R: ", "X#PR#L2"},
+        {"continuity: polarity", "F;56;1;0;2.00;0.21;0.20;0.22;", 2, "R+: ", "X#PR#L3"},
+    };
+    const ResultTexts texts = TestTexts();
+    for (const Case& c : cases) {
+        DocumentResults results;
+        results.Decode(c.line, c.protocolVersion);
+        DisplayContext context;
+        context.texts = &texts;
+        std::vector<std::string> lines;
+        GenerateDisplayLines(results.Data(), context, lines);
+        std::string found;
+        for (const std::string& line : lines) {
+            if (line.size() > 7 && line.compare(7, c.label.size(), c.label) == 0) found = line;
+        }
+        EXPECT_EQ(found.substr(0, 7), c.prefix)
+            << c.title << ": " << ::testing::PrintToString(lines);
+    }
+}
+
 // ---- table state and text form ----
 
 struct Fixture {
@@ -394,6 +441,77 @@ TEST(DocumentPass, RegeneratingKeepsInstrumentLinesAndReplacesGeneratedOnes) {
     EXPECT_EQ(item.ResultLines, before);
     EXPECT_EQ(item.ResultLines[0], "X#PD12.03.2024  10:15");
     EXPECT_EQ(item.ResultLines[1], "X#PNhidden");
+}
+
+// Older documents kept the display lines of items without function lines: nothing can make
+// them again, so the pass must leave every one of them, however often it runs.
+TEST(DocumentPass, StoredDisplayLinesOfAnItemWithoutFunctionLinesStay) {
+    Fixture f;
+    TStructItemData& item = f.fuse->Child(0).data;
+    item.FpLines.clear();
+    item.ResultLines = {"X#PD01.02.2020  08:00",
+                        "X#PR#L1Voltage",
+                        "X#PR#L2Uln: 230V",
+                        "X#PL#L3Limit: 1M",
+                        "X#PNhidden",
+                        "X#PVold group",
+                        "X#PC2"};
+    item.GeneratedLineCount = 0;
+    const auto stored = item.ResultLines;
+    DocumentResults results;
+    DisplayContext context;
+    context.texts = &f.texts;
+    for (int pass = 0; pass < 2; ++pass) {
+        PrepareDocumentResults(f.document, results, context);
+        EXPECT_EQ(item.ResultLines, stored) << pass;
+    }
+    EXPECT_EQ(item.SubResultCount, 1);
+    EXPECT_FALSE(RewrapInspectionTexts(f.document, results, context));
+    EXPECT_EQ(item.ResultLines, stored);
+}
+
+// A stored line that reads like a generated one stays, and regenerating replaces exactly the
+// lines made before.
+TEST(DocumentPass, RegeneratingReplacesOnlyTheLinesItMade) {
+    Fixture f;
+    TStructItemData& item = f.fuse->Child(0).data;
+    item.ResultLines = {"X#PD12.03.2024  10:15", "X#PR#L3stored note"};
+    item.GeneratedLineCount = 0;
+    DocumentResults results;
+    DisplayContext context;
+    context.texts = &f.texts;
+    GenerateItemLines(item, results, context);
+    const auto once = item.ResultLines;
+    GenerateItemLines(item, results, context);
+    EXPECT_EQ(item.ResultLines, once);
+    ASSERT_GT(item.ResultLines.size(), 2u);
+    EXPECT_EQ(item.ResultLines[1], "X#PR#L3stored note");
+    EXPECT_EQ(item.GeneratedLineCount, item.ResultLines.size() - 2);
+}
+
+// Insulation testers get an empty header from the generator; a dated header the file carried
+// stays in front of it and is what the group row shows.
+TEST(DocumentPass, InsulationTesterKeepsItsDatedHeader) {
+    for (const char* code : {"201", "202", "204", "206", "207"}) {
+        Fixture f;
+        TStructItemData& item = f.fuse->Child(0).data;
+        item.FpLines = {std::string("F;") + code + ";0;1;1.2G;1000;1;1;1;1;1;x;a;b;"};
+        item.ResultLines = {"X#PD12.03.2024  10:15", "X#PNhidden"};
+        item.GeneratedLineCount = 0;
+        DocumentResults results;
+        DisplayContext context;
+        context.texts = &f.texts;
+        PrepareDocumentResults(f.document, results, context);
+        ASSERT_GE(item.ResultLines.size(), 3u) << code;
+        EXPECT_EQ(item.ResultLines[0], "X#PD12.03.2024  10:15") << code;
+        EXPECT_EQ(item.ResultLines[2], "X#PD  ") << code;
+        ResultTable table;
+        table.Build(f.document, f.fuse, {true, DetailLevel::Full});
+        EXPECT_EQ(table.RowLines(1).back(), "X#PD12.03.2024  10:15") << code;
+        EXPECT_EQ(ResultLinesToSave(item.FpLines, item.ResultLines),
+                  (std::vector<std::string>{"X#PD12.03.2024  10:15", "X#PNhidden"}))
+            << code;
+    }
 }
 
 TEST(DocumentPass, VerdictsClimbToTheFuse) {

@@ -139,16 +139,18 @@ TEST(StructureVerdict, CountsOnlyJudgedMeasurements) {
     EXPECT_EQ(StructureVerdict({7, 1, 0}), kVerdictFailed);
 }
 
-TEST(ResultLinesToSave, InsulationTestersLoseTheirHeaderLines) {
-    const std::vector<std::string> lines = {"X#PD01.02.03  04:05", "X#PNx",     "D;1;2;", "A;1;2;",
-                                            "X#PR#L2Uln: 230",     "X#PL#L3lim"};
+TEST(ResultLinesToSave, InsulationTestersLoseOnlyTheirEmptyHeaderLines) {
+    const std::vector<std::string> lines = {
+        "X#PD01.02.03  04:05", "X#PNx",     "D;1;2;", "A;1;2;", "X#PD  ", "X#PD",
+        "X#PR#L2Uln: 230",     "X#PL#L3lim"};
     EXPECT_EQ(ResultLinesToSave({kPass}, lines),
-              (std::vector<std::string>{"X#PD01.02.03  04:05", "X#PNx", "D;1;2;", "A;1;2;"}));
+              (std::vector<std::string>{"X#PD01.02.03  04:05", "X#PNx", "D;1;2;", "A;1;2;",
+                                        "X#PD  ", "X#PD"}));
     for (const char* code : {"201", "202", "204", "206", "207"}) {
         const std::vector<std::string> fp = {std::string("F;") + code + ";0;1;"};
         EXPECT_TRUE(OmitsHeaderLines(fp)) << code;
         EXPECT_EQ(ResultLinesToSave(fp, lines),
-                  (std::vector<std::string>{"X#PNx", "D;1;2;", "A;1;2;"}));
+                  (std::vector<std::string>{"X#PD01.02.03  04:05", "X#PNx", "D;1;2;", "A;1;2;"}));
     }
     EXPECT_FALSE(OmitsHeaderLines({}));
     EXPECT_FALSE(OmitsHeaderLines({kPass, kInsulationTester}));  // the first line decides

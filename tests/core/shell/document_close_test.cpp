@@ -44,6 +44,7 @@ TEST(DocumentClose, AnsweringTheQuestions) {
     const Case cases[] = {
         {"saved and unchanged", true, false, true, {}, true, 0, 0, 0},
         {"changes: yes", true, true, true, {A::Yes}, true, 1, 1, 0},
+        {"changes: yes, the save fails", true, true, false, {A::Yes}, false, 1, 1, 0},
         {"changes: no", true, true, true, {A::No}, true, 1, 0, 0},
         {"changes: cancel", true, true, true, {A::Cancel}, false, 1, 0, 0},
         {"new: no asks nothing more", false, true, true, {A::No}, true, 1, 0, 1},

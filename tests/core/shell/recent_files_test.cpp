@@ -5,14 +5,28 @@
 namespace tessaro {
 namespace {
 
-TEST(RecentFiles, RepeatsOnlyCollapseWithTheNewestEntry) {
+TEST(RecentFiles, AFileOpenedAgainMovesToTheFrontOnce) {
     RecentFileList list;
     for (const char* path : {"/r/A.TSR", "/r/A.TSR", "/r/B.TSR", "/r/A.TSR"}) list.Add(path);
-    EXPECT_EQ(list.Size(), 3);
+    EXPECT_EQ(list.Size(), 2);
     EXPECT_EQ(list.Newest(1), "/r/A.TSR");
     EXPECT_EQ(list.Newest(2), "/r/B.TSR");
-    EXPECT_EQ(list.Newest(3), "/r/A.TSR");
-    EXPECT_EQ(list.Newest(4), "");
+    EXPECT_EQ(list.Newest(3), "");
+}
+
+// Four entries, the third opened again: it is listed once, and none of the others is lost.
+TEST(RecentFiles, TheSameFileUnderAnotherSpellingCountsOnce) {
+    RecentFileList list;
+    for (const char* path : {"/r/1.TSR", "/r/2.TSR", "/r/3.TSR", "/r/4.TSR"})
+        list.Add(path);
+    list.Add("/r/x/../2.TSR");
+    EXPECT_EQ(list.Size(), 4);
+    EXPECT_EQ(list.Newest(1), "/r/x/../2.TSR");
+    EXPECT_EQ(list.Newest(2), "/r/4.TSR");
+    EXPECT_EQ(list.Newest(3), "/r/3.TSR");
+    EXPECT_EQ(list.Newest(4), "/r/1.TSR");
+    EXPECT_TRUE(SameDocumentPath("/r/./a/../B.TSR", "/r/B.TSR"));
+    EXPECT_FALSE(SameDocumentPath("/r/B.TSR", "/r/b.TSR"));
 }
 
 TEST(RecentFiles, StoresTheFourNewestNewestFirst) {

@@ -116,6 +116,27 @@ TEST(ReadDocument, VersionOneFilesKeepTheirHeaderAndConvertOldLines) {
     EXPECT_EQ(measurement.data.ALineCode, 1);
 }
 
+// The third field of an "A" line feeds the item's verdict.
+TEST(ReadDocument, TheThirdFieldOfAnALineSetsTheLineCode) {
+    struct Case {
+        std::string line;
+        int code;
+    };
+    const Case cases[] = {{"A;x;0;", 0}, {"A;x;1;", 5}, {"A;x;2;rest", 1}, {"A;x;3;", 2},
+                          {"A;x;4;", 5}, {"A;x;", 5},   {"A;0;1;2;", 5},   {"A;;3;;;", 2}};
+    for (const Case& c : cases) {
+        const std::string file = Head(7) +
+                                 "ID: 1\r\nPID: -1\r\nBID: -1\r\nName: M\r\nType: 23\r\n"
+                                 "ResText: " +
+                                 c.line + "\r\n----------\r\n";
+        StructureDocument document;
+        ASSERT_TRUE(ReadDocumentBytes(document, file, Options())) << c.line;
+        const TStructItemData& measurement = document.FindById(1)->data;
+        EXPECT_EQ(measurement.ALineCode, c.code) << c.line;
+        EXPECT_EQ(measurement.ResultLines, std::vector<std::string>{c.line});
+    }
+}
+
 TEST(ReadDocument, AVersionOneFileThatStartsWithItsHeaderKeepsIt) {
     StructureDocument document;
     const std::string file =
@@ -261,7 +282,9 @@ TEST(WriteDocument, WritesExactlyTheKnownBytes) {
     header.ID = 70;
     header.ProtVer = 3;
     header.ShowIndex = -2;
-    header.ResultLines = {"X#PD01.01.2024", "X#PNname", "Dline", "Aline", "X#PR kept?", "Z"};
+    // An insulation tester's dated header is kept, the generated empty one is not.
+    header.ResultLines = {"X#PD01.01.2024", "X#PNname", "Dline", "Aline",
+                          "X#PR kept?",     "Z",        "X#PD  "};
     header.FpLines = {"F;201;1;", "G;not an F line", "F;7;2;\r"};
     document.InsertChild(fuse, header);
     TStructItemData plain;
@@ -282,6 +305,27 @@ TEST(WriteDocument, WritesExactlyTheKnownBytes) {
         const fs::path actual = fs::temp_directory_path() / "site_v7_written.actual.tsr";
         WriteFileAtomically(actual, written);
         FAIL() << "written bytes differ; they are in " << actual;
+    }
+}
+
+// The writer looks for line breaks a word at a time; a break at any place of a value of any
+// length must still be replaced, or the value would split the file's line.
+TEST(WriteDocument, ABreakAnywhereInAValueStaysOnItsLine) {
+    for (size_t length = 1; length <= 40; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            for (const char breakByte : {'\r', '\n'}) {
+                StructureDocument document("All items");
+                document.Template().Name = "Object";
+                CreateNewDocumentTree(document);
+                std::string name(length, 'n');
+                name[at] = breakByte;
+                document.Root()->Child(0).data.Name = name;
+                const std::string bytes = SerializeDocument(document);
+                name[at] = ' ';
+                EXPECT_NE(bytes.find("\r\nName: " + name + "\r\n"), std::string::npos)
+                    << "length " << length << ", break at " << at;
+            }
+        }
     }
 }
 

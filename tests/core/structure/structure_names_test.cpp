@@ -50,6 +50,37 @@ TEST_F(StructureNamesTest, MissingFileIsCreatedWithOneUpperCaseDefaultPerType) {
     EXPECT_EQ(names.NameListOf(kFuse), std::vector<std::string>{"FUSE"});
 }
 
+// A language file without texts gives "**" for every name: nothing of it may be stored, and
+// what an earlier start stored that way is forgotten once the texts are back.
+TEST_F(StructureNamesTest, MissingTextsAreNeverStoredAsNamesAndStoredOnesAreDropped) {
+    MemorySettingsStore settings;
+    {
+        const StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts());
+        EXPECT_EQ(names.DefaultNameOf(kFuse), "");
+        EXPECT_TRUE(names.NameListOf(kFuse).empty());
+    }
+    EXPECT_EQ(settings.ReadString("FUSE", ""), "");
+    if (fs::exists(File())) {
+        EXPECT_TRUE(IniDocument::Load(File())->KeyNames("FUSE").empty());
+    }
+
+    // What an older start left behind.
+    settings.WriteString("FUSE", "**");
+    settings.WriteString("ROOM", "Kitchen");
+    ASSERT_TRUE(WriteFileAtomically(File(), "[FUSE]\r\n**=\r\nF1=\r\n").empty());
+    {
+        const StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts());
+        EXPECT_EQ(names.DefaultNameOf(kFuse), "") << "a stored ** names nothing";
+        EXPECT_EQ(names.NameListOf(kFuse), std::vector<std::string>{"F1"});
+    }
+    const StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+    EXPECT_EQ(names.DefaultNameOf(kFuse), "Fuse");
+    EXPECT_EQ(names.DefaultNameOf(kRoom), "Kitchen");
+    EXPECT_EQ(names.NameListOf(kFuse), (std::vector<std::string>{"FUSE", "F1"}));
+    EXPECT_EQ(IniDocument::Load(File())->KeyNames("FUSE"),
+              (std::vector<std::string>{"FUSE", "F1"}));
+}
+
 TEST_F(StructureNamesTest, LanguageChangePutsTheNewDefaultFirstAndKeepsTheOldEntries) {
     MemorySettingsStore settings;
     {

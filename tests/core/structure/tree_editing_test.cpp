@@ -417,6 +417,32 @@ TEST(SettingsPanel, StoreSettingWritesTheTaggedField) {
     StoreSetting(document, nullptr, PanelControl::kWiring, panel);  // nothing selected: no effect
 }
 
+TEST(SettingsPanel, NameHistoryKeepsTheTenNewestAndANameTypedAgainReturns) {
+    StructureDocument document;
+    StartDocument(document);
+    StructureNode& object = FirstObject(document);
+    MemorySettingsStore settings;
+    StructureNames names =
+        StructureNames::Open("/nonexistent/dir/names.ini", settings, test::FakeTexts());
+    auto leaveWith = [&](const std::string& name) {
+        const std::string before = object.data.Name;
+        object.data.Name = name;
+        LeaveName(document, object, before);
+    };
+    for (int i = 1; i <= 11; ++i)
+        leaveWith("Name" + std::to_string(i));
+    ASSERT_EQ(document.nameHistory.size(), 10u);
+    EXPECT_EQ(document.nameHistory.front(), "Name11");
+    EXPECT_EQ(document.nameHistory.back(), "Name2");
+    leaveWith("Name1");  // slipped out; typed again it is the newest
+    EXPECT_EQ(document.nameHistory.front(), "Name1");
+    const auto suggestions = NameSuggestions(document, names, kObject);
+    EXPECT_EQ(suggestions.front(), "Name1");
+    EXPECT_EQ(suggestions.size(), 10u);
+    leaveWith("Name5");  // still among the ten: stays where it is
+    EXPECT_EQ(document.nameHistory.front(), "Name1");
+}
+
 TEST(SettingsPanel, NameBoxIsDisabledForRootAndMeasurements) {
     DragFixture f;
     EXPECT_FALSE(PanelStateOf(*f.document.Root()).nameEnabled);

@@ -10,7 +10,7 @@ using Keys = std::vector<std::string>;
 TEST(IniDocument, ReadsSectionsAndKeysCaseInsensitivelyInFileOrder) {
     const auto ini = IniDocument::Parse(
         "; comment\r\n[Main]\r\nx=1\r\n[ENGLISH]\r\nfile = English.ini \r\nDispName=English\r\n"
-        "[fuse]\r\nB16=\r\nC20\r\nB16=second\r\n[english]\r\nfile=ignored\r\n");
+        "[fuse]\r\nB16=\r\n; not a key=1\r\nC20\r\nB16=second\r\n[english]\r\nfile=ignored\r\n");
     EXPECT_EQ(ini.SectionNames(), (Keys{"Main", "ENGLISH", "fuse"}));
     EXPECT_EQ(ini.ReadString("English", "FILE", "?"), "English.ini");
     EXPECT_EQ(ini.ReadString("english", "dispname", "?"), "English");

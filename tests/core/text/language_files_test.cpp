@@ -2,6 +2,8 @@
 // missing one shows as "**" on the user's screen and nothing else would notice.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -46,6 +48,39 @@ TEST(LanguageFiles, EveryKeyTheProgramUsesExistsInEveryLanguage) {
         }
         EXPECT_TRUE(missing.empty()) << fileName << " lacks " << missing.size() << " keys, first "
                                      << missing.front();
+    }
+}
+
+// The inspection results name their points by number: every list runs from 1 without a gap,
+// as long in one language as in the other, and reaches the first point of every page.
+TEST(LanguageFiles, InspectionChecklistsAreCompleteInEveryLanguage) {
+    struct Checklist {
+        const char* prefix;
+        int lastPageStart;
+    };
+    const Checklist lists[] = {{"Visual_IPR_", 93}, {"Visual_ICR_", 59}, {"Visual_DPR_", 1},
+                               {"Visual_DCR_", 1},  {"VisualFS_", 1},    {"VisualDS_", 1},
+                               {"Visual_02_", 1},   {"Visual_73_", 1},   {"Visual_75_", 1}};
+    const auto english = IniDocument::Load(kSource / "data" / "English.ini");
+    const auto german = IniDocument::Load(kSource / "data" / "Deutsch.ini");
+    ASSERT_TRUE(english && german);
+    for (const Checklist& list : lists) {
+        auto count = [&](const IniDocument& file) {
+            int n = 0;
+            while (file.Value("Language", list.prefix + std::to_string(n + 1)))
+                ++n;
+            return n;
+        };
+        const int points = count(*english);
+        EXPECT_GT(points, list.lastPageStart) << list.prefix;
+        EXPECT_EQ(count(*german), points) << list.prefix;
+        for (const IniDocument* file : {&*english, &*german}) {
+            for (const auto& key : file->KeyNames("Language")) {
+                if (key.rfind(list.prefix, 0) != 0) continue;
+                const int number = std::atoi(key.c_str() + std::strlen(list.prefix));
+                EXPECT_TRUE(number >= 1 && number <= points) << key << " outside the list";
+            }
+        }
     }
 }
 
