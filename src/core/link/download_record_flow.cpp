@@ -144,6 +144,9 @@ ReadingEnd ReadRecords(FlowContext& context, int count, int protocolFamily,
                 case Answer::kCancelled:
                     session.ClearCancel();
                     session.SendText("-\r");
+                    // The answer already on its way must not be read as the name count.
+                    session.GetClock().Sleep(milliseconds(200));
+                    session.Port().PurgeInput();
                     WarnNotComplete(context);
                     end.cancelled = true;
                     break;

@@ -663,6 +663,12 @@ std::string_view FamilyCUnit(int code) {
     return code >= 1 && code <= 8 ? kUnits[code] : std::string_view();
 }
 
+std::string NumberWith(int number, std::string_view unit) {
+    std::string text = std::to_string(number);
+    text.append(unit);
+    return text;
+}
+
 std::string ParameterText(int function, int b, int options) {
     switch (function) {
         case 1: {
@@ -671,9 +677,9 @@ std::string ParameterText(int function, int b, int options) {
                 static constexpr std::string_view kLow[] = {"1mA", "3mA", "5mA"};
                 text = kLow[b];
             } else if (b <= 11) {
-                text = std::to_string(10 * b - 20) + "mA";
+                text = NumberWith(10 * b - 20, "mA");
             } else {
-                text = std::to_string(50 * b - 500) + "mA";
+                text = NumberWith(50 * b - 500, "mA");
             }
             if (text == "350mA" && (options & 0x03) == 2) text = "333mA";
             return text;
@@ -685,15 +691,15 @@ std::string ParameterText(int function, int b, int options) {
             return b <= 6 ? std::string(kWires[b]) : std::string();
         }
         case 3:
-            if (b >= 1 && b <= 100) return std::to_string(10 * b) + "mOhm";
-            if (b >= 101 && b <= 109) return std::to_string(100 * b - 9000) + "mOhm";
+            if (b >= 1 && b <= 100) return NumberWith(10 * b, "mOhm");
+            if (b >= 101 && b <= 109) return NumberWith(100 * b - 9000, "mOhm");
             if (b == 110) return "2000mOhm";
             return "*mOhm";
         case 4:
             if (b == 0) return "*MOhm";
-            if (b <= 8) return "0." + std::to_string(b + 1) + "MOhm";
-            if (b <= 18) return std::to_string(b - 8) + "MOhm";
-            return std::to_string(10 * b - 170) + "MOhm";
+            if (b <= 8) return "0." + NumberWith(b + 1, "MOhm");
+            if (b <= 18) return NumberWith(b - 8, "MOhm");
+            return NumberWith(10 * b - 170, "MOhm");
         default:
             return {};
     }
