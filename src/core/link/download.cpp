@@ -35,8 +35,26 @@ std::optional<int> WholeNumber(std::string_view text) {
     return value;
 }
 
+void DrainInput(LinkSession& session) {
+    static constexpr std::chrono::milliseconds kQuiet{100};
+    static constexpr std::chrono::milliseconds kLongest{3000};
+    Clock& clock = session.GetClock();
+    SerialPort& port = session.Port();
+    const auto start = clock.Now();
+    auto lastByte = start;
+    while (clock.Now() - lastByte < kQuiet && clock.Now() - start < kLongest) {
+        if (port.BytesWaiting() > 0) {
+            port.ReadAll();
+            lastByte = clock.Now();
+        } else {
+            clock.Sleep(link_timing::kPoll);
+        }
+    }
+    port.PurgeInput();
+}
+
 bool ReadCountReply(LinkSession& session, const std::string& command, std::optional<int>& count) {
-    session.Port().PurgeInput();
+    DrainInput(session);
     session.SendText(command);
     std::string line;
     // A busy instrument sends "%" lines before it answers.

@@ -42,6 +42,10 @@ FlowEnd StructureThenGroupedResults(FlowContext& context);
 FlowEnd CountedRecords(FlowContext& context);
 FlowEnd SingleByteRecords(FlowContext& context);
 
+// Reads and drops whatever still arrives until the line has been quiet for a while: the rest
+// of a broken answer must not be taken for the start of the next one.
+void DrainInput(LinkSession& session);
+
 // Reads a count line and then up to five lines until one begins "SER"; false on a time-out of
 // the count line. `count` is empty when the line is not a number.
 bool ReadCountReply(LinkSession& session, const std::string& command, std::optional<int>& count);

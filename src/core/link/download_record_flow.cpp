@@ -61,11 +61,16 @@ public:
     RecordReader(FlowContext& context, int protocolFamily)
         : context_(context), protocolFamily_(protocolFamily) {}
 
+    // The next request follows an answer that may not have been read to its end.
+    void DrainBeforeNextRequest() { drainFirst_ = true; }
+
     // Asks for record n once and reads its lines into `record`.
     Answer Request(int n, WorkingRecord& record) {
         LinkSession& session = context_.session;
         record = WorkingRecord{};
         // A stale line of an earlier, broken answer must not become part of this record.
+        if (drainFirst_) DrainInput(session);
+        drainFirst_ = false;
         session.Port().PurgeInput();
         session.SendText(protocolFamily_ == 3 ? "MR1;" + std::to_string(n) + "\r"
                                               : "MR1\r" + std::to_string(n) + "\r");
@@ -116,6 +121,7 @@ private:
 
     FlowContext& context_;
     int protocolFamily_;
+    bool drainFirst_ = false;
 };
 
 struct ReadingEnd {
@@ -162,6 +168,7 @@ ReadingEnd ReadRecords(FlowContext& context, int count, int protocolFamily,
                     continue;
                 case Answer::kLineError:
                 case Answer::kCheckError: {
+                    reader.DrainBeforeNextRequest();
                     int& errors = answer == Answer::kLineError ? lineErrors : checkErrors;
                     if (++errors < kGiveUpAfter) continue;
                     errors = 0;
@@ -320,6 +327,7 @@ bool ReadNames(FlowContext& context, int protocolFamily, DownloadTree& tree) {
             timeouts = 0;
             const bool known = line.starts_with("S;") || line.starts_with("S2");
             if (!known || VerifyCheckSuffix(line) == CheckResult::kMismatch) {
+                DrainInput(session);
                 if (++badAnswers >= kGiveUpAfter) {
                     ++context.corrupted;
                     break;
