@@ -54,7 +54,7 @@ void DrainInput(LinkSession& session) {
 }
 
 bool ReadCountReply(LinkSession& session, const std::string& command, std::optional<int>& count) {
-    DrainInput(session);
+    session.Port().PurgeInput();
     session.SendText(command);
     std::string line;
     // A busy instrument sends "%" lines before it answers.
