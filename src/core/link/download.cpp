@@ -42,7 +42,8 @@ void DrainInput(LinkSession& session) {
     SerialPort& port = session.Port();
     const auto start = clock.Now();
     auto lastByte = start;
-    while (clock.Now() - lastByte < kQuiet && clock.Now() - start < kLongest) {
+    while (clock.Now() - lastByte < kQuiet && clock.Now() - start < kLongest &&
+           !session.CancelRequested()) {
         if (port.BytesWaiting() > 0) {
             port.ReadAll();
             lastByte = clock.Now();

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "core/common/file_io.h"
 #include "core/link/download.h"
+#include "core/link/link_log.h"
 #include "download_test_support.h"
 #include "simulated_port.h"
 
@@ -26,12 +28,16 @@ class CancellingFeedback : public RecordingLinkFeedback {
 public:
     void SetMainBar(int percent) override {
         RecordingLinkFeedback::SetMainBar(percent);
+        ++bars;
         if (cancelAt >= 0 && percent >= cancelAt && session) {
             session->RequestCancel();
             cancelAt = -1;
         }
+        if (cancelAtBar > 0 && bars == cancelAtBar && session) session->RequestCancel();
     }
     int cancelAt = -1;
+    int cancelAtBar = 0;  // cancel at this call of SetMainBar
+    int bars = 0;
     LinkSession* session = nullptr;
 };
 
@@ -43,13 +49,19 @@ struct DownloadRun {
 };
 
 DownloadRun Download(const std::string& scenario, const std::string& key, const std::string& faults,
-             int cancelAt = -1) {
+                     int cancelAt = -1, int cancelAtBar = 0, SerialPort* port = nullptr,
+                     std::ostream* log = nullptr) {
     ManualClock clock;
     SimulatedPort simulated(clock, scenario + "\n[faults]\nreply_delay_ms=5\n" + faults);
+    std::unique_ptr<LoggingSerialPort> logging;
+    if (log) logging = std::make_unique<LoggingSerialPort>(simulated.Port(), clock, *log,
+                                                           std::map<std::string, std::string>{{"model", key}});
+    SerialPort& used = port ? *port : logging ? static_cast<SerialPort&>(*logging) : simulated.Port();
     CancellingFeedback feedback;
-    LinkSession session(simulated.Port(), clock, feedback);
+    LinkSession session(used, clock, feedback);
     feedback.session = &session;
     feedback.cancelAt = cancelAt;
+    feedback.cancelAtBar = cancelAtBar;
     LinkState state;
     SelectModel(state, key);
     const auto folder = std::filesystem::temp_directory_path() /
@@ -65,6 +77,7 @@ DownloadRun Download(const std::string& scenario, const std::string& key, const 
     run.tree = testing::TreeText(document);
     run.messages = feedback.messages;
     run.fileLeft = std::filesystem::exists(folder / "#DownLoad3#");
+    logging.reset();
     std::filesystem::remove_all(folder);
     return run;
 }
@@ -277,6 +290,64 @@ TEST(SingleByteDownload, MachineTester) {
         {"cancelled", "machine", "VX33", "", 20, false, "", ""},
     };
     for (const FlowCase& c : cases) Check(c, kMachine);
+}
+
+TEST(RecordByRecordDownload, CancelDuringTheNameListStillLoadsWhatArrived) {
+    // Two bars of the wake-up and one at the start, eleven records, then the names.
+    const DownloadRun run = Download(Scenario("house"), "VX13", "", -1, 3 + 11 + 4);
+    EXPECT_TRUE(run.outcome.loaded);
+    EXPECT_EQ(Messages(run), "msgDLoadNotCompl_50|");
+    EXPECT_NE(run.tree.find("House Miller #1"), std::string::npos);
+    EXPECT_NE(run.tree.find("Fuse 3 #5"), std::string::npos);  // its name had not come yet
+    EXPECT_EQ(run.outcome.temporaryBytes.find("Garden"), std::string::npos);
+}
+
+TEST(LinkLog, ARecordedDownloadReplaysToTheSameDocument) {
+    std::ostringstream log;
+    const DownloadRun recorded =
+        Download(Scenario("house"), "VX13", "noise_record=2\nbad_check_record=5", -1, 0, nullptr, &log);
+    ASSERT_TRUE(recorded.outcome.loaded);
+    std::string error;
+    const std::optional<LinkLog> parsed = ParseLinkLog(log.str(), error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->header.at("model"), "VX13");
+
+    ManualClock clock;
+    ReplayPort replay(*parsed, clock);
+    RecordingLinkFeedback feedback;
+    LinkSession session(replay, clock, feedback);
+    LinkState state;
+    SelectModel(state, "VX13");
+    StructureDocument document("All");
+    DownloadOptions options;
+    options.resultsFolder = std::filesystem::temp_directory_path() / "tessaro_replay_test";
+    options.read.texts = testing::DownloadTexts();
+    const DownloadOutcome replayed = DownloadResults(session, state, document, options);
+    std::filesystem::remove_all(options.resultsFolder);
+    EXPECT_EQ(replay.Divergence(), "");
+    EXPECT_EQ(replayed.temporaryBytes, recorded.outcome.temporaryBytes);
+    EXPECT_EQ(testing::TreeText(document), recorded.tree);
+}
+
+TEST(LinkLog, EntriesShowHexAndPrintableText) {
+    ManualClock clock;
+    testing::FakePort port(clock);
+    std::ostringstream log;
+    {
+        LoggingSerialPort logging(port, clock, log, {{"baud", "9600"}});
+        logging.Open();
+        clock.Advance(std::chrono::milliseconds(1250));
+        logging.Write(std::string("MR1;7\r"));
+        port.Arrive(std::string("P;\x01\r", 4));
+        logging.Read(10);
+    }
+    EXPECT_EQ(log.str(),
+              "# Tessaro link log 1\n# baud 9600\n0.000 * open /dev/fake\n"
+              "1.250 > 4D 52 31 3B 37 0D |MR1;7.|\n1.250 < 50 3B 01 0D |P;..|\n");
+    std::string error;
+    EXPECT_FALSE(ParseLinkLog("0.1 > 4D\n", error));
+    EXPECT_NE(error.find("not a link log"), std::string::npos);
+    EXPECT_FALSE(ParseLinkLog("# Tessaro link log 1\n0.1 ? 4D\n", error));
 }
 
 }  // namespace
