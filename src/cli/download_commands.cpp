@@ -61,8 +61,9 @@ ReadOptions DownloadReadOptions() {
 }
 
 // Runs the download over the session and writes what it loaded.
-int DownloadInto(LinkSession& session, LinkState& state, const fs::path& target, const fs::path& raw,
-                 const fs::path& resultsFolder, std::ostream& out, std::ostream& err) {
+int DownloadInto(LinkSession& session, LinkState& state, const fs::path& target,
+                 const fs::path& raw, const fs::path& resultsFolder, std::ostream& out,
+                 std::ostream& err) {
     StructureDocument document(CliTexts().TextOf("AllItems_15"));
     DownloadOptions options;
     options.resultsFolder = resultsFolder;
@@ -86,7 +87,8 @@ int DownloadInto(LinkSession& session, LinkState& state, const fs::path& target,
             << Windows1252ToUtf8(CliTexts().TextOf(LanguageKey("msgNewFunct_35"))) << "\n";
     }
     if (!raw.empty()) {
-        if (const std::string error = WriteFileAtomically(raw, outcome.temporaryBytes); !error.empty())
+        if (const std::string error = WriteFileAtomically(raw, outcome.temporaryBytes);
+            !error.empty())
             return Fail(err, raw.string() + ": " + error);
     }
     const WriteResult written = WriteDocument(document, target);
@@ -126,7 +128,9 @@ int Download(const std::vector<std::string>& args, std::ostream& out, std::ostre
         } else if (args[i] == "--log") {
             logFile = value();
         } else {
-            return Fail(err, "download: unknown argument '" + args[i] + "'\n" + std::string(kDownloadUsage), 2);
+            return Fail(
+                err, "download: unknown argument '" + args[i] + "'\n" + std::string(kDownloadUsage),
+                2);
         }
     }
     if (port.empty() || target.empty()) return Fail(err, std::string(kDownloadUsage), 2);
@@ -143,7 +147,8 @@ int Download(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!logStream) return Fail(err, logFile + ": the link log cannot be written");
         logging = std::make_unique<LoggingSerialPort>(
             serial, clock, logStream,
-            std::map<std::string, std::string>{{"model", modelKey}, {"baud", std::to_string(baud)}});
+            std::map<std::string, std::string>{{"model", modelKey},
+                                               {"baud", std::to_string(baud)}});
     }
     SerialPort& used = logging ? static_cast<SerialPort&>(*logging) : serial;
     DownloadFeedback feedback(err, serial, true);
@@ -151,7 +156,8 @@ int Download(const std::vector<std::string>& args, std::ostream& out, std::ostre
     LinkState state;
     state.variantName = variant::kProductTitle;
     SelectModel(state, modelKey);
-    return DownloadInto(session, state, target, raw, platform::DiscoverPaths().ResultsFolder(), out, err);
+    return DownloadInto(session, state, target, raw, platform::DiscoverPaths().ResultsFolder(), out,
+                        err);
 }
 
 int Replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -185,8 +191,8 @@ int Replay(const std::vector<std::string>& args, std::ostream& out, std::ostream
     LinkState state;
     state.variantName = variant::kProductTitle;
     SelectModel(state, modelKey);
-    const int code = DownloadInto(session, state, target, raw, platform::DiscoverPaths().ResultsFolder(),
-                                  out, err);
+    const int code = DownloadInto(session, state, target, raw,
+                                  platform::DiscoverPaths().ResultsFolder(), out, err);
     if (!port.Divergence().empty())
         err << "tessaro-cli: warning: the program did not send what the log recorded:\n"
             << port.Divergence();
@@ -198,7 +204,8 @@ int Replay(const std::vector<std::string>& args, std::ostream& out, std::ostream
 std::vector<Command> DownloadCommands() {
     return {
         {"download",
-         "--port DEVICE|COMn [--baud N] [--model KEY|AutoFind] -o OUT.TSR [--raw RAW] [--log LINK.LOG]",
+         "--port DEVICE|COMn [--baud N] [--model KEY|AutoFind] -o OUT.TSR [--raw RAW] [--log "
+         "LINK.LOG]",
          "downloads everything the instrument stored into a document", Download},
         {"replay", "LINK.LOG -o OUT.TSR [--raw RAW]",
          "plays a recorded download back and writes the document it gives", Replay},

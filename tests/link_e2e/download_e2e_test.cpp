@@ -27,13 +27,15 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            execl("/bin/sh", "sh", "-c", (std::string("exec ") + VXSIM_PATH + " " + arguments).c_str(),
+            execl("/bin/sh", "sh", "-c",
+                  (std::string("exec ") + VXSIM_PATH + " " + arguments).c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
         char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') device_ += c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            device_ += c;
         close(out[0]);
     }
     ~Simulator() {
@@ -74,20 +76,21 @@ protected:
     // The document as received ("--raw") from one download.
     std::string Download(const std::string& simulatorArguments, const std::string& model, int baud,
                          const std::string& name) {
-        Simulator simulator("--scenario " + std::string(VXSIM_SCENARIOS) + "/" + simulatorArguments +
-                            " --throttle");
+        Simulator simulator("--scenario " + std::string(VXSIM_SCENARIOS) + "/" +
+                            simulatorArguments + " --throttle");
         const fs::path raw = folder_ / (name + ".raw");
-        const int code = Cli("download --port " + simulator.Device() + " --baud " +
-                             std::to_string(baud) + " --model " + model + " -o '" +
-                             (folder_ / (name + ".TSR")).string() + "' --raw '" + raw.string() +
-                             "' --log '" + (folder_ / (name + ".log")).string() + "'");
+        const int code =
+            Cli("download --port " + simulator.Device() + " --baud " + std::to_string(baud) +
+                " --model " + model + " -o '" + (folder_ / (name + ".TSR")).string() + "' --raw '" +
+                raw.string() + "' --log '" + (folder_ / (name + ".log")).string() + "'");
         EXPECT_EQ(code, 0) << ReadText(folder_ / "stderr");
         return ReadText(raw);
     }
     size_t ResultCount(const std::string& raw) {
         size_t count = 0;
         for (const char* type : {"\nType: 23\r", "\nType: 24\r"}) {
-            for (size_t at = 0; (at = raw.find(type, at)) != std::string::npos; ++at) ++count;
+            for (size_t at = 0; (at = raw.find(type, at)) != std::string::npos; ++at)
+                ++count;
         }
         return count;
     }
@@ -116,8 +119,9 @@ TEST_F(DownloadOverPty, EveryFamilyAtTwoRatesWithAndWithoutFaults) {
             const std::string clean = Download(c.scenario, c.model, baud, "clean");
             EXPECT_EQ(ResultCount(clean), c.results);
             if (*c.faults) {
-                EXPECT_EQ(Download(std::string(c.scenario) + " " + c.faults, c.model, baud, "faults"),
-                          clean);
+                EXPECT_EQ(
+                    Download(std::string(c.scenario) + " " + c.faults, c.model, baud, "faults"),
+                    clean);
             }
         }
     }

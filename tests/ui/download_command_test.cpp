@@ -1,9 +1,9 @@
-#include <QComboBox>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <filesystem>
 
@@ -30,7 +30,8 @@ public:
         }
         close(out[1]);
         char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') device_ += c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            device_ += c;
         close(out[0]);
     }
     ~SimulatedInstrument() {
@@ -52,7 +53,8 @@ TEST_F(ShellTest, DownloadOpensTheInstrumentsInstallationInANewWindow) {
     window_->DownloadResults();
 
     std::vector<std::string> texts;
-    for (const auto& shown : messages_.shown) texts.push_back(shown.text.toStdString());
+    for (const auto& shown : messages_.shown)
+        texts.push_back(shown.text.toStdString());
     EXPECT_TRUE(texts.empty()) << texts.front();
     ASSERT_EQ(window_->Documents().size(), 1);
     TfrmChildForm* document = window_->Documents().front();

@@ -31,13 +31,16 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
-void Stop(int) { stopRequested = 1; }
+void Stop(int) {
+    stopRequested = 1;
+}
 
 int Usage() {
-    std::cerr << "usage: vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent]\n"
-                 "             [--garbage] [--bad-check] [--delay MS] [--throttle [BAUD]]\n"
-                 "             [--bad-check-record N] [--ser2-record N] [--noise-record N]\n"
-                 "             [--drop-record N] [--fault-times N] [--silent-after N]\n";
+    std::cerr
+        << "usage: vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent]\n"
+           "             [--garbage] [--bad-check] [--delay MS] [--throttle [BAUD]]\n"
+           "             [--bad-check-record N] [--ser2-record N] [--noise-record N]\n"
+           "             [--drop-record N] [--fault-times N] [--silent-after N]\n";
     return 2;
 }
 
@@ -46,9 +49,8 @@ int LineBaud(int master) {
     termios tio{};
     if (tcgetattr(master, &tio) != 0) return 9600;
     static constexpr std::pair<speed_t, int> kRates[] = {
-        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},
-        {B19200, 19200}, {B38400, 38400}, {B57600, 57600},   {B115200, 115200},
-        {B230400, 230400}, {B460800, 460800}};
+        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},
+        {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}};
     const speed_t speed = cfgetospeed(&tio);
     for (const auto& [code, rate] : kRates) {
         if (code == speed) return rate;
@@ -98,8 +100,9 @@ int main(int argc, char** argv) {
             throttle = true;
             if (i + 1 < argc && std::isdigit(static_cast<unsigned char>(argv[i + 1][0])))
                 throttleBaud = std::atoi(argv[++i]);
-        } else if (arg == "--bad-check-record" || arg == "--ser2-record" || arg == "--noise-record" ||
-                   arg == "--drop-record" || arg == "--fault-times" || arg == "--silent-after") {
+        } else if (arg == "--bad-check-record" || arg == "--ser2-record" ||
+                   arg == "--noise-record" || arg == "--drop-record" || arg == "--fault-times" ||
+                   arg == "--silent-after") {
             recordFaults.emplace_back(arg, std::atoi(next().c_str()));
         } else {
             return Usage();
@@ -162,7 +165,8 @@ int main(int argc, char** argv) {
         const auto now = vxsim::SimulatedInstrument::Clock::now();
         if (ready > 0 && (fds.revents & POLLIN)) {
             const ssize_t got = read(master, buffer, sizeof buffer);
-            if (got > 0) instrument.Receive(std::string_view(buffer, static_cast<size_t>(got)), now);
+            if (got > 0)
+                instrument.Receive(std::string_view(buffer, static_cast<size_t>(got)), now);
         }
         // While no program holds the device open the terminal reports a hang-up at once;
         // wait instead of spinning.

@@ -20,13 +20,16 @@ std::string CheckSuffix(std::string_view text, bool corrupt) {
     uint16_t crc = 0xFFFF;
     for (const char c : text) {
         crc ^= static_cast<uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : static_cast<uint16_t>(crc >> 1);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408)
+                            : static_cast<uint16_t>(crc >> 1);
     }
     crc = static_cast<uint16_t>(crc ^ 0xFFFF);
     if (corrupt) crc = static_cast<uint16_t>(crc ^ 0x0101);
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string suffix = ";!";
-    for (int shift = 12; shift >= 0; shift -= 4) suffix += kDigits[(crc >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4)
+        suffix += kDigits[(crc >> shift) & 0xF];
     return suffix;
 }
 
@@ -62,8 +65,8 @@ Scenario Scenario::FromIni(const tessaro::IniDocument& ini) {
 
 Family FamilyOf(const std::string& model) {
     if (model == "VX33") return Family::kC;
-    static constexpr const char* kFamilyB[] = {"VX02", "VX05", "VX05H", "VX14", "VX15", "VX22",
-                                               "VX23", "VX29", "VX30", "VX31B"};
+    static constexpr const char* kFamilyB[] = {"VX02", "VX05", "VX05H", "VX14", "VX15",
+                                               "VX22", "VX23", "VX29",  "VX30", "VX31B"};
     for (const char* key : kFamilyB) {
         if (model == key) return Family::kB;
     }
@@ -115,7 +118,8 @@ void SimulatedInstrument::Receive(std::string_view bytes, Clock::time_point now)
             }
             break;
         case Family::kC:
-            for (const char c : input_) HandleFamilyC(c, now);
+            for (const char c : input_)
+                HandleFamilyC(c, now);
             input_.clear();
             break;
     }
@@ -124,7 +128,8 @@ void SimulatedInstrument::Receive(std::string_view bytes, Clock::time_point now)
 void SimulatedInstrument::HandleFamilyA(const std::string& line, Clock::time_point now) {
     if (line == "MRD") {
         remote_ = true;
-        for (int i = 0; i < scenario_.busyLines; ++i) Reply("%\r", now, 300 * i);
+        for (int i = 0; i < scenario_.busyLines; ++i)
+            Reply("%\r", now, 300 * i);
         Reply("SER\r", now, 300 * scenario_.busyLines);
         return;
     }
@@ -163,8 +168,9 @@ std::string SimulatedInstrument::FamilyBIdentification() const {
     std::string block;
     block += static_cast<char>(std::atoi(scenario_.instrumentClass.c_str()));
     block += '\0';
-    for (const std::string* field : {&scenario_.name, &scenario_.modelText, &scenario_.firmware,
-                                     &scenario_.serial, &scenario_.makerData, &scenario_.userData}) {
+    for (const std::string* field :
+         {&scenario_.name, &scenario_.modelText, &scenario_.firmware, &scenario_.serial,
+          &scenario_.makerData, &scenario_.userData}) {
         block += *field;
         block += '\0';
     }
@@ -304,7 +310,8 @@ void SimulatedInstrument::AnswerRecord(int n, Clock::time_point now) {
     const auto& records = scenario_.memory.records;
     const Fault fault = FaultFor(n);
     if (fault == Fault::kDrop || fault == Fault::kSilent) return;
-    for (int i = 0; i < scenario_.busyLines; ++i) Reply("%\r", now);
+    for (int i = 0; i < scenario_.busyLines; ++i)
+        Reply("%\r", now);
     if (fault == Fault::kSer2 || n < 1 || static_cast<size_t>(n) > records.size()) {
         Reply("SER2\r", now);
         return;
@@ -313,7 +320,9 @@ void SimulatedInstrument::AnswerRecord(int n, Clock::time_point now) {
     if (fault == Fault::kNoise) answer += std::string("\x13\x7F~#\xFE\r", 6);
     for (const std::string& line : records[static_cast<size_t>(n) - 1]) {
         const bool checked = line.starts_with("F;") || line.starts_with("P");
-        answer += (checked ? WithCheck(line, fault == Fault::kBadCheck && line.starts_with("F;")) : line) + "\r";
+        answer += (checked ? WithCheck(line, fault == Fault::kBadCheck && line.starts_with("F;"))
+                           : line) +
+                  "\r";
     }
     Reply(answer, now);
 }
@@ -335,7 +344,8 @@ void SimulatedInstrument::NextItem(Clock::time_point now) {
         return;
     }
     std::string answer;
-    for (const std::string& line : items[nextItem_]) answer += line + "\r";
+    for (const std::string& line : items[nextItem_])
+        answer += line + "\r";
     ++nextItem_;
     Reply(answer, now);
 }
@@ -351,7 +361,8 @@ void SimulatedInstrument::NextGroup(Clock::time_point now) {
     if (fault == Fault::kSilent) return;
     const StoredMemory::Group& group = groups[nextGroup_++];
     std::string answer = "P" + group.item + "\r";
-    for (const std::string& line : group.lines) answer += line + "\r";
+    for (const std::string& line : group.lines)
+        answer += line + "\r";
     Reply(answer + "-\r", now);
 }
 
@@ -383,7 +394,8 @@ bool SimulatedInstrument::HandleFamilyADownload(const std::string& line, Clock::
         return true;
     }
     const auto count = [&](size_t n) {
-        for (int i = 0; i < scenario_.busyLines; ++i) Reply("%\r", now);
+        for (int i = 0; i < scenario_.busyLines; ++i)
+            Reply("%\r", now);
         Reply(std::to_string(n) + "\rSER\r", now);
     };
     if (line == "MNU") {

@@ -56,13 +56,13 @@ StoredMemory StoredMemory::FromIni(const tessaro::IniDocument& ini) {
     ForEachNumbered(ini, "records", [&](int, const std::string& value) {
         memory.records.push_back(SplitOn(value, " | "));
     });
-    ForEachNumbered(ini, "names", [&](int, const std::string& value) {
-        memory.names.push_back(Trim(value));
-    });
+    ForEachNumbered(ini, "names",
+                    [&](int, const std::string& value) { memory.names.push_back(Trim(value)); });
     ForEachNumbered(ini, "items", [&](int, const std::string& value) {
         const std::vector<std::string> parts = SplitOn(value, " | ");
         std::array<std::string, 5> item;
-        for (size_t i = 0; i < item.size() && i < parts.size(); ++i) item[i] = parts[i];
+        for (size_t i = 0; i < item.size() && i < parts.size(); ++i)
+            item[i] = parts[i];
         memory.items.push_back(item);
     });
     ForEachNumbered(ini, "groups", [&](int, const std::string& value) {
@@ -73,7 +73,8 @@ StoredMemory StoredMemory::FromIni(const tessaro::IniDocument& ini) {
     ForEachNumbered(ini, "byte_records", [&](int i, const std::string& value) {
         ByteRecord record{ParseByteText(value), {}};
         if (const auto graph = ini.Value("byte_records", std::to_string(i) + ".graph")) {
-            for (const std::string& line : SplitOn(*graph, " / ")) record.graph += line + "\n\r";
+            for (const std::string& line : SplitOn(*graph, " / "))
+                record.graph += line + "\n\r";
         }
         memory.byteRecords.push_back(std::move(record));
     });

@@ -31,7 +31,8 @@ bool FlowContext::CreateFile() {
 std::optional<int> WholeNumber(std::string_view text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -113,7 +114,9 @@ void WarnNotComplete(FlowContext& context) {
 
 }  // namespace download
 
-std::string DownloadFileName(int number) { return "#DownLoad" + std::to_string(number) + "#"; }
+std::string DownloadFileName(int number) {
+    return "#DownLoad" + std::to_string(number) + "#";
+}
 
 DownloadOutcome DownloadResults(LinkSession& session, LinkState& state, StructureDocument& document,
                                 const DownloadOptions& options) {

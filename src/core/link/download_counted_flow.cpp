@@ -19,10 +19,12 @@ bool InsulationModel(std::string_view key) {
 
 bool CountedModel(std::string_view modelText, std::string_view key) {
     static constexpr std::pair<std::string_view, std::string_view> kModels[] = {
-        {"VX 05", "VX05"},  {"VX 31", "VX05"},           {"Halvard VX 31", "VX31B"},
-        {"Halvard VX 31 B", "VX31B"}, {"VX 31", "VX31B"}, {"VX 05H", "VX05H"},
-        {"VX 02", "VX02"},  {"VX 14", "VX14"},           {"VX 15", "VX15"},
-        {"VX 30", "VX30"},  {"VX 29", "VX29"},           {"VX23", "VX23"},
+        {"VX 05", "VX05"},          {"VX 31", "VX05"},
+        {"Halvard VX 31", "VX31B"}, {"Halvard VX 31 B", "VX31B"},
+        {"VX 31", "VX31B"},         {"VX 05H", "VX05H"},
+        {"VX 02", "VX02"},          {"VX 14", "VX14"},
+        {"VX 15", "VX15"},          {"VX 30", "VX30"},
+        {"VX 29", "VX29"},          {"VX23", "VX23"},
         {"VX 22", "VX22"},
     };
     return std::any_of(std::begin(kModels), std::end(kModels), [&](const auto& row) {
@@ -122,7 +124,8 @@ FlowEnd CountedRecords(FlowContext& context) {
         records.push_back(std::move(record));
         session.Feedback().SetMainBar((100 * i + 100) / count);
     }
-    if (static_cast<int>(records.size()) < count) context.Message(LanguageKey("msgDLoadNotCompl_50"));
+    if (static_cast<int>(records.size()) < count)
+        context.Message(LanguageKey("msgDLoadNotCompl_50"));
     if (records.empty()) return FlowEnd::kNoDocument;
     if (!context.CreateFile()) return FlowEnd::kNoDocument;
     context.out = DownloadDocumentHead();
@@ -142,7 +145,8 @@ FlowEnd CountedRecords(FlowContext& context) {
             result.type = record.graph ? 24 : 23;
             result.graph = record.graph.value_or(std::string());
         } else {
-            result.address = {Word(record.bytes, 0), Word(record.bytes, 2), Word(record.bytes, 4), 0};
+            result.address = {Word(record.bytes, 0), Word(record.bytes, 2), Word(record.bytes, 4),
+                              0};
             DecodedRecord decoded =
                 DecodeInstallationRecord(record.bytes, instrument.InstrClass, context.texts);
             if (!decoded.ok) ++corrupted;
@@ -228,14 +232,16 @@ FlowEnd SingleByteRecords(FlowContext& context) {
             break;
         }
         records.push_back(std::move(record));
-        session.Feedback().SetMainBar(static_cast<int>(100 * records.size() / static_cast<size_t>(count)));
+        session.Feedback().SetMainBar(
+            static_cast<int>(100 * records.size() / static_cast<size_t>(count)));
     }
     session.GetClock().Sleep(milliseconds(300));
     session.Port().Close();
     // Only complete measurements were kept: neither the end record nor a broken answer is
     // one, so no record has to be dropped before writing.
     (void)endRecord;
-    if (static_cast<int>(records.size()) < count) context.Message(LanguageKey("msgDLoadNotCompl_50"));
+    if (static_cast<int>(records.size()) < count)
+        context.Message(LanguageKey("msgDLoadNotCompl_50"));
     if (records.empty()) return FlowEnd::kNoDocument;
     if (!context.CreateFile()) return FlowEnd::kNoDocument;
     context.out = DownloadDocumentHead();

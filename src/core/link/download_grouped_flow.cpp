@@ -71,8 +71,9 @@ std::vector<std::string> SplitGroupedLine(const std::string& line) {
     for (size_t i = 0; i < row->parts.size(); ++i) {
         const size_t start = static_cast<size_t>(row->parts[i].start - 1);
         const std::string piece =
-            start < payload.size() ? payload.substr(start, static_cast<size_t>(row->parts[i].length))
-                                   : std::string();
+            start < payload.size()
+                ? payload.substr(start, static_cast<size_t>(row->parts[i].length))
+                : std::string();
         parts.push_back(prefix + piece + ";" + std::to_string(i + 1) + ";");
     }
     return parts;
@@ -154,7 +155,8 @@ StepEnd ReadGroups(FlowContext& context, int protocolFamily) {
             if (!session.ReadLine(line, kItemLineUnits)) return stopped();
             if (line == "-") break;
             if (line.starts_with("F")) {
-                for (std::string& part : SplitGroupedLine(line)) kept.push_back(std::move(part));
+                for (std::string& part : SplitGroupedLine(line))
+                    kept.push_back(std::move(part));
             } else if (line.starts_with("X") || line.starts_with("D")) {
                 kept.push_back(line);
             }

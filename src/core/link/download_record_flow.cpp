@@ -206,12 +206,16 @@ ReadingEnd ReadRecords(FlowContext& context, int count, int protocolFamily,
 int NumberAt(std::string_view line, size_t from, size_t length) {
     if (line.size() < from) return 0;
     std::string_view digits = line.substr(from - 1, length);
-    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-    while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+    while (!digits.empty() && digits.front() == ' ')
+        digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == ' ')
+        digits.remove_suffix(1);
     return WholeNumber(digits).value_or(0);
 }
 
-std::string_view BeforeCheckMark(std::string_view line) { return line.substr(0, line.find('!')); }
+std::string_view BeforeCheckMark(std::string_view line) {
+    return line.substr(0, line.find('!'));
+}
 
 // The address and the structure codes of an address line of either format.
 void ParseAddress(std::string_view line, bool fourLevelFormat, DownloadedResult& result) {
@@ -236,28 +240,17 @@ struct DefaultName {
     int type;
 };
 constexpr DefaultName kDefaultNames[] = {
-    {1, 1, "labObject_15", "", 1, 1},
-    {1, 2, "labObject_15", "", 1, 30},
-    {1, 16, "labObject_15", " ", 1, 1},
-    {2, 3, "labBlock_15", "", 2, 2},
-    {2, 4, "labDistBoard_15", "", 2, 31},
-    {2, 17, "labLocation_15", "1  ", 2, 12},
-    {2, 19, "labInverter_15", "", 2, 15},
-    {3, 5, "labFuse_15", "", 3, 5},
-    {3, 6, "labCicuit_15", "", 3, 33},
-    {3, 7, "labEarthElectr_15", "", 0, 42},
-    {3, 8, "labEarthCond_15", "", 0, 34},
-    {3, 9, "labWaterServ_15", "", 0, 36},
-    {3, 10, "labOilServ_15", "", 0, 37},
-    {3, 11, "labLightProt_15", "", 0, 38},
-    {3, 12, "labGasServ_15", "", 0, 39},
-    {3, 13, "labStructSteel_15", "", 0, 40},
-    {3, 14, "labOtherServ_15", "", 0, 41},
-    {3, 18, "labLocation_15", "2  ", 3, 13},
-    {3, 20, "labPanel_15", "", 3, 16},
-    {3, 21, "labString_15", "", 3, 17},
-    {4, 22, "labConnection_15", "", 4, 14},
-    {4, 20, "labPanel_15", "", 3, 16},
+    {1, 1, "labObject_15", "", 1, 1},       {1, 2, "labObject_15", "", 1, 30},
+    {1, 16, "labObject_15", " ", 1, 1},     {2, 3, "labBlock_15", "", 2, 2},
+    {2, 4, "labDistBoard_15", "", 2, 31},   {2, 17, "labLocation_15", "1  ", 2, 12},
+    {2, 19, "labInverter_15", "", 2, 15},   {3, 5, "labFuse_15", "", 3, 5},
+    {3, 6, "labCicuit_15", "", 3, 33},      {3, 7, "labEarthElectr_15", "", 0, 42},
+    {3, 8, "labEarthCond_15", "", 0, 34},   {3, 9, "labWaterServ_15", "", 0, 36},
+    {3, 10, "labOilServ_15", "", 0, 37},    {3, 11, "labLightProt_15", "", 0, 38},
+    {3, 12, "labGasServ_15", "", 0, 39},    {3, 13, "labStructSteel_15", "", 0, 40},
+    {3, 14, "labOtherServ_15", "", 0, 41},  {3, 18, "labLocation_15", "2  ", 3, 13},
+    {3, 20, "labPanel_15", "", 3, 16},      {3, 21, "labString_15", "", 3, 17},
+    {4, 22, "labConnection_15", "", 4, 14}, {4, 20, "labPanel_15", "", 3, 16},
 };
 
 void NameNode(const FlowContext& context, bool fourLevels, const DownloadNode& node,
@@ -268,7 +261,7 @@ void NameNode(const FlowContext& context, bool fourLevels, const DownloadNode& n
         return;
     }
     const int level = LevelOf(node.address);
-    const int code = fourLevels ? node.code
+    const int code = fourLevels   ? node.code
                      : level >= 1 ? node.lineCodes[static_cast<size_t>(level - 1)]
                                   : -1;
     for (const DefaultName& row : kDefaultNames) {
@@ -415,9 +408,8 @@ FlowEnd RecordByRecord(FlowContext& context, bool withNames) {
                 ParseAddress(record.address, fourLevelFormat, result);
         }
         result.name = record.name;
-        result.type = record.lines.size() > 0 && record.lines.front().compare(2, 4, "66;5") == 0
-                          ? 24
-                          : 23;
+        result.type =
+            record.lines.size() > 0 && record.lines.front().compare(2, 4, "66;5") == 0 ? 24 : 23;
         result.protVer = record.protVer;
         if (!record.date.empty()) result.resTexts.push_back(record.date);
         if (!record.autoSequence.empty()) result.resTexts.push_back(record.autoSequence);
@@ -431,8 +423,7 @@ FlowEnd RecordByRecord(FlowContext& context, bool withNames) {
             if (LevelOf(result.address) > 0) addressed.push_back(result);
         tree.AddResultNodes(addressed);
         tree.ForgetNames();
-        if (withNames)
-            namesFailed = !ReadNames(context, protocolFamily, tree);
+        if (withNames) namesFailed = !ReadNames(context, protocolFamily, tree);
         tree.Link();
         WriteTree(context, tree, results, [&](const DownloadNode& node, ItemBlock& block) {
             NameNode(context, fourLevels, node, block);

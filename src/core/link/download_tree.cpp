@@ -30,10 +30,10 @@ int LevelOf(const ItemAddress& address) {
 
 int ItemTypeOfStructureCode(int code) {
     static constexpr std::pair<int, int> kCodes[] = {
-        {1, 1},   {3, 2},   {24, 3},  {25, 4},  {5, 5},   {23, 6},  {26, 7},  {27, 8},
-        {28, 9},  {29, 10}, {30, 11}, {31, 12}, {32, 13}, {22, 14}, {19, 15}, {20, 16},
-        {21, 17}, {2, 30},  {4, 31},  {6, 33},  {8, 34},  {9, 36},  {10, 37}, {11, 38},
-        {12, 39}, {13, 40}, {14, 41}, {7, 42},
+        {1, 1},   {3, 2},   {24, 3},  {25, 4},  {5, 5},   {23, 6},  {26, 7},
+        {27, 8},  {28, 9},  {29, 10}, {30, 11}, {31, 12}, {32, 13}, {22, 14},
+        {19, 15}, {20, 16}, {21, 17}, {2, 30},  {4, 31},  {6, 33},  {8, 34},
+        {9, 36},  {10, 37}, {11, 38}, {12, 39}, {13, 40}, {14, 41}, {7, 42},
     };
     for (const auto& [structureCode, type] : kCodes) {
         if (structureCode == code) return type;
@@ -72,7 +72,8 @@ void DownloadTree::AddResultNodes(const std::vector<DownloadedResult>& results) 
             const DownloadNode source = nodes_[i];
             if (!implies(source.address)) continue;
             ItemAddress parent = source.address;
-            for (int level = clearedLevel; level <= 4; ++level) parent = WithLevelCleared(parent, level);
+            for (int level = clearedLevel; level <= 4; ++level)
+                parent = WithLevelCleared(parent, level);
             if (FindMutable(parent)) continue;
             DownloadNode node;
             node.address = parent;
@@ -111,7 +112,8 @@ void DownloadTree::SetName(const ItemAddress& address, int type, int code, std::
 }
 
 void DownloadTree::Link() {
-    for (size_t i = 0; i < nodes_.size(); ++i) nodes_[i].id = static_cast<int>(i);
+    for (size_t i = 0; i < nodes_.size(); ++i)
+        nodes_[i].id = static_cast<int>(i);
     for (DownloadNode& node : nodes_) {
         node.parent = -1;
         const int level = LevelOf(node.address);
@@ -127,14 +129,16 @@ void DownloadTree::Link() {
     }
     // Siblings in the order of their own level's number; equal numbers keep the list order.
     std::map<int, std::vector<DownloadNode*>> children;
-    for (DownloadNode& node : nodes_) children[node.parent].push_back(&node);
+    for (DownloadNode& node : nodes_)
+        children[node.parent].push_back(&node);
     for (auto& [parent, siblings] : children) {
-        std::stable_sort(siblings.begin(), siblings.end(), [](const DownloadNode* a, const DownloadNode* b) {
-            const int levelA = std::max(LevelOf(a->address), 1);
-            const int levelB = std::max(LevelOf(b->address), 1);
-            return a->address[static_cast<size_t>(levelA - 1)] <
-                   b->address[static_cast<size_t>(levelB - 1)];
-        });
+        std::stable_sort(siblings.begin(), siblings.end(),
+                         [](const DownloadNode* a, const DownloadNode* b) {
+                             const int levelA = std::max(LevelOf(a->address), 1);
+                             const int levelB = std::max(LevelOf(b->address), 1);
+                             return a->address[static_cast<size_t>(levelA - 1)] <
+                                    b->address[static_cast<size_t>(levelB - 1)];
+                         });
         int previous = -1;
         for (DownloadNode* node : siblings) {
             node->previous = previous;
@@ -177,8 +181,10 @@ void AppendItemBlock(std::string& out, const ItemBlock& block) {
     if (block.name) Keyed(out, "Name: ", *block.name);
     if (block.type) Keyed(out, "Type: ", std::to_string(*block.type));
     if (block.protVer > 1) Keyed(out, "ProtVer: ", std::to_string(block.protVer));
-    for (const std::string& text : block.resTexts) Keyed(out, "ResText: ", text);
-    for (const std::string& line : block.fpLines) Keyed(out, "FP_String: ", line);
+    for (const std::string& text : block.resTexts)
+        Keyed(out, "ResText: ", text);
+    for (const std::string& line : block.fpLines)
+        Keyed(out, "FP_String: ", line);
     if (block.graph) Keyed(out, "GraphString: ", *block.graph);
     Keyed(out, "----------", std::to_string(block.separator));
 }

@@ -29,7 +29,8 @@ LoggingSerialPort::LoggingSerialPort(SerialPort& port, Clock& clock, std::ostrea
                                      const std::map<std::string, std::string>& header)
     : port_(port), clock_(clock), log_(log), start_(clock.Now()) {
     log_ << "# Tessaro link log 1\n";
-    for (const auto& [key, value] : header) log_ << "# " << key << " " << value << "\n";
+    for (const auto& [key, value] : header)
+        log_ << "# " << key << " " << value << "\n";
 }
 
 LoggingSerialPort::~LoggingSerialPort() {
@@ -115,7 +116,8 @@ std::optional<LinkLog> ParseLinkLog(std::string_view text, std::string& error) {
             const std::string_view rest = line.substr(std::min<size_t>(2, line.size()));
             const size_t space = rest.find(' ');
             if (space != std::string_view::npos)
-                log.header[std::string(rest.substr(0, space))] = std::string(rest.substr(space + 1));
+                log.header[std::string(rest.substr(0, space))] =
+                    std::string(rest.substr(space + 1));
             continue;
         }
         const size_t first = line.find(' ');
@@ -136,7 +138,8 @@ std::optional<LinkLog> ParseLinkLog(std::string_view text, std::string& error) {
                     ++i;
                     continue;
                 }
-                entry.bytes += static_cast<char>(std::strtol(std::string(hex.substr(i, 2)).c_str(), nullptr, 16));
+                entry.bytes += static_cast<char>(
+                    std::strtol(std::string(hex.substr(i, 2)).c_str(), nullptr, 16));
                 i += 2;
             }
         } else {
@@ -168,12 +171,14 @@ void ReplayPort::Configure(const std::string& device, int baud) {
 }
 
 void ReplayPort::PurgeInput() {
-    while (!pending_.empty() && pending_.front().at <= clock_.Now()) pending_.pop_front();
+    while (!pending_.empty() && pending_.front().at <= clock_.Now())
+        pending_.pop_front();
 }
 
 void ReplayPort::Write(std::string_view bytes) {
     for (const char c : bytes) {
-        while (next_ < log_.entries.size() && log_.entries[next_].direction != '>') ++next_;
+        while (next_ < log_.entries.size() && log_.entries[next_].direction != '>')
+            ++next_;
         if (next_ >= log_.entries.size()) {
             divergence_ += "write after the end of the recording\n";
             return;
@@ -182,7 +187,8 @@ void ReplayPort::Write(std::string_view bytes) {
         if (expected[writeOffset_] != c && divergence_.size() < 4000)
             divergence_ += "byte " + std::to_string(static_cast<unsigned char>(c)) +
                            " where the recording has " +
-                           std::to_string(static_cast<unsigned char>(expected[writeOffset_])) + "\n";
+                           std::to_string(static_cast<unsigned char>(expected[writeOffset_])) +
+                           "\n";
         if (++writeOffset_ >= expected.size()) {
             writeOffset_ = 0;
             ScheduleReplies();
@@ -201,7 +207,8 @@ void ReplayPort::ScheduleReplies() {
         const auto delay = Clock::Milliseconds(
             static_cast<int64_t>(std::llround((entry.seconds - writtenAt) * 1000.0)));
         const auto at = std::max(now + delay, pending_.empty() ? now : pending_.back().at);
-        for (const char c : entry.bytes) pending_.push_back({at, c});
+        for (const char c : entry.bytes)
+            pending_.push_back({at, c});
     }
 }
 

@@ -116,7 +116,7 @@ private:
 
     const LinkLog& log_;
     Clock& clock_;
-    size_t next_ = 0;        // the next entry of the recording
+    size_t next_ = 0;         // the next entry of the recording
     size_t writeOffset_ = 0;  // bytes of the current ">" entry already matched
     std::deque<Pending> pending_;
     bool open_ = false;

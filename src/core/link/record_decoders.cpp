@@ -29,7 +29,8 @@ public:
     }
     std::string Joined() const {
         std::string line;
-        for (const std::string& field : fields_) line += field + ";";
+        for (const std::string& field : fields_)
+            line += field + ";";
         return line;
     }
 
@@ -45,7 +46,9 @@ struct Group {
     std::string value;
 };
 
-bool HasIndex(char letter) { return letter != 'T' && letter != 'D'; }
+bool HasIndex(char letter) {
+    return letter != 'T' && letter != 'D';
+}
 
 std::string Trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
@@ -102,17 +105,14 @@ struct QuantityRange {
     int field;
 };
 constexpr QuantityRange kInsulationQuantities[] = {
-    {201, 'D', -1, -1, 8},   {201, 'T', -1, -1, 7},   {201, 'R', 0, 0, 4},
-    {201, 'R', 48, 49, 5},   {202, 'D', -1, -1, 14},  {202, 'T', -1, -1, 13},
-    {202, 'P', 64, 64, 11},  {202, 'P', 66, 66, 12},  {202, 'R', 0, 6, 4},
-    {204, 'D', -1, -1, 21},  {204, 'T', -1, -1, 20},  {204, 'P', 64, 64, 15},
-    {204, 'P', 66, 69, 16},  {204, 'R', 0, 4, 4},     {204, 'R', 7, 9, 9},
-    {204, 'R', 13, 14, 12},  {204, 'R', 12, 12, 14},  {206, 'D', -1, -1, 27},
-    {206, 'T', -1, -1, 26},  {206, 'P', 64, 64, 19},  {206, 'P', 66, 66, 20},
-    {206, 'P', 70, 74, 21},  {206, 'R', 0, 4, 4},     {206, 'R', 17, 26, 9},
-    {207, 'D', -1, -1, 14},  {207, 'T', -1, -1, 13},  {207, 'P', 80, 81, 7},
-    {207, 'P', 82, 82, 12},  {207, 'P', 83, 85, 9},   {207, 'R', 0, 0, 4},
-    {207, 'R', 32, 33, 5},
+    {201, 'D', -1, -1, 8},  {201, 'T', -1, -1, 7},  {201, 'R', 0, 0, 4},    {201, 'R', 48, 49, 5},
+    {202, 'D', -1, -1, 14}, {202, 'T', -1, -1, 13}, {202, 'P', 64, 64, 11}, {202, 'P', 66, 66, 12},
+    {202, 'R', 0, 6, 4},    {204, 'D', -1, -1, 21}, {204, 'T', -1, -1, 20}, {204, 'P', 64, 64, 15},
+    {204, 'P', 66, 69, 16}, {204, 'R', 0, 4, 4},    {204, 'R', 7, 9, 9},    {204, 'R', 13, 14, 12},
+    {204, 'R', 12, 12, 14}, {206, 'D', -1, -1, 27}, {206, 'T', -1, -1, 26}, {206, 'P', 64, 64, 19},
+    {206, 'P', 66, 66, 20}, {206, 'P', 70, 74, 21}, {206, 'R', 0, 4, 4},    {206, 'R', 17, 26, 9},
+    {207, 'D', -1, -1, 14}, {207, 'T', -1, -1, 13}, {207, 'P', 80, 81, 7},  {207, 'P', 82, 82, 12},
+    {207, 'P', 83, 85, 9},  {207, 'R', 0, 0, 4},    {207, 'R', 32, 33, 5},
 };
 
 struct UnitText {
@@ -120,8 +120,8 @@ struct UnitText {
     std::string_view text;
 };
 constexpr UnitText kInsulationUnits[] = {
-    {0, ""},    {1, "V"},    {2, "kOhm"}, {3, "MOhm"}, {4, "GOhm"}, {5, "TOhm"},
-    {6, "mA"},  {7, "uA"},   {8, "uF"},   {9, "nF"},   {10, "pF"},  {11, "min"},
+    {0, ""},     {1, "V"},   {2, "kOhm"}, {3, "MOhm"}, {4, "GOhm"}, {5, "TOhm"},
+    {6, "mA"},   {7, "uA"},  {8, "uF"},   {9, "nF"},   {10, "pF"},  {11, "min"},
     {12, "Ohm"}, {13, "kV"}, {14, "nA"},  {16, "Hz"},  {17, "s"},
 };
 
@@ -134,13 +134,46 @@ struct UnitOverride {
 constexpr UnitOverride kInsulationUnitOverrides[] = {
     {201, 16, ""},
     // Resistance functions show only the prefix: the field's symbol comes from the decoder.
-    {202, 1, ""}, {202, 2, "k"}, {202, 13, "k"}, {202, 3, "M"}, {202, 4, "G"}, {202, 5, "T"},
-    {202, 6, "m"}, {202, 7, "u"}, {202, 8, "u"}, {202, 9, "n"}, {202, 14, "n"}, {202, 17, ""},
-    {204, 1, ""}, {204, 2, "k"}, {204, 13, "k"}, {204, 3, "M"}, {204, 4, "G"}, {204, 5, "T"},
-    {204, 6, "m"}, {204, 7, "u"}, {204, 8, "u"}, {204, 9, "n"}, {204, 14, "n"}, {204, 17, ""},
-    {206, 1, ""}, {206, 2, "k"}, {206, 13, "k"}, {206, 3, "M"}, {206, 4, "G"}, {206, 5, "T"},
-    {206, 6, "m"}, {206, 7, "u"}, {206, 8, "u"}, {206, 9, "n"}, {206, 14, "n"},
-    {207, 1, ""}, {207, 6, "m"}, {207, 9, ""}, {207, 13, "k"}, {207, 17, ""},
+    {202, 1, ""},
+    {202, 2, "k"},
+    {202, 13, "k"},
+    {202, 3, "M"},
+    {202, 4, "G"},
+    {202, 5, "T"},
+    {202, 6, "m"},
+    {202, 7, "u"},
+    {202, 8, "u"},
+    {202, 9, "n"},
+    {202, 14, "n"},
+    {202, 17, ""},
+    {204, 1, ""},
+    {204, 2, "k"},
+    {204, 13, "k"},
+    {204, 3, "M"},
+    {204, 4, "G"},
+    {204, 5, "T"},
+    {204, 6, "m"},
+    {204, 7, "u"},
+    {204, 8, "u"},
+    {204, 9, "n"},
+    {204, 14, "n"},
+    {204, 17, ""},
+    {206, 1, ""},
+    {206, 2, "k"},
+    {206, 13, "k"},
+    {206, 3, "M"},
+    {206, 4, "G"},
+    {206, 5, "T"},
+    {206, 6, "m"},
+    {206, 7, "u"},
+    {206, 8, "u"},
+    {206, 9, "n"},
+    {206, 14, "n"},
+    {207, 1, ""},
+    {207, 6, "m"},
+    {207, 9, ""},
+    {207, 13, "k"},
+    {207, 17, ""},
 };
 
 template <typename Units, typename Overrides>
@@ -174,20 +207,25 @@ struct InstallationFunction {
     std::string_view nameKey;
 };
 constexpr InstallationFunction kInstallationFunctions[] = {
-    {6, 106, 3, "Funct_RCD-Uc"},    {7, 106, 0, "Funct_RCD-t"},    {8, 106, 1, "Funct_RCD-I"},
-    {9, 106, 2, "Funct_RCD-Auto"},  {11, 108, 0, "Funct_EARTH"},   {12, 108, 2, "Funct_EARTH"},
-    {16, 102, 12, "Funct_R-ISO"},   {17, 102, 13, "Funct_R-ISO"},  {18, 102, 14, "Funct_R-ISO"},
-    {21, 109, 0, "Funct_CURRENT"},  {28, 105, 0, "Funct_Z-LOOP"},  {30, 104, 0, "Funct_Z-LINE"},
-    {33, 101, -1, "Funct_PHASEROT"}, {34, 103, 0, "Funct_CONT"},   {36, 125, 5, "Funct_CONT"},
-    {37, 125, 6, "Funct_CONT"},     {38, 127, 4, "Funct_CONT"},    {39, 127, 5, "Funct_CONT"},
-    {56, 105, 3, "Funct_ZsRCD"},    {57, 113, -1, "Funct_ILLUM"},  {61, 104, 0, "Funct_R-LINE"},
-    {62, 105, 0, "Funct_R-LOOP"},   {63, 101, -1, "Funct_VOLT"},   {64, 115, -1, "Funct_ISFL"},
+    {6, 106, 3, "Funct_RCD-Uc"},      {7, 106, 0, "Funct_RCD-t"},
+    {8, 106, 1, "Funct_RCD-I"},       {9, 106, 2, "Funct_RCD-Auto"},
+    {11, 108, 0, "Funct_EARTH"},      {12, 108, 2, "Funct_EARTH"},
+    {16, 102, 12, "Funct_R-ISO"},     {17, 102, 13, "Funct_R-ISO"},
+    {18, 102, 14, "Funct_R-ISO"},     {21, 109, 0, "Funct_CURRENT"},
+    {28, 105, 0, "Funct_Z-LOOP"},     {30, 104, 0, "Funct_Z-LINE"},
+    {33, 101, -1, "Funct_PHASEROT"},  {34, 103, 0, "Funct_CONT"},
+    {36, 125, 5, "Funct_CONT"},       {37, 125, 6, "Funct_CONT"},
+    {38, 127, 4, "Funct_CONT"},       {39, 127, 5, "Funct_CONT"},
+    {56, 105, 3, "Funct_ZsRCD"},      {57, 113, -1, "Funct_ILLUM"},
+    {61, 104, 0, "Funct_R-LINE"},     {62, 105, 0, "Funct_R-LOOP"},
+    {63, 101, -1, "Funct_VOLT"},      {64, 115, -1, "Funct_ISFL"},
     {65, 114, -1, "Funct_IMD-CHECK"}, {66, 116, -1, "Funct_R_DIAGN"},
-    {140, 106, 10, "Funct_RCD-Uc"}, {144, 106, 11, "Funct_RCD-Uc"}, {148, 106, 12, "Funct_RCD-Uc"},
-    {141, 106, 13, "Funct_RCD-t"},  {145, 106, 14, "Funct_RCD-t"},  {149, 106, 15, "Funct_RCD-t"},
-    {142, 106, 16, "Funct_RCD-I"},  {146, 106, 17, "Funct_RCD-I"},  {150, 106, 18, "Funct_RCD-I"},
-    {143, 106, 19, "Funct_RCD-Auto"}, {147, 106, 20, "Funct_RCD-Auto"},
-    {151, 106, 21, "Funct_RCD-Auto"},
+    {140, 106, 10, "Funct_RCD-Uc"},   {144, 106, 11, "Funct_RCD-Uc"},
+    {148, 106, 12, "Funct_RCD-Uc"},   {141, 106, 13, "Funct_RCD-t"},
+    {145, 106, 14, "Funct_RCD-t"},    {149, 106, 15, "Funct_RCD-t"},
+    {142, 106, 16, "Funct_RCD-I"},    {146, 106, 17, "Funct_RCD-I"},
+    {150, 106, 18, "Funct_RCD-I"},    {143, 106, 19, "Funct_RCD-Auto"},
+    {147, 106, 20, "Funct_RCD-Auto"}, {151, 106, 21, "Funct_RCD-Auto"},
 };
 
 // Codes whose sub-function counts up with the code.
@@ -235,13 +273,13 @@ struct FunctionDefaults {
     std::array<std::pair<size_t, std::string_view>, 2> values;  // field 0: unused
 };
 constexpr FunctionDefaults kInstallationDefaults[] = {
-    {101, 7, {{{6, "0"}, {7, "0"}}}}, {102, 6, {{{6, "-"}, {0, ""}}}},
-    {103, 5, {{{5, "-"}, {0, ""}}}},  {104, 8, {{{5, "*F"}, {8, "-"}}}},
+    {101, 7, {{{6, "0"}, {7, "0"}}}},  {102, 6, {{{6, "-"}, {0, ""}}}},
+    {103, 5, {{{5, "-"}, {0, ""}}}},   {104, 8, {{{5, "*F"}, {8, "-"}}}},
     {105, 9, {{{6, "*F"}, {9, "-"}}}}, {108, 5, {{{5, "-"}, {0, ""}}}},
-    {109, 5, {{{5, "-"}, {0, ""}}}},  {113, 5, {{{5, "-"}, {0, ""}}}},
-    {115, 5, {{{5, "-"}, {0, ""}}}},  {114, 6, {{{5, "2"}, {6, "-"}}}},
-    {106, 4, {{{0, ""}, {0, ""}}}},   {116, 4, {{{0, ""}, {0, ""}}}},
-    {125, 4, {{{0, ""}, {0, ""}}}},   {127, 4, {{{0, ""}, {0, ""}}}},
+    {109, 5, {{{5, "-"}, {0, ""}}}},   {113, 5, {{{5, "-"}, {0, ""}}}},
+    {115, 5, {{{5, "-"}, {0, ""}}}},   {114, 6, {{{5, "2"}, {6, "-"}}}},
+    {106, 4, {{{0, ""}, {0, ""}}}},    {116, 4, {{{0, ""}, {0, ""}}}},
+    {125, 4, {{{0, ""}, {0, ""}}}},    {127, 4, {{{0, ""}, {0, ""}}}},
 };
 
 // The index set the installation table calls S.
@@ -262,7 +300,8 @@ std::vector<int> SetSAnd(std::initializer_list<int> more) {
 
 std::vector<int> Range(int from, int to) {
     std::vector<int> indices;
-    for (int i = from; i <= to; ++i) indices.push_back(i);
+    for (int i = from; i <= to; ++i)
+        indices.push_back(i);
     return indices;
 }
 
@@ -364,15 +403,17 @@ const std::vector<IndexRule>& InstallationQuantities() {
             {127, 'R', {3}, 9},
         };
         const std::vector<int> diagnosis = Range(250, 254);
-        for (size_t i = 0; i < diagnosis.size(); ++i) r.push_back({116, 'R', {diagnosis[i]}, 5 + i});
+        for (size_t i = 0; i < diagnosis.size(); ++i)
+            r.push_back({116, 'R', {diagnosis[i]}, 5 + i});
         return r;
     }();
     return rules;
 }
 
 bool SubIn(int sub, std::initializer_list<std::pair<int, int>> ranges) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [&](const auto& range) { return sub >= range.first && sub <= range.second; });
+    return std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) {
+        return sub >= range.first && sub <= range.second;
+    });
 }
 
 std::optional<size_t> InstallationFieldOf(int function, int sub, char letter, int index) {
@@ -445,23 +486,34 @@ constexpr UnitText kInstallationUnits[] = {
 };
 
 constexpr UnitOverride kInstallationUnitOverrides[] = {
-    {101, 1, ""},  {101, 23, ""}, {102, 7, "M"},  {102, 1, ""},  {102, 66, "G"}, {116, 7, "M"},
-    {116, 1, ""},  {116, 66, "G"}, {103, 5, ""},  {104, 5, ""},  {104, 3, ""},  {104, 8, ""},
-    {104, 10, "m"}, {104, 24, "k"}, {105, 5, ""},  {105, 3, ""},  {105, 8, ""},  {105, 10, "m"},
-    {105, 24, "k"}, {106, 4, "m"}, {106, 10, "m"}, {106, 1, ""},  {106, 5, ""},  {108, 5, ""},
-    {108, 21, "k"}, {109, 3, ""},  {109, 4, "m"},  {109, 24, "k"}, {113, 36, ""}, {113, 37, "k"},
-    {114, 5, ""},  {114, 21, "k"}, {114, 3, ""},  {114, 4, "m"},  {115, 5, ""},  {115, 21, "k"},
-    {115, 3, ""},  {115, 4, "m"},  {125, 5, ""},  {127, 5, ""},
+    {101, 1, ""},   {101, 23, ""},  {102, 7, "M"},  {102, 1, ""},   {102, 66, "G"}, {116, 7, "M"},
+    {116, 1, ""},   {116, 66, "G"}, {103, 5, ""},   {104, 5, ""},   {104, 3, ""},   {104, 8, ""},
+    {104, 10, "m"}, {104, 24, "k"}, {105, 5, ""},   {105, 3, ""},   {105, 8, ""},   {105, 10, "m"},
+    {105, 24, "k"}, {106, 4, "m"},  {106, 10, "m"}, {106, 1, ""},   {106, 5, ""},   {108, 5, ""},
+    {108, 21, "k"}, {109, 3, ""},   {109, 4, "m"},  {109, 24, "k"}, {113, 36, ""},  {113, 37, "k"},
+    {114, 5, ""},   {114, 21, "k"}, {114, 3, ""},   {114, 4, "m"},  {115, 5, ""},   {115, 21, "k"},
+    {115, 3, ""},   {115, 4, "m"},  {125, 5, ""},   {127, 5, ""},
 };
 
 constexpr std::string_view kPassWords[] = {
-    "Pass", "JA",  "PASA",  "Vyhovuje", "Rendben", "BON", "DOBRY",
-    "Goed", "Buono", "OK", "Passa",    "Ohitus",  "\xD1\xEE\xEE\xF2\xE2.",
+    "Pass",
+    "JA",
+    "PASA",
+    "Vyhovuje",
+    "Rendben",
+    "BON",
+    "DOBRY",
+    "Goed",
+    "Buono",
+    "OK",
+    "Passa",
+    "Ohitus",
+    "\xD1\xEE\xEE\xF2\xE2.",
 };
 constexpr std::string_view kFailWords[] = {
-    "Fail!",   "NEIN!",     "NO PASA", "Nevyhovuje", "Nevyhovuje!",
-    "Fejl",    "Nem jo",    "ZLY!",    "MAUVAIS",    "Fout",
-    "Fallito", "Fel",       "Nao Passo", "Virhe!",   "\xCD\xE5 \xF1\xEE\xEE\xF2\xE2.!",
+    "Fail!",   "NEIN!",  "NO PASA",   "Nevyhovuje", "Nevyhovuje!",
+    "Fejl",    "Nem jo", "ZLY!",      "MAUVAIS",    "Fout",
+    "Fallito", "Fel",    "Nao Passo", "Virhe!",     "\xCD\xE5 \xF1\xEE\xEE\xF2\xE2.!",
 };
 
 template <size_t N>
@@ -476,8 +528,8 @@ bool Contains(std::string_view text, std::string_view part) {
 // The RCD type (index 91) folds the starting polarity already in its field into one symbol.
 std::string RcdTypeText(std::string polarity, std::string_view unit, int sub) {
     if (polarity.empty()) polarity = "0\xB0";
-    static constexpr std::string_view kPlain[] = {"", "General", "Selective", "AC_General",
-                                                  "AC_Selective", "AC"};
+    static constexpr std::string_view kPlain[] = {"",           "General",      "Selective",
+                                                  "AC_General", "AC_Selective", "AC"};
     static constexpr std::string_view kPulse[] = {"General_Pulse", "Pulse", "Selective_Pulse",
                                                   "F_Pulse", "F_Selective_Pulse"};
     static constexpr std::string_view kSmooth[] = {"General_B", "B", "Selective_B", "B+_B",
@@ -512,7 +564,8 @@ std::string RcdTypeText(std::string polarity, std::string_view unit, int sub) {
 void ApplySpecialValues(const InstallationFunction& function, const Group& group, size_t field,
                         const FieldList& fields, std::string& value, std::string& unit) {
     const int index = group.index.value_or(-1);
-    if (function.function == 106 && index == 91) unit = RcdTypeText(fields.Get(field), unit, function.sub);
+    if (function.function == 106 && index == 91)
+        unit = RcdTypeText(fields.Get(field), unit, function.sub);
     if (function.function == 101 && index == 16) {
         if (value == "1.2.3") value = "1";
         if (value == "2.1.3") value = "2";
@@ -612,7 +665,8 @@ DecodedRecord DecodeInstallationRecord(std::string_view record, std::string_view
     for (const FunctionDefaults& defaults : kInstallationDefaults) {
         if (defaults.function != function->function) continue;
         fields.AtLeast(defaults.fields);
-        for (const auto& [field, text] : defaults.values) fields.Set(field, std::string(text));
+        for (const auto& [field, text] : defaults.values)
+            fields.Set(field, std::string(text));
     }
     decoded.name = Text(texts, function->nameKey);
     if (function->code == 12) decoded.name += " " + Text(texts, "text342");
@@ -632,8 +686,8 @@ DecodedRecord DecodeInstallationRecord(std::string_view record, std::string_view
         const std::optional<int> unitCode = reader.Byte();
         if (!unitCode) break;
         group.unitCode = *unitCode;
-        std::optional<std::string> unit = UnitOf(kInstallationUnits, kInstallationUnitOverrides,
-                                                 function->function, *unitCode);
+        std::optional<std::string> unit =
+            UnitOf(kInstallationUnits, kInstallationUnitOverrides, function->function, *unitCode);
         if (!unit) {
             decoded.ok = false;
             break;
@@ -658,8 +712,8 @@ std::string Bcd(unsigned char byte) {
 }
 
 std::string_view FamilyCUnit(int code) {
-    static constexpr std::string_view kUnits[] = {"", "V", "kV", "A", "mA", "Ohm", "mOhm", "MOhm",
-                                                  "s"};
+    static constexpr std::string_view kUnits[] = {"",    "V",    "kV",   "A", "mA",
+                                                  "Ohm", "mOhm", "MOhm", "s"};
     return code >= 1 && code <= 8 ? kUnits[code] : std::string_view();
 }
 
@@ -761,12 +815,12 @@ FamilyCRecord DecodeFamilyCRecord(std::string_view record, const TextLookup& tex
     if (function == 1 && options >= 4 && options <= 7) suffix = " (C)";
     decoded.line = "F;";
     if (function >= 1 && function <= 5) decoded.line += std::to_string(300 + function) + ";";
-    for (const std::string& value : values) decoded.line += value + ";";
+    for (const std::string& value : values)
+        decoded.line += value + ";";
     decoded.line += ParameterText(function, at(6), options) + ";";
     decoded.line += OptionText(function, options, texts) + ";";
     decoded.line += suffix + ";";
-    static constexpr std::string_view kNames[] = {"HV_16", "dU_16", "R-10A_16", "MOhm_16",
-                                                  "dT_16"};
+    static constexpr std::string_view kNames[] = {"HV_16", "dU_16", "R-10A_16", "MOhm_16", "dT_16"};
     if (function >= 1 && function <= 5) decoded.name = Text(texts, kNames[function - 1]);
     return decoded;
 }

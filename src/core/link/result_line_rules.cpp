@@ -33,7 +33,9 @@ void InsertFive(std::string& line) {
     if (line.size() >= 2) line.insert(2, "5");
 }
 
-bool CharIn(char c, std::string_view set) { return c != '\0' && set.find(c) != std::string_view::npos; }
+bool CharIn(char c, std::string_view set) {
+    return c != '\0' && set.find(c) != std::string_view::npos;
+}
 
 // The second half of the rule of classes 51 to 54 (after the 5 has been inserted).
 void ApplyNewerNumbering(std::string& line) {
@@ -50,7 +52,8 @@ void ApplyNewerNumbering(std::string& line) {
     }
 }
 
-bool Renumber(std::string& line, std::initializer_list<std::pair<std::string_view, std::string_view>> rows) {
+bool Renumber(std::string& line,
+              std::initializer_list<std::pair<std::string_view, std::string_view>> rows) {
     for (const auto& [from, to] : rows) {
         if (CharsAre(line, 3, from)) {
             SetChars(line, 3, to);
@@ -112,8 +115,10 @@ std::string NormaliseResultLine(std::string_view text, std::string_view instrume
         if (!Renumber(line, {{"13", "67"}}) && CharIn(CharAt(line, 3), "12345678"))
             InsertFive(line);
     } else if (c == 62) {
-        if (CharsAre(line, 3, "1;")) line = "F;81" + line.substr(3);
-        else if (CharsAre(line, 3, "2;")) line = "F;80" + line.substr(3);
+        if (CharsAre(line, 3, "1;"))
+            line = "F;81" + line.substr(3);
+        else if (CharsAre(line, 3, "2;"))
+            line = "F;80" + line.substr(3);
     }
     return line;
 }
@@ -197,9 +202,7 @@ std::string FunctionName(std::string_view function, std::string_view subFunction
     const std::optional<int> code = Number(function);
     if (!code) return {};
     const std::optional<int> sub = Number(subFunction);
-    const auto text = [&](std::string_view key) {
-        return texts ? texts(key) : std::string(key);
-    };
+    const auto text = [&](std::string_view key) { return texts ? texts(key) : std::string(key); };
     for (const NameRow& row : kNames) {
         if (row.function != *code) continue;
         const bool any = row.subFrom < 0;

@@ -54,7 +54,8 @@ void TfrmMainForm::DownloadResults() {
     options.resultsFolder = context_.paths.ResultsFolder();
     options.number = number;
     options.read.texts = context_.Lookup();
-    const DownloadOutcome outcome = tessaro::DownloadResults(session, linkState_, document->Document(), options);
+    const DownloadOutcome outcome =
+        tessaro::DownloadResults(session, linkState_, document->Document(), options);
     transferWindow_->SetSession(nullptr);
     transferWindow_->CloseProgress();
 
@@ -64,7 +65,8 @@ void TfrmMainForm::DownloadResults() {
         document->SetSaved(true);
         document->parentWidget()->close();
         if (!outcome.readError.empty())
-            messages_.Information(QApplication::applicationDisplayName(), FromBytes(outcome.readError));
+            messages_.Information(QApplication::applicationDisplayName(),
+                                  FromBytes(outcome.readError));
     } else {
         document->SetPath(FromBytes(outcome.temporaryFile.string()));
         document->SetSaved(false);
@@ -73,7 +75,8 @@ void TfrmMainForm::DownloadResults() {
         document->parentWidget()->show();
         document->parentWidget()->setWindowTitle(caption);
         if (document->TakeResultFormatError()) {
-            messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgNewFunct_35"));
+            messages_.Information(QApplication::applicationDisplayName(),
+                                  context_.Text("msgNewFunct_35"));
         }
         RefreshAddCommands();
     }

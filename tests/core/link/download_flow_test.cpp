@@ -54,9 +54,12 @@ DownloadRun Download(const std::string& scenario, const std::string& key, const 
     ManualClock clock;
     SimulatedPort simulated(clock, scenario + "\n[faults]\nreply_delay_ms=5\n" + faults);
     std::unique_ptr<LoggingSerialPort> logging;
-    if (log) logging = std::make_unique<LoggingSerialPort>(simulated.Port(), clock, *log,
-                                                           std::map<std::string, std::string>{{"model", key}});
-    SerialPort& used = port ? *port : logging ? static_cast<SerialPort&>(*logging) : simulated.Port();
+    if (log)
+        logging = std::make_unique<LoggingSerialPort>(
+            simulated.Port(), clock, *log, std::map<std::string, std::string>{{"model", key}});
+    SerialPort& used = port      ? *port
+                       : logging ? static_cast<SerialPort&>(*logging)
+                                 : simulated.Port();
     CancellingFeedback feedback;
     LinkSession session(used, clock, feedback);
     feedback.session = &session;
@@ -65,7 +68,8 @@ DownloadRun Download(const std::string& scenario, const std::string& key, const 
     LinkState state;
     SelectModel(state, key);
     const auto folder = std::filesystem::temp_directory_path() /
-                        ("tessaro_download_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + key);
+                        ("tessaro_download_" +
+                         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + key);
     std::filesystem::remove_all(folder);
     DownloadOptions options;
     options.resultsFolder = folder;
@@ -84,7 +88,8 @@ DownloadRun Download(const std::string& scenario, const std::string& key, const 
 
 std::string Messages(const DownloadRun& run) {
     std::string text;
-    for (const std::string& message : run.messages) text += message + "|";
+    for (const std::string& message : run.messages)
+        text += message + "|";
     return text;
 }
 
@@ -141,7 +146,8 @@ TEST(RecordByRecordDownload, HouseWithNames) {
         {"one answer lost", "house", "VX13", "drop_record=6", -1, true, "", nullptr},
         {"busy lines", "house", "VX13", "busy_lines=2", -1, true, "", nullptr},
         {"SER2 six times", "house", "VX13", "ser2_record=3\nfault_times=6", -1, true,
-         "Recognised   1  corrupted measurements !|", "House Miller #1\n"
+         "Recognised   1  corrupted measurements !|",
+         "House Miller #1\n"
          "  Main board #31\n"
          "    F1 Kitchen #5\n"
          "      Socket sink #14\n"
@@ -162,7 +168,8 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "      Funct_R-LowOhm #23 F;56;1;0;2.00;0.08;0.07;0.09;!1165;\n"
          "    Funct_VOLT #23 F;51;0;0;1;0;230.0;229.0;1.0;50.0;!B943;\n"},
         {"silent mid-transfer", "house", "VX13", "silent_after=5", -1, true,
-         "msgDLoadNotCompl_50|msgCommunFail_35|msgCorectRecData_35|", "Object 1 #1\n"
+         "msgDLoadNotCompl_50|msgCommunFail_35|msgCorectRecData_35|",
+         "Object 1 #1\n"
          "  Board 1 #31\n"
          "    Fuse 1 #5\n"
          "      Conn 1 #14\n"
@@ -173,7 +180,8 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "    Fuse 2 #5\n"
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.52;1.2k;0.9k;0.5k;0.3k;!5104;\n"
          "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"},
-        {"cancelled", "house", "VX13", "", 50, true, "msgDLoadNotCompl_50|", "House Miller #1\n"
+        {"cancelled", "house", "VX13", "", 50, true, "msgDLoadNotCompl_50|",
+         "House Miller #1\n"
          "  Main board #31\n"
          "    F1 Kitchen #5\n"
          "      Socket sink #14\n"
@@ -190,7 +198,8 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "  Meter cabinet #2\n"
          "    Main earthing conductor #34\n"},
     };
-    for (const FlowCase& c : cases) Check(c, kHouse);
+    for (const FlowCase& c : cases)
+        Check(c, kHouse);
 }
 
 const char* const kCommercial =
@@ -216,7 +225,8 @@ TEST(RecordByRecordDownload, CommercialBoardWithoutNames) {
     const FlowCase cases[] = {
         {"normal", "commercial", "VX10", "", -1, true, "", nullptr},
     };
-    for (const FlowCase& c : cases) Check(c, kCommercial);
+    for (const FlowCase& c : cases)
+        Check(c, kCommercial);
 }
 
 const char* const kGrouped =
@@ -231,14 +241,16 @@ TEST(GroupedDownload, StructureThenResults) {
     const FlowCase cases[] = {
         {"normal", "grouped", "VX04", "", -1, true, "", nullptr},
         {"silent after the first result", "grouped", "VX04", "silent_after=1", -1, true,
-         "msgCommunFail_35|msgCorectRecData_35|", "Bakery #1\n"
+         "msgCommunFail_35|msgCorectRecData_35|",
+         "Bakery #1\n"
          "  Board 1 #2\n"
          "    Oven #5\n"
          "      Result #23 F;1;0;0;230;V F;24;0;0;1;1;\n"
          "    Mixer #5\n"},
         {"cancelled in the structure", "grouped", "VX04", "", 20, false, "", ""},
     };
-    for (const FlowCase& c : cases) Check(c, kGrouped);
+    for (const FlowCase& c : cases)
+        Check(c, kGrouped);
 }
 
 const char* const kInstallationB =
@@ -265,12 +277,14 @@ TEST(CountedDownload, InstallationAndInsulationTesters) {
         {"installation", "installation_b", "VX05", "", -1, true, "", kInstallationB},
         {"insulation", "insulation", "VX14", "", -1, true, "", kInsulation},
         {"fourth record fails", "insulation", "VX14", "silent_after=3", -1, true,
-         "msgCommunFail_35   Error #2C|msgDLoadNotCompl_50|", "Object 1 #1\n"
+         "msgCommunFail_35   Error #2C|msgDLoadNotCompl_50|",
+         "Object 1 #1\n"
          "  Funct_INSUL-RES #23 F;202;0;12.5M;500;;;;;;;;10:22;13.12.2026;\n"
          "  Funct_INSUL-RES #23 F;202;0;1.20G;1000;;;;;;1;;10:31;13.12.2026;\n"},
         {"cancelled", "installation_b", "VX05", "", 20, false, "", ""},
     };
-    for (const FlowCase& c : cases) Check(c, "");
+    for (const FlowCase& c : cases)
+        Check(c, "");
 }
 
 const char* const kMachine =
@@ -284,12 +298,15 @@ const char* const kMachine =
 TEST(SingleByteDownload, MachineTester) {
     const FlowCase cases[] = {
         {"normal", "machine", "VX33", "", -1, true, "", nullptr},
-        {"silent after two records", "machine", "VX33", "silent_after=2", -1, true, "msgCommunFail_35   Error #3|msgDLoadNotCompl_50|", "Machine 1 #1\n"
+        {"silent after two records", "machine", "VX33", "silent_after=2", -1, true,
+         "msgCommunFail_35   Error #3|msgDLoadNotCompl_50|",
+         "Machine 1 #1\n"
          "  R-10A_16 #23 F;303;01.23Ohm;;;1500mOhm;;;\n"
          "  MOhm_16 #23 F;304;>05.0MOhm;;;2MOhm;1000V;;\n"},
         {"cancelled", "machine", "VX33", "", 20, false, "", ""},
     };
-    for (const FlowCase& c : cases) Check(c, kMachine);
+    for (const FlowCase& c : cases)
+        Check(c, kMachine);
 }
 
 TEST(RecordByRecordDownload, CancelDuringTheNameListStillLoadsWhatArrived) {
@@ -304,8 +321,8 @@ TEST(RecordByRecordDownload, CancelDuringTheNameListStillLoadsWhatArrived) {
 
 TEST(LinkLog, ARecordedDownloadReplaysToTheSameDocument) {
     std::ostringstream log;
-    const DownloadRun recorded =
-        Download(Scenario("house"), "VX13", "noise_record=2\nbad_check_record=5", -1, 0, nullptr, &log);
+    const DownloadRun recorded = Download(
+        Scenario("house"), "VX13", "noise_record=2\nbad_check_record=5", -1, 0, nullptr, &log);
     ASSERT_TRUE(recorded.outcome.loaded);
     std::string error;
     const std::optional<LinkLog> parsed = ParseLinkLog(log.str(), error);

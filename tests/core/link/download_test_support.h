@@ -12,9 +12,13 @@ namespace tessaro::testing {
 // A few texts in a recognisable form; other keys come back as themselves.
 inline TextLookup DownloadTexts() {
     static const std::map<std::string, std::string, std::less<>> kTexts = {
-        {"labObject_15", "Object "},   {"labBlock_15", "Block "},   {"labFuse_15", "Fuse "},
-        {"labDistBoard_15", "Board "}, {"labMachine_15", "Machine "},
-        {"labConnection_15", "Conn "}, {"labEarthCond_15", "Earth conductor"},
+        {"labObject_15", "Object "},
+        {"labBlock_15", "Block "},
+        {"labFuse_15", "Fuse "},
+        {"labDistBoard_15", "Board "},
+        {"labMachine_15", "Machine "},
+        {"labConnection_15", "Conn "},
+        {"labEarthCond_15", "Earth conductor"},
         {"Result_10", "Result"},
     };
     return [](std::string_view key) {
@@ -32,7 +36,8 @@ inline std::string TreeText(const StructureDocument& document) {
         if (node.IsRoot()) return;
         text += std::string(static_cast<size_t>(node.Level() - 1) * 2, ' ');
         text += node.data.Name + " #" + std::to_string(node.data.Type);
-        for (const std::string& line : node.data.FpLines) text += " " + line;
+        for (const std::string& line : node.data.FpLines)
+            text += " " + line;
         text += "\n";
     });
     return text;

@@ -14,7 +14,8 @@ DownloadedResult ResultAt(ItemAddress address, std::array<int, 4> codes) {
 
 TEST(DownloadTree, ThreeLevelAddressImpliesObjectAndBlock) {
     DownloadTree tree(false);
-    tree.AddResultNodes({ResultAt({1, 2, 3, 0}, {1, 3, 5, -1}), ResultAt({1, 2, 3, 0}, {1, 3, 5, -1})});
+    tree.AddResultNodes(
+        {ResultAt({1, 2, 3, 0}, {1, 3, 5, -1}), ResultAt({1, 2, 3, 0}, {1, 3, 5, -1})});
     tree.Link();
     ASSERT_EQ(tree.Nodes().size(), 3u);
     const DownloadNode* fuse = tree.Find({1, 2, 3, 0});
@@ -43,7 +44,8 @@ TEST(DownloadTree, FourLevelParentsTakeTheirCodesFromTheImplyingLine) {
 
 TEST(DownloadTree, SiblingsFollowTheirNumbersNotTheirArrival) {
     DownloadTree tree(false);
-    tree.AddResultNodes({ResultAt({1, 1, 7, 0}, {1, 3, 5, -1}), ResultAt({1, 1, 2, 0}, {1, 3, 5, -1}),
+    tree.AddResultNodes({ResultAt({1, 1, 7, 0}, {1, 3, 5, -1}),
+                         ResultAt({1, 1, 2, 0}, {1, 3, 5, -1}),
                          ResultAt({1, 1, 4, 0}, {1, 3, 5, -1})});
     tree.Link();
     const int seven = tree.Find({1, 1, 7, 0})->id;

@@ -27,8 +27,12 @@ TEST(InsulationRecord, UnknownCodesAreReportedAndKeepWhatWasDecoded) {
     };
     const Case cases[] = {
         {"\0\0\0\0\x09"s, "", "Function Fail"},
-        {"\0\0\0\0\1"s + "R\x07\1" "5\0"s, "F;201;0;1;;;;;", "Quantity Fail FC:201 QC:7"},
-        {"\0\0\0\0\1"s + "R\0\x0F" "5\0"s, "F;201;0;1;;;;;", "Unit Fail"},
+        {"\0\0\0\0\1"s + "R\x07\1"
+                         "5\0"s,
+         "F;201;0;1;;;;;", "Quantity Fail FC:201 QC:7"},
+        {"\0\0\0\0\1"s + "R\0\x0F"
+                         "5\0"s,
+         "F;201;0;1;;;;;", "Unit Fail"},
     };
     for (const Case& c : cases) {
         const DecodedRecord decoded = DecodeInsulationRecord(c.record, KeyTexts());
@@ -65,30 +69,44 @@ TEST(InstallationRecord, VerdictWordsBecomeNumbers) {
         std::string word;
         std::string field;
     };
-    const Case cases[] = {{"NEIN!", "1"}, {"Pass", "0"}, {"\xD1\xEE\xEE\xF2\xE2.", "0"},
-                          {"maybe", "-1"}, {"pass", "-1"}};
+    const Case cases[] = {{"NEIN!", "1"},
+                          {"Pass", "0"},
+                          {"\xD1\xEE\xEE\xF2\xE2.", "0"},
+                          {"maybe", "-1"},
+                          {"pass", "-1"}};
     for (const Case& c : cases) {
         const std::string record = kHeader + "\x15" + "R\0\0"s + c.word + "\0"s;
-        EXPECT_EQ(DecodeInstallationRecord(record, "20", KeyTexts()).line, "F;109;0;" + c.field + ";-;")
+        EXPECT_EQ(DecodeInstallationRecord(record, "20", KeyTexts()).line,
+                  "F;109;0;" + c.field + ";-;")
             << c.word;
     }
 }
 
 TEST(InstallationRecord, FailuresKeepTheLineBuiltSoFar) {
     EXPECT_FALSE(DecodeInstallationRecord(kHeader, "20", KeyTexts()).ok);  // nothing after it
-    const DecodedRecord unknownUnit =
-        DecodeInstallationRecord(kHeader + "\x15" + "R\0\x02" "1\0"s, "20", KeyTexts());
+    const DecodedRecord unknownUnit = DecodeInstallationRecord(kHeader + "\x15" +
+                                                                   "R\0\x02"
+                                                                   "1\0"s,
+                                                               "20", KeyTexts());
     EXPECT_FALSE(unknownUnit.ok);
     EXPECT_EQ(unknownUnit.line, "F;109;0;3;-;");
-    const DecodedRecord unknownQuantity =
-        DecodeInstallationRecord(kHeader + "\x15" + "M\x09\0" "1\0"s, "20", KeyTexts());
+    const DecodedRecord unknownQuantity = DecodeInstallationRecord(kHeader + "\x15" +
+                                                                       "M\x09\0"
+                                                                       "1\0"s,
+                                                                   "20", KeyTexts());
     EXPECT_FALSE(unknownQuantity.ok);
 }
 
 TEST(InstallationRecord, SupplySystemAndPhaseOrder) {
-    const std::string supply = kHeader + "\x1C" + "R\0\x3F" "IT\0"s;  // unit 63: "IT"
+    const std::string supply = kHeader + "\x1C" +
+                               "R\0\x3F"
+                               "IT\0"s;  // unit 63: "IT"
     EXPECT_EQ(DecodeInstallationRecord(supply, "20", KeyTexts()).line, "F;105;0;2;;*F;;;-;");
-    const std::string order = kHeader + "\x21" + "R\x10\0" "2.1.3\0"s + "R\x11\1" "400\0"s;
+    const std::string order = kHeader + "\x21" +
+                              "R\x10\0"
+                              "2.1.3\0"s +
+                              "R\x11\1"
+                              "400\0"s;
     EXPECT_EQ(DecodeInstallationRecord(order, "20", KeyTexts()).line, "F;101;;3;;0;3;400;");
 }
 
@@ -98,12 +116,14 @@ TEST(FamilyCRecord, ValueTexts) {
         std::string text;
     };
     const Case cases[] = {
-        {0x22, 0x12, 0x34, "12.34mA"}, {0xBA, 0x05, 0x0F, ">05.0MOhm"}, {0x00, 0xFF, 0xFF, ""},
-        {0x28, 0xAA, 0xAA, "*****Ohm"}, {0x08, 0xBB, 0xBB, "____V"},   {0x0C, 0x01, 0x23, ".0123V"},
+        {0x22, 0x12, 0x34, "12.34mA"}, {0xBA, 0x05, 0x0F, ">05.0MOhm"},
+        {0x00, 0xFF, 0xFF, ""},        {0x28, 0xAA, 0xAA, "*****Ohm"},
+        {0x08, 0xBB, 0xBB, "____V"},   {0x0C, 0x01, 0x23, ".0123V"},
         {0x0D, 0x01, 0x23, "0123V"},   {0x08, 0x12, 0x3F, "123V"},
         {0x08, 0x12, 0x34, "1234.V"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FamilyCValueText(c.v0, c.v1, c.v2), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(FamilyCValueText(c.v0, c.v1, c.v2), c.text);
 }
 
 TEST(FamilyCRecord, ResistanceRecordGivesLineNameDateAndTime) {
