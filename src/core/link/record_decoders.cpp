@@ -726,17 +726,10 @@ std::string NumberWith(int number, std::string_view unit) {
 std::string ParameterText(int function, int b, int options) {
     switch (function) {
         case 1: {
-            std::string text;
-            if (b <= 2) {
-                static constexpr std::string_view kLow[] = {"1mA", "3mA", "5mA"};
-                text = kLow[b];
-            } else if (b <= 11) {
-                text = NumberWith(10 * b - 20, "mA");
-            } else {
-                text = NumberWith(50 * b - 500, "mA");
-            }
-            if (text == "350mA" && (options & 0x03) == 2) text = "333mA";
-            return text;
+            static constexpr std::string_view kLow[] = {"1mA", "3mA", "5mA"};
+            if (b <= 2) return std::string(kLow[b]);
+            if (b == 17 && (options & 0x03) == 2) return "333mA";  // instead of 350mA
+            return NumberWith(b <= 11 ? 10 * b - 20 : 50 * b - 500, "mA");
         }
         case 2: {
             static constexpr std::string_view kWires[] = {

@@ -319,6 +319,26 @@ TEST(RecordByRecordDownload, CancelDuringTheNameListStillLoadsWhatArrived) {
     EXPECT_EQ(run.outcome.temporaryBytes.find("Garden"), std::string::npos);
 }
 
+TEST(RecordByRecordDownload, VersionAndAutoSequenceLinesWidenTheRecord) {
+    // Class 80: one-digit functions get a 5 in front; the "A;" line announces two more lines
+    // and names the sequence; "V;" adds a line and gives the result grammar version.
+    const std::string scenario =
+        "[instrument]\nmodel=VX13\nclass=80\nmodel_text=VX 13\nlevels=3\n[records]\n"
+        "1=P;001;002;003;01;03;05 | D;01.12.2026;08:00:00 | V;2 | A;2;0;3 | F;1;0;0;1;0;230;230;0;50 "
+        "| F;16;0;1\n";
+    const DownloadRun run = Download(scenario, "VX13", "");
+    ASSERT_TRUE(run.outcome.loaded) << Messages(run);
+    const std::string& text = run.outcome.temporaryBytes;
+    EXPECT_NE(text.find("ID: 5000\r\nPID: 0\r\nBID: -1\r\nName: AUTO TN\r\nType: 23\r\n"
+                        "ProtVer: 2\r\nResText: D;01.12.2026;08:00:00\r\nResText: A;2;0;3"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("FP_String: F;113;0;1"), std::string::npos);
+    EXPECT_NE(text.find("Name: Object 1\r\nType: 1"), std::string::npos);
+    EXPECT_NE(text.find("Name: Block 2\r\nType: 2"), std::string::npos);
+    EXPECT_NE(text.find("Name: Fuse 3\r\nType: 5"), std::string::npos);
+}
+
 TEST(LinkLog, ARecordedDownloadReplaysToTheSameDocument) {
     std::ostringstream log;
     const DownloadRun recorded = Download(
