@@ -177,7 +177,8 @@ void ReplayPort::PurgeInput() {
 
 void ReplayPort::Write(std::string_view bytes) {
     for (const char c : bytes) {
-        while (next_ < log_.entries.size() && log_.entries[next_].direction != '>')
+        while (next_ < log_.entries.size() &&
+               (log_.entries[next_].direction != '>' || log_.entries[next_].bytes.empty()))
             ++next_;
         if (next_ >= log_.entries.size()) {
             divergence_ += "write after the end of the recording\n";

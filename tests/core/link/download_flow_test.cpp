@@ -385,6 +385,13 @@ TEST(LinkLog, EntriesShowHexAndPrintableText) {
     EXPECT_FALSE(ParseLinkLog("0.1 > 4D\n", error));
     EXPECT_NE(error.find("not a link log"), std::string::npos);
     EXPECT_FALSE(ParseLinkLog("# Tessaro link log 1\n0.1 ? 4D\n", error));
+    // A damaged log replays as far as it goes, without reading past its entries.
+    const std::optional<LinkLog> damaged =
+        ParseLinkLog("# Tessaro link log 1\n0.1 > |\n0.2 > 41 |A|\n", error);
+    ASSERT_TRUE(damaged);
+    ReplayPort replay(*damaged, clock);
+    replay.Write("AB");
+    EXPECT_NE(replay.Divergence(), "");
 }
 
 }  // namespace
