@@ -1,11 +1,14 @@
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <memory>
 #include <ostream>
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
 #include "core/common/clock.h"
 #include "core/link/identification.h"
+#include "core/link/link_log.h"
 #include "core/link/model_table.h"
 #include "core/common/variant.h"
 #include "platform/serial/posix_serial_port.h"
@@ -66,10 +69,13 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::string port;
     int baud = kBaudRates[0];
     std::string modelKey = variant::kForcedModelKey;
+    std::string logFile;
     for (size_t i = 0; i < args.size(); ++i) {
         const auto value = [&]() { return i + 1 < args.size() ? args[++i] : std::string(); };
         if (args[i] == "--port") {
             port = value();
+        } else if (args[i] == "--log") {
+            logFile = value();
         } else if (args[i] == "--baud") {
             baud = std::atoi(value().c_str());
         } else if (args[i] == "--model") {
@@ -95,8 +101,20 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
     platform::PosixSerialPort serial;
     serial.Configure(device, baud);
     SteadyClock clock;
+    std::ofstream logStream;
+    std::unique_ptr<LoggingSerialPort> logging;
+    if (!logFile.empty()) {
+        logStream.open(logFile, std::ios::binary | std::ios::trunc);
+        if (!logStream) {
+            err << "identify: " << logFile << ": the link log cannot be written\n";
+            return 1;
+        }
+        logging = std::make_unique<LoggingSerialPort>(
+            serial, clock, logStream,
+            std::map<std::string, std::string>{{"model", modelKey}, {"baud", std::to_string(baud)}});
+    }
     CliLinkFeedback feedback(err, serial);
-    LinkSession session(serial, clock, feedback);
+    LinkSession session(logging ? static_cast<SerialPort&>(*logging) : serial, clock, feedback);
     LinkState state;
     state.variantName = variant::kProductTitle;
     SelectModel(state, modelKey);
@@ -123,7 +141,7 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
 std::vector<Command> LinkCommands() {
     return {
         {"ports", "", "lists the serial ports as COM<n> with their devices", ListPorts},
-        {"identify", "--port DEVICE [--baud N] [--model KEY|AutoFind]",
+        {"identify", "--port DEVICE [--baud N] [--model KEY|AutoFind] [--log LINK.LOG]",
          "identifies the instrument on a port and prints its data as JSON", Identify},
     };
 }

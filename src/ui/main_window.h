@@ -50,6 +50,8 @@ public:
     bool SaveDocument(TfrmChildForm* document);
     bool SaveDocumentAs(TfrmChildForm* document, const QString& path);
     TfrmChildForm* ActiveDocument() const;
+    // Instrument > Download: everything the instrument stored as a new document window.
+    void DownloadResults();
     // A window for a document that an import fills (caption: the prefix and the file name).
     TfrmChildForm* NewImportWindow(const QString& path);
     QList<TfrmChildForm*> Documents() const;

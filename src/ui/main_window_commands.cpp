@@ -203,6 +203,8 @@ void TfrmMainForm::BuildCommands() {
         portDialog_->exec();
         UpdateCommandState();
     });
+    connect(Action("mmInstrDwnLoad"), &QAction::triggered, this, [this] { DownloadResults(); });
+    connect(Action("tbnDownload"), &QAction::triggered, this, [this] { DownloadResults(); });
     connect(Action("mmStructName"), &QAction::triggered, this, [this] { ShowStructureNames(); });
     connect(Action("mmStructInstallation"), &QAction::triggered, this,
             [this] { ShowInstallationNames(); });

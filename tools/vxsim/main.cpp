@@ -2,31 +2,60 @@
 // answers as the instrument of its scenario would, until it is stopped.
 //
 //   vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent] [--garbage]
-//         [--bad-check] [--delay MS]
+//         [--bad-check] [--delay MS] [--throttle [BAUD]] [--bad-check-record N]
+//         [--ser2-record N] [--noise-record N] [--drop-record N] [--fault-times N]
+//         [--silent-after N]
+//
+// --throttle paces the replies at 10 bits per byte of the rate the program set on the line
+// (or of BAUD), as a real serial cable does.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "simulated_instrument.h"
 
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
-void Stop(int) { stopRequested = 1; }
+void Stop(int) {
+    stopRequested = 1;
+}
 
 int Usage() {
-    std::cerr << "usage: vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent]\n"
-                 "             [--garbage] [--bad-check] [--delay MS]\n";
+    std::cerr
+        << "usage: vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent]\n"
+           "             [--garbage] [--bad-check] [--delay MS] [--throttle [BAUD]]\n"
+           "             [--bad-check-record N] [--ser2-record N] [--noise-record N]\n"
+           "             [--drop-record N] [--fault-times N] [--silent-after N]\n";
     return 2;
+}
+
+// The rate the program set on its side of the pseudo-terminal.
+int LineBaud(int master) {
+    termios tio{};
+    if (tcgetattr(master, &tio) != 0) return 9600;
+    static constexpr std::pair<speed_t, int> kRates[] = {
+        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},
+        {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}};
+    const speed_t speed = cfgetospeed(&tio);
+    for (const auto& [code, rate] : kRates) {
+        if (code == speed) return rate;
+    }
+    return 9600;
 }
 
 }  // namespace
@@ -39,6 +68,9 @@ int main(int argc, char** argv) {
     int busy = -1;
     int delay = -1;
     bool silent = false, garbage = false, badCheck = false;
+    bool throttle = false;
+    int throttleBaud = 0;
+    std::vector<std::pair<std::string, int>> recordFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -64,6 +96,14 @@ int main(int argc, char** argv) {
             garbage = true;
         } else if (arg == "--bad-check") {
             badCheck = true;
+        } else if (arg == "--throttle") {
+            throttle = true;
+            if (i + 1 < argc && std::isdigit(static_cast<unsigned char>(argv[i + 1][0])))
+                throttleBaud = std::atoi(argv[++i]);
+        } else if (arg == "--bad-check-record" || arg == "--ser2-record" ||
+                   arg == "--noise-record" || arg == "--drop-record" || arg == "--fault-times" ||
+                   arg == "--silent-after") {
+            recordFaults.emplace_back(arg, std::atoi(next().c_str()));
         } else {
             return Usage();
         }
@@ -80,6 +120,14 @@ int main(int argc, char** argv) {
     scenario.silent = scenario.silent || silent;
     scenario.garbage = scenario.garbage || garbage;
     scenario.badCheck = scenario.badCheck || badCheck;
+    for (const auto& [fault, value] : recordFaults) {
+        if (fault == "--bad-check-record") scenario.badCheckRecord = value;
+        if (fault == "--ser2-record") scenario.ser2Record = value;
+        if (fault == "--noise-record") scenario.noiseRecord = value;
+        if (fault == "--drop-record") scenario.dropRecord = value;
+        if (fault == "--fault-times") scenario.faultTimes = value;
+        if (fault == "--silent-after") scenario.silentAfter = value;
+    }
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -108,19 +156,38 @@ int main(int argc, char** argv) {
 
     vxsim::SimulatedInstrument instrument(scenario);
     char buffer[4096];
+    std::string unsent;
+    auto lastSend = vxsim::SimulatedInstrument::Clock::now();
+    double credit = 0;  // bytes the line could have carried since the last send
     while (!stopRequested) {
         pollfd fds{master, POLLIN, 0};
-        const int ready = poll(&fds, 1, 5);
+        const int ready = poll(&fds, 1, unsent.empty() ? 5 : 1);
         const auto now = vxsim::SimulatedInstrument::Clock::now();
         if (ready > 0 && (fds.revents & POLLIN)) {
             const ssize_t got = read(master, buffer, sizeof buffer);
-            if (got > 0) instrument.Receive(std::string_view(buffer, static_cast<size_t>(got)), now);
+            if (got > 0)
+                instrument.Receive(std::string_view(buffer, static_cast<size_t>(got)), now);
         }
         // While no program holds the device open the terminal reports a hang-up at once;
         // wait instead of spinning.
         if (ready > 0 && !(fds.revents & POLLIN)) usleep(5000);
-        const std::string due = instrument.TakeDue(vxsim::SimulatedInstrument::Clock::now());
-        if (!due.empty()) (void)!write(master, due.data(), due.size());
+        const auto current = vxsim::SimulatedInstrument::Clock::now();
+        unsent += instrument.TakeDue(current);
+        if (!throttle) {
+            if (!unsent.empty()) (void)!write(master, unsent.data(), unsent.size());
+            unsent.clear();
+            continue;
+        }
+        const int baud = throttleBaud > 0 ? throttleBaud : LineBaud(master);
+        const double seconds = std::chrono::duration<double>(current - lastSend).count();
+        lastSend = current;
+        credit = unsent.empty() ? 0 : std::min(credit + seconds * baud / 10.0, 4096.0);
+        const size_t sendable = std::min(unsent.size(), static_cast<size_t>(credit));
+        if (sendable > 0) {
+            (void)!write(master, unsent.data(), sendable);
+            unsent.erase(0, sendable);
+            credit -= static_cast<double>(sendable);
+        }
     }
     if (!link.empty()) unlink(link.c_str());
     close(master);

@@ -1,6 +1,7 @@
 #include "simulated_instrument.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace vxsim {
 namespace {
@@ -19,13 +20,16 @@ std::string CheckSuffix(std::string_view text, bool corrupt) {
     uint16_t crc = 0xFFFF;
     for (const char c : text) {
         crc ^= static_cast<uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : static_cast<uint16_t>(crc >> 1);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408)
+                            : static_cast<uint16_t>(crc >> 1);
     }
     crc = static_cast<uint16_t>(crc ^ 0xFFFF);
     if (corrupt) crc = static_cast<uint16_t>(crc ^ 0x0101);
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string suffix = ";!";
-    for (int shift = 12; shift >= 0; shift -= 4) suffix += kDigits[(crc >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4)
+        suffix += kDigits[(crc >> shift) & 0xF];
     return suffix;
 }
 
@@ -49,13 +53,20 @@ Scenario Scenario::FromIni(const tessaro::IniDocument& ini) {
     s.silent = Number(ini, "silent", 0) != 0;
     s.garbage = Number(ini, "garbage", 0) != 0;
     s.badCheck = Number(ini, "bad_check", 0) != 0;
+    s.badCheckRecord = Number(ini, "bad_check_record", 0);
+    s.ser2Record = Number(ini, "ser2_record", 0);
+    s.noiseRecord = Number(ini, "noise_record", 0);
+    s.dropRecord = Number(ini, "drop_record", 0);
+    s.faultTimes = Number(ini, "fault_times", 1);
+    s.silentAfter = Number(ini, "silent_after", 0);
+    s.memory = StoredMemory::FromIni(ini);
     return s;
 }
 
 Family FamilyOf(const std::string& model) {
     if (model == "VX33") return Family::kC;
-    static constexpr const char* kFamilyB[] = {"VX02", "VX05", "VX05H", "VX14", "VX15", "VX22",
-                                               "VX23", "VX29", "VX30", "VX31B"};
+    static constexpr const char* kFamilyB[] = {"VX02", "VX05", "VX05H", "VX14", "VX15",
+                                               "VX22", "VX23", "VX29",  "VX30", "VX31B"};
     for (const char* key : kFamilyB) {
         if (model == key) return Family::kB;
     }
@@ -66,7 +77,7 @@ SimulatedInstrument::SimulatedInstrument(Scenario scenario)
     : scenario_(std::move(scenario)), family_(FamilyOf(scenario_.model)) {}
 
 void SimulatedInstrument::Reply(std::string bytes, Clock::time_point now, int extraDelayMs) {
-    if (scenario_.silent) return;
+    if (scenario_.silent || fallenSilent_) return;
     const auto due = now + std::chrono::milliseconds(scenario_.replyDelayMs + extraDelayMs);
     // Line noise: a junk line before the answer, as a cable with interference delivers.
     if (scenario_.garbage) outgoing_.emplace_back(due, std::string("\x13\x7F~#\xFE\r", 6));
@@ -80,6 +91,11 @@ std::string SimulatedInstrument::TakeDue(Clock::time_point now) {
         outgoing_.pop_front();
     }
     return due;
+}
+
+std::deque<std::pair<SimulatedInstrument::Clock::time_point, std::string>>
+SimulatedInstrument::TakeScheduled() {
+    return std::exchange(outgoing_, {});
 }
 
 void SimulatedInstrument::Receive(std::string_view bytes, Clock::time_point now) {
@@ -102,7 +118,8 @@ void SimulatedInstrument::Receive(std::string_view bytes, Clock::time_point now)
             }
             break;
         case Family::kC:
-            for (const char c : input_) HandleFamilyC(c, now);
+            for (const char c : input_)
+                HandleFamilyC(c, now);
             input_.clear();
             break;
     }
@@ -111,7 +128,8 @@ void SimulatedInstrument::Receive(std::string_view bytes, Clock::time_point now)
 void SimulatedInstrument::HandleFamilyA(const std::string& line, Clock::time_point now) {
     if (line == "MRD") {
         remote_ = true;
-        for (int i = 0; i < scenario_.busyLines; ++i) Reply("%\r", now, 300 * i);
+        for (int i = 0; i < scenario_.busyLines; ++i)
+            Reply("%\r", now, 300 * i);
         Reply("SER\r", now, 300 * scenario_.busyLines);
         return;
     }
@@ -140,11 +158,7 @@ void SimulatedInstrument::HandleFamilyA(const std::string& line, Clock::time_poi
         Reply(block + "SER\r", now);
         return;
     }
-    if (line == "MNU") {
-        const std::string count = "0";
-        Reply(count + "\rSER\r", now);
-        return;
-    }
+    if (HandleFamilyADownload(line, now)) return;
     // A command this instrument does not know: an error status, with a check suffix.
     const std::string status = "SER5";
     Reply(status + CheckSuffix(status, scenario_.badCheck) + "\r", now);
@@ -154,8 +168,9 @@ std::string SimulatedInstrument::FamilyBIdentification() const {
     std::string block;
     block += static_cast<char>(std::atoi(scenario_.instrumentClass.c_str()));
     block += '\0';
-    for (const std::string* field : {&scenario_.name, &scenario_.modelText, &scenario_.firmware,
-                                     &scenario_.serial, &scenario_.makerData, &scenario_.userData}) {
+    for (const std::string* field :
+         {&scenario_.name, &scenario_.modelText, &scenario_.firmware, &scenario_.serial,
+          &scenario_.makerData, &scenario_.userData}) {
         block += *field;
         block += '\0';
     }
@@ -181,7 +196,34 @@ void SimulatedInstrument::HandleFamilyB(const std::string& command, Clock::time_
         header += static_cast<char>(block.size() & 0xFF);
         Reply(header + block, now);
     } else if (command == "MNU" && remote_) {
-        Reply(std::string("SNU\0\0\0", 6), now);
+        const size_t count = scenario_.memory.byteRecords.size();
+        std::string reply("SNU\0", 4);
+        reply += static_cast<char>((count >> 8) & 0xFF);
+        reply += static_cast<char>(count & 0xFF);
+        nextByteRecord_ = 0;
+        Reply(reply, now);
+    } else if ((command == "MRE" || command == "MRG") && remote_) {
+        const size_t index = nextByteRecord_++;
+        const int n = static_cast<int>(index) + 1;
+        std::string header = command == "MRE" ? "SRE" : "SRG";
+        if (index >= scenario_.memory.byteRecords.size()) {
+            Reply(header + std::string(1, '\0'), now);  // nothing more stored
+            return;
+        }
+        const Fault fault = FaultFor(n);
+        if (fault == Fault::kDrop || fault == Fault::kSilent) {
+            if (fault == Fault::kDrop) --nextByteRecord_;
+            return;
+        }
+        const StoredMemory::ByteRecord& record = scenario_.memory.byteRecords[index];
+        std::string block = record.bytes;
+        std::string tail;
+        if (command == "MRG" && !record.graph.empty()) {
+            block += std::string("\0G01", 4);
+            tail = record.graph + "*#\n\r#EOF;";
+        }
+        header += static_cast<char>(block.size() & 0xFF);
+        Reply(header + block + tail, now);
     }
 }
 
@@ -198,7 +240,33 @@ std::string SimulatedInstrument::FamilyCBlock() const {
 }
 
 void SimulatedInstrument::HandleFamilyC(char command, Clock::time_point now) {
+    if (pendingRecordRequest_) {
+        pendingRecordRequest_ = false;
+        const auto& records = scenario_.memory.byteRecords;
+        if (command == '\xFF') {
+            std::string reply("\x02\0", 2);
+            reply += static_cast<char>(records.size() & 0xFF);
+            if (records.size() > 0xFF) reply += static_cast<char>((records.size() >> 8) & 0xFF);
+            Reply(reply, now);
+            return;
+        }
+        if (command == '\0') nextByteRecord_ = 0;
+        const size_t index = nextByteRecord_++;
+        const Fault fault = FaultFor(static_cast<int>(index) + 1);
+        if (fault == Fault::kDrop) {
+            --nextByteRecord_;
+            return;
+        }
+        if (fault == Fault::kSilent) return;
+        std::string record = index < records.size() ? records[index].bytes : std::string();
+        record.resize(21, '\0');
+        Reply(record, now);
+        return;
+    }
     switch (command) {
+        case 'R':
+            if (remote_) pendingRecordRequest_ = true;
+            break;
         case 'P':
             remote_ = true;
             Reply("E", now);
@@ -212,6 +280,147 @@ void SimulatedInstrument::HandleFamilyC(char command, Clock::time_point now) {
         default:
             break;
     }
+}
+
+}  // namespace vxsim
+
+namespace vxsim {
+
+std::string SimulatedInstrument::WithCheck(const std::string& line, bool corrupt) const {
+    return line + CheckSuffix(line, corrupt);
+}
+
+SimulatedInstrument::Fault SimulatedInstrument::FaultFor(int n) {
+    if (fallenSilent_) return Fault::kSilent;
+    if (scenario_.silentAfter > 0 && n > scenario_.silentAfter) {
+        fallenSilent_ = true;
+        return Fault::kSilent;
+    }
+    if (answersPerRecord_.size() < static_cast<size_t>(n) + 1) answersPerRecord_.resize(n + 1);
+    const int answer = ++answersPerRecord_[static_cast<size_t>(n)];
+    if (answer > scenario_.faultTimes) return Fault::kNone;
+    if (n == scenario_.badCheckRecord) return Fault::kBadCheck;
+    if (n == scenario_.ser2Record) return Fault::kSer2;
+    if (n == scenario_.noiseRecord) return Fault::kNoise;
+    if (n == scenario_.dropRecord) return Fault::kDrop;
+    return Fault::kNone;
+}
+
+void SimulatedInstrument::AnswerRecord(int n, Clock::time_point now) {
+    const auto& records = scenario_.memory.records;
+    const Fault fault = FaultFor(n);
+    if (fault == Fault::kDrop || fault == Fault::kSilent) return;
+    for (int i = 0; i < scenario_.busyLines; ++i)
+        Reply("%\r", now);
+    if (fault == Fault::kSer2 || n < 1 || static_cast<size_t>(n) > records.size()) {
+        Reply("SER2\r", now);
+        return;
+    }
+    std::string answer;
+    if (fault == Fault::kNoise) answer += std::string("\x13\x7F~#\xFE\r", 6);
+    for (const std::string& line : records[static_cast<size_t>(n) - 1]) {
+        const bool checked = line.starts_with("F;") || line.starts_with("P");
+        answer += (checked ? WithCheck(line, fault == Fault::kBadCheck && line.starts_with("F;"))
+                           : line) +
+                  "\r";
+    }
+    Reply(answer, now);
+}
+
+void SimulatedInstrument::AnswerName(int k, Clock::time_point now) {
+    const auto& names = scenario_.memory.names;
+    if (k < 1 || static_cast<size_t>(k) > names.size()) {
+        Reply("SER2\r", now);
+        return;
+    }
+    Reply(WithCheck(names[static_cast<size_t>(k) - 1]) + "\r", now);
+}
+
+void SimulatedInstrument::NextItem(Clock::time_point now) {
+    const auto& items = scenario_.memory.items;
+    if (nextItem_ >= items.size()) {
+        transfer_ = Transfer::kNone;
+        Reply("SER\r", now);
+        return;
+    }
+    std::string answer;
+    for (const std::string& line : items[nextItem_])
+        answer += line + "\r";
+    ++nextItem_;
+    Reply(answer, now);
+}
+
+void SimulatedInstrument::NextGroup(Clock::time_point now) {
+    const auto& groups = scenario_.memory.groups;
+    if (nextGroup_ >= groups.size()) {
+        transfer_ = Transfer::kNone;
+        Reply("P---\r", now);
+        return;
+    }
+    const Fault fault = FaultFor(static_cast<int>(nextGroup_) + 1);
+    if (fault == Fault::kSilent) return;
+    const StoredMemory::Group& group = groups[nextGroup_++];
+    std::string answer = "P" + group.item + "\r";
+    for (const std::string& line : group.lines)
+        answer += line + "\r";
+    Reply(answer + "-\r", now);
+}
+
+bool SimulatedInstrument::HandleFamilyADownload(const std::string& line, Clock::time_point now) {
+    const StoredMemory& memory = scenario_.memory;
+    if (!pendingCommand_.empty()) {
+        const std::string command = pendingCommand_;
+        pendingCommand_.clear();
+        const int number = std::atoi(line.c_str());
+        if (command == "MR1") AnswerRecord(number, now);
+        if (command == "MN1") AnswerName(number, now);
+        if (command == "MPR") Reply("SER\r", now);
+        return true;
+    }
+    if (line == "MR1" || line == "MN1" || line == "MPR") {
+        pendingCommand_ = line;
+        return true;
+    }
+    if (line.starts_with("MR1;")) {
+        AnswerRecord(std::atoi(line.c_str() + 4), now);
+        return true;
+    }
+    if (line.starts_with("MN1;")) {
+        AnswerName(std::atoi(line.c_str() + 4), now);
+        return true;
+    }
+    if (line.starts_with("MPR;")) {
+        Reply("SER\r", now);
+        return true;
+    }
+    const auto count = [&](size_t n) {
+        for (int i = 0; i < scenario_.busyLines; ++i)
+            Reply("%\r", now);
+        Reply(std::to_string(n) + "\rSER\r", now);
+    };
+    if (line == "MNU") {
+        count(memory.items.empty() ? memory.records.size() : memory.groups.size());
+    } else if (line == "MNN") {
+        count(memory.names.size());
+    } else if (line == "MNS") {
+        count(memory.items.size());
+    } else if (line == "MST") {
+        transfer_ = Transfer::kItems;
+        nextItem_ = 0;
+        NextItem(now);
+    } else if (line == "MRA") {
+        transfer_ = Transfer::kGroups;
+        nextGroup_ = 0;
+        NextGroup(now);
+    } else if (line == "+") {
+        if (transfer_ == Transfer::kItems) NextItem(now);
+        if (transfer_ == Transfer::kGroups) NextGroup(now);
+    } else if (line == "-") {
+        transfer_ = Transfer::kNone;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vxsim

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/text/ini_document.h"
+#include "stored_memory.h"
 
 namespace vxsim {
 
@@ -29,6 +30,14 @@ namespace vxsim {
 //   silent=0              ; 1: never answer
 //   garbage=0             ; 1: noise bytes before every answer
 //   bad_check=0           ; 1: check suffixes that do not match
+//   ; download faults, each on the first answers to one stored record (numbered from 1)
+//   bad_check_record=2    ; its result line carries a check suffix that does not match
+//   ser2_record=3         ; answered "SER2"
+//   noise_record=4        ; noise bytes before the answer
+//   drop_record=5         ; not answered at all
+//   fault_times=1         ; how many answers to that record are spoilt
+//   silent_after=6        ; after this record nothing more is answered
+// and the stored data (see stored_memory.h).
 struct Scenario {
     std::string model = "VX13";
     std::string instrumentClass = "70";
@@ -46,6 +55,13 @@ struct Scenario {
     bool silent = false;
     bool garbage = false;
     bool badCheck = false;
+    int badCheckRecord = 0;
+    int ser2Record = 0;
+    int noiseRecord = 0;
+    int dropRecord = 0;
+    int faultTimes = 1;
+    int silentAfter = 0;
+    StoredMemory memory;
 
     static Scenario FromIni(const tessaro::IniDocument& ini);
 };
@@ -63,6 +79,8 @@ public:
     void Receive(std::string_view bytes, Clock::time_point now);
     // Replies due at or before now, in order.
     std::string TakeDue(Clock::time_point now);
+    // Every scheduled reply with its due time, for a harness that keeps its own time.
+    std::deque<std::pair<Clock::time_point, std::string>> TakeScheduled();
     bool InRemoteMode() const { return remote_; }
 
 private:
@@ -72,12 +90,31 @@ private:
     void Reply(std::string bytes, Clock::time_point now, int extraDelayMs = 0);
     std::string FamilyBIdentification() const;
     std::string FamilyCBlock() const;
+    // Download answers.
+    bool HandleFamilyADownload(const std::string& line, Clock::time_point now);
+    void AnswerRecord(int n, Clock::time_point now);
+    void AnswerName(int k, Clock::time_point now);
+    void NextItem(Clock::time_point now);
+    void NextGroup(Clock::time_point now);
+    // The fault planned for this answer to record n, if any; counts the answers.
+    enum class Fault { kNone, kBadCheck, kSer2, kNoise, kDrop, kSilent };
+    Fault FaultFor(int n);
+    std::string WithCheck(const std::string& line, bool corrupt = false) const;
 
     Scenario scenario_;
     Family family_;
     std::string input_;
     bool remote_ = false;
     std::deque<std::pair<Clock::time_point, std::string>> outgoing_;
+    // The argument line a two-line family-A command waits for ("MR1", "MN1", "MPR").
+    std::string pendingCommand_;
+    std::vector<int> answersPerRecord_;
+    bool fallenSilent_ = false;
+    size_t nextItem_ = 0;
+    size_t nextGroup_ = 0;
+    enum class Transfer { kNone, kItems, kGroups } transfer_ = Transfer::kNone;
+    size_t nextByteRecord_ = 0;
+    bool pendingRecordRequest_ = false;  // family C: "R" waits for its argument byte
 };
 
 }  // namespace vxsim

@@ -1,6 +1,7 @@
 #include "ui/link/transfer_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,7 +21,8 @@ TfrmTransfering::TfrmTransfering(AppContext& context, MessageService& messages, 
       step_(new QLabel),
       mainBar_(new QProgressBar),
       secondBar_(new QProgressBar),
-      cancel_(new QPushButton(context.Text("btnCancel_8"))) {
+      cancel_(new QPushButton(context.Text("btnCancel_8"))),
+      log_(new QCheckBox(context.Text("cbLinkLog_35"))) {
     setWindowTitle(context.Text("frmTransfering_35"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
@@ -31,6 +33,11 @@ TfrmTransfering::TfrmTransfering(AppContext& context, MessageService& messages, 
     layout->addWidget(mainBar_);
     layout->addWidget(secondBar_);
     layout->addWidget(cancel_, 0, Qt::AlignCenter);
+    layout->addWidget(log_);
+    log_->setObjectName("cbLinkLog");
+    log_->setChecked(context_.settings->ReadString("LinkLog").value_or("0") == "1");
+    connect(log_, &QCheckBox::toggled, this,
+            [this](bool on) { context_.settings->WriteString("LinkLog", on ? "1" : "0"); });
     setMinimumWidth(380);
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (session_) session_->RequestCancel();
@@ -48,6 +55,8 @@ void TfrmTransfering::ShowProgress(std::string_view stepKey, bool showMainBar, b
 }
 
 void TfrmTransfering::HideProgress() { hide(); }
+
+bool TfrmTransfering::LogRequested() const { return log_->isChecked(); }
 
 void TfrmTransfering::CloseProgress() {
     hide();

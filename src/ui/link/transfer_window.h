@@ -4,6 +4,7 @@
 
 #include "core/link/link_feedback.h"
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -26,6 +27,8 @@ public:
     TfrmTransfering(AppContext& context, MessageService& messages, QWidget* parent = nullptr);
 
     void SetSession(LinkSession* session) { session_ = session; }
+    // The user wants the link log of the next operations (kept in the settings).
+    bool LogRequested() const;
 
     void ShowProgress(std::string_view stepKey, bool showMainBar, bool showCancel) override;
     void HideProgress() override;
@@ -43,6 +46,7 @@ private:
     QProgressBar* mainBar_;
     QProgressBar* secondBar_;
     QPushButton* cancel_;
+    QCheckBox* log_;
 };
 
 }  // namespace tessaro::ui

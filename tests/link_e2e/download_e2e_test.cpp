@@ -1,0 +1,151 @@
+// tessaro-cli download against vxsim on real pseudo-terminals, paced at the line rate: every
+// family, two rates, with and without the faults the flows must survive. What arrives must be
+// the same whatever went wrong on the way, and a recorded log must play back to it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Simulator {
+public:
+    explicit Simulator(const std::string& arguments) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execl("/bin/sh", "sh", "-c",
+                  (std::string("exec ") + VXSIM_PATH + " " + arguments).c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            device_ += c;
+        close(out[0]);
+    }
+    ~Simulator() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Device() const { return device_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string device_;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DownloadOverPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("tessaro_e2e_download_" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Runs the command line with TESSARO_HOME in the test folder; returns the exit code.
+    int Cli(const std::string& arguments) {
+        const std::string command = "TESSARO_HOME='" + folder_.string() + "' " + TESSARO_CLI_PATH +
+                                    " " + arguments + " 2>>'" + (folder_ / "stderr").string() + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The document as received ("--raw") from one download.
+    std::string Download(const std::string& simulatorArguments, const std::string& model, int baud,
+                         const std::string& name) {
+        Simulator simulator("--scenario " + std::string(VXSIM_SCENARIOS) + "/" +
+                            simulatorArguments + " --throttle");
+        const fs::path raw = folder_ / (name + ".raw");
+        const int code =
+            Cli("download --port " + simulator.Device() + " --baud " + std::to_string(baud) +
+                " --model " + model + " -o '" + (folder_ / (name + ".TSR")).string() + "' --raw '" +
+                raw.string() + "' --log '" + (folder_ / (name + ".log")).string() + "'");
+        EXPECT_EQ(code, 0) << ReadText(folder_ / "stderr");
+        return ReadText(raw);
+    }
+    size_t ResultCount(const std::string& raw) {
+        size_t count = 0;
+        for (const char* type : {"\nType: 23\r", "\nType: 24\r"}) {
+            for (size_t at = 0; (at = raw.find(type, at)) != std::string::npos; ++at)
+                ++count;
+        }
+        return count;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(DownloadOverPty, EveryFamilyAtTwoRatesWithAndWithoutFaults) {
+    struct Case {
+        const char* scenario;
+        const char* model;
+        size_t results;
+        const char* faults;  // each gives the same document as the clean run
+    };
+    const Case cases[] = {
+        {"house.ini", "VX13", 11, "--ser2-record 3 --bad-check-record 4 --noise-record 5 --busy 1"},
+        {"commercial.ini", "VX10", 9, "--drop-record 2"},
+        {"grouped.ini", "VX04", 2, ""},
+        {"installation_b.ini", "VX05", 4, ""},
+        {"insulation.ini", "VX14", 4, ""},
+        {"machine.ini", "VX33", 4, ""},
+    };
+    for (const Case& c : cases) {
+        for (const int baud : {115200, 9600}) {
+            SCOPED_TRACE(std::string(c.scenario) + " at " + std::to_string(baud));
+            const std::string clean = Download(c.scenario, c.model, baud, "clean");
+            EXPECT_EQ(ResultCount(clean), c.results);
+            if (*c.faults) {
+                EXPECT_EQ(
+                    Download(std::string(c.scenario) + " " + c.faults, c.model, baud, "faults"),
+                    clean);
+            }
+        }
+    }
+}
+
+TEST_F(DownloadOverPty, ARecordedDownloadPlaysBackToTheSameDocument) {
+    const std::string received = Download("house.ini --noise-record 2", "VX13", 115200, "recorded");
+    const fs::path replayed = folder_ / "replayed.raw";
+    ASSERT_EQ(Cli("replay '" + (folder_ / "recorded.log").string() + "' -o '" +
+                  (folder_ / "replayed.TSR").string() + "' --raw '" + replayed.string() + "'"),
+              0)
+        << ReadText(folder_ / "stderr");
+    EXPECT_EQ(ReadText(replayed), received);
+    EXPECT_EQ(ReadText(folder_ / "replayed.TSR"), ReadText(folder_ / "recorded.TSR"));
+}
+
+TEST_F(DownloadOverPty, ASilentInstrumentEndsWithAMessageAndNoFile) {
+    Simulator simulator("--scenario " + std::string(VXSIM_SCENARIOS) + "/house.ini --silent");
+    EXPECT_EQ(Cli("download --port " + simulator.Device() + " --model VX13 -o '" +
+                  (folder_ / "none.TSR").string() + "'"),
+              1);
+    EXPECT_FALSE(fs::exists(folder_ / "none.TSR"));
+    EXPECT_FALSE(fs::exists(folder_ / "data" / "Results" / "#DownLoad1#"));
+    EXPECT_NE(ReadText(folder_ / "stderr").find("No connection"), std::string::npos);
+}
+
+}  // namespace
