@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "shell_fixture.h"
+#include "support/generated_documents.h"
 #include "ui/structure/names_dialogs.h"
 #include "ui/structure/structure_tree_model.h"
 #include "ui/structure/structure_tree_view.h"
@@ -583,18 +584,7 @@ TEST(StartUp, ASettingsFileWithoutTheCurrentLanguageIsReportedOnce) {
 
 TEST_F(ShellTest, AChainOfTwoHundredThousandLevelsOpensShowsAndSaves) {
     const int depth = 200000;
-    std::string file =
-        "Version: 7\r\n$InstrumentData%\r\n------\r\n$HeaderOperator%\r\n------\r\n"
-        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n"
-        "------\r\n$StructureItems%\r\n";
-    for (int i = 1; i <= depth; ++i) {
-        const int type = i == 1 ? 1 : i == depth ? 23 : 11;
-        file += "ID: " + std::to_string(i) + "\r\nPID: " + std::to_string(i == 1 ? -1 : i - 1) +
-                "\r\nBID: -1\r\nName: L" + std::to_string(i) + "\r\nType: " + std::to_string(type) +
-                "\r\n";
-        if (type == 23) file += "FP_String: F;12;1;0;230.1;V;0.45;Ohm;\r\n";
-        file += "----------" + std::to_string(i) + "\r\n";
-    }
+    const std::string file = test_support::DeepChainDocument(depth);
     const auto deep = home_ / "deep.TSR";
     { std::ofstream(deep, std::ios::binary) << file; }
     TfrmChildForm* document = window_->OpenDocument(QString::fromStdString(deep.string()));
