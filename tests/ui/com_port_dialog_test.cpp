@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/common/clock.h"
+#include "core/common/file_io.h"
 #include "shell_fixture.h"
 #include "ui/link/com_port_dialog.h"
 
@@ -31,9 +32,18 @@ TEST_F(ShellTest, AutoFindFindsTheSimulatedInstrumentOnATypedDevice) {
 
     TfrmCOM_Port* dialog = window_->PortDialog();
     dialog->PortBox()->setEditText(QString::fromStdString(device));
+    context_->settings->WriteString("LinkLog", "1");  // the user asked for the link log
     dialog->AutoFind();
     kill(simulator, SIGTERM);
     waitpid(simulator, nullptr, 0);
+
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(context_->paths.ResultsFolder())) {
+        if (entry.path().filename().string().starts_with("AutoFind-"))
+            log = ReadFileBytes(entry.path()).value_or("");
+    }
+    EXPECT_TRUE(log.starts_with("# Tessaro link log")) << log;
+    EXPECT_NE(log.find(" < "), std::string::npos) << "what the instrument said is in the log";
 
     ASSERT_FALSE(messages_.shown.empty());
     const QString shown = messages_.shown.back().text;

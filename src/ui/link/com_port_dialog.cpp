@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "core/link/model_table.h"
+#include "ui/link/link_log_file.h"
 #include "platform/serial/serial_port_list.h"
 #include "ui/app_context.h"
 #include "ui/link/transfer_window.h"
@@ -235,7 +236,8 @@ void TfrmCOM_Port::AutoFind() {
         candidates.insert(candidates.begin(), {"COM0", ToBytes(typed)});
         selected = 0;
     }
-    LinkSession session(port_, *context_.clock, feedback_);
+    LinkLogFile linkLog(context_, port_, "AutoFind", state_.selectedKey);
+    LinkSession session(linkLog.Port(), *context_.clock, feedback_);
     searchSession_ = &session;
     const PortSearchResult result = AutoFindPort(session, state_, candidates, selected, remembered.baudIndex);
     const bool cancelled = session.CancelRequested();

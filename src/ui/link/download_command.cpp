@@ -1,11 +1,9 @@
 // Instrument > Download: a new document window with everything the instrument stored.
 
 #include <QApplication>
-#include <QDateTime>
 #include <QMdiSubWindow>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "core/link/download.h"
@@ -13,6 +11,7 @@
 #include "platform/paths.h"
 #include "ui/app_context.h"
 #include "ui/document_window.h"
+#include "ui/link/link_log_file.h"
 #include "ui/link/transfer_window.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
@@ -28,22 +27,9 @@ void TfrmMainForm::DownloadResults() {
     platform::EnsureDirectory(context_.paths.ResultsFolder());
 
     // The link log, when the user asked for it, beside the temporary documents.
-    std::ofstream logStream;
-    std::unique_ptr<LoggingSerialPort> logging;
-    if (transferWindow_->LogRequested()) {
-        const std::filesystem::path logFile =
-            context_.paths.ResultsFolder() /
-            ("DownLoad" + std::to_string(number) + "-" +
-             ToBytes(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss")) + ".log");
-        logStream.open(logFile, std::ios::binary | std::ios::trunc);
-        if (logStream) {
-            logging = std::make_unique<LoggingSerialPort>(
-                *serialPort_, *context_.clock, logStream,
-                std::map<std::string, std::string>{{"model", linkState_.selectedKey},
-                                                   {"baud", std::to_string(serialPort_->Baud())}});
-        }
-    }
-    SerialPort& port = logging ? static_cast<SerialPort&>(*logging) : *serialPort_;
+    LinkLogFile log(context_, *serialPort_, "DownLoad" + std::to_string(number),
+                    linkState_.selectedKey);
+    SerialPort& port = log.Port();
     LinkSession session(port, *context_.clock, *transferWindow_);
     transferWindow_->SetSession(&session);
 
