@@ -212,7 +212,7 @@ FlowEnd SingleByteRecords(FlowContext& context) {
         context.Message(LanguageKey("msgNoDataToDownL_35"));
         return FlowEnd::kNoDocument;
     }
-    session.GetClock().Sleep(milliseconds(300));
+    session.Pause(milliseconds(300));
     session.Feedback().SetMainBar(0);
     session.Feedback().ShowProgress(LanguageKey("DLoadResults_35"), true, true);
     std::vector<FamilyCRecord> records;

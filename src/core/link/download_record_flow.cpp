@@ -361,7 +361,7 @@ FlowEnd RecordByRecord(FlowContext& context, bool withNames) {
         context.Message(LanguageKey("msgConnectError_35"));
         return FlowEnd::kNoDocument;
     }
-    session.GetClock().Sleep(milliseconds(500));
+    session.Pause(milliseconds(500));
     if (!context.CreateFile()) return FlowEnd::kNoDocument;
     session.Feedback().SetMainBar(0);
     session.Feedback().ShowProgress(LanguageKey("DLoadResults_35"), true, true);

@@ -192,7 +192,7 @@ std::string AutoIdentify(LinkSession& session, LinkState& state) {
     Clock& clock = session.GetClock();
     session.Feedback().SetMainBar(0);
     session.Feedback().ShowProgress(LanguageKey("AutoIdentify_50"), false, true);
-    clock.Sleep(std::chrono::milliseconds(300));
+    session.Pause(std::chrono::milliseconds(300));
 
     std::string key;
     bool answered = false;
@@ -263,7 +263,7 @@ std::string AutoIdentify(LinkSession& session, LinkState& state) {
 std::string CurrentModelKey(LinkSession& session, LinkState& state) {
     if (state.selectedKey != kAutoFindKey) return state.selectedKey;
     std::string key = AutoIdentify(session, state);
-    if (!key.empty()) session.GetClock().Sleep(std::chrono::milliseconds(1000));
+    if (!key.empty()) session.Pause(std::chrono::milliseconds(1000));
     return key;
 }
 

@@ -58,11 +58,20 @@ void LinkSession::SendText(std::string_view text) {
     port_.Write(text);
 }
 
+void LinkSession::Pause(std::chrono::milliseconds duration) {
+    constexpr std::chrono::milliseconds kSlice(50);
+    while (duration.count() > 0 && !cancelRequested_) {
+        const auto step = std::min(duration, kSlice);
+        clock_.Sleep(step);
+        duration -= step;
+    }
+}
+
 bool LinkSession::Connect(Dialect dialect) {
     if (!OpenPort()) return false;
     feedback_.SetMainBar(0);
     feedback_.ShowProgress(LanguageKey("ConnectInstr_35"), false, true);
-    clock_.Sleep(kBeforeWake);
+    Pause(kBeforeWake);
 
     const auto start = clock_.Now();
     if (port_.BytesWaiting() > 0) port_.PurgeInput();
@@ -73,7 +82,7 @@ bool LinkSession::Connect(Dialect dialect) {
         if (cancelRequested_) break;
         found = dialect == Dialect::kFamilyA ? WakeFamilyA(stop) : WakeByBytes(dialect, stop);
     }
-    clock_.Sleep(kAfterWake);
+    Pause(kAfterWake);
     port_.PurgeInputAndOutput();
     feedback_.HideProgress();
     feedback_.SetMainBar(0);

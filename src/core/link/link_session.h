@@ -47,6 +47,9 @@ public:
     void SetDebug(bool debug) { debug_ = debug; }
 
     void RequestCancel() { cancelRequested_ = true; }
+    // Waits like the clock, but a Cancel ends the wait at once: the user is answered within a
+    // fraction of a second even during the prescribed pauses of a transfer.
+    void Pause(std::chrono::milliseconds duration);
     bool CancelRequested() const { return cancelRequested_; }
     void ClearCancel() { cancelRequested_ = false; }
 

@@ -396,3 +396,86 @@ TEST(LinkLog, EntriesShowHexAndPrintableText) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// Virtual time in which the user presses Cancel at a chosen moment; the press counts from
+// that moment even when the flow is inside a long wait (the desktop clock runs events while
+// it waits).
+class CancellingClock : public ManualClock {
+public:
+    void Sleep(Milliseconds duration) override {
+        ManualClock::Sleep(duration);
+        Press();
+    }
+    void ProcessEvents() override {
+        ManualClock::ProcessEvents();
+        Press();
+    }
+    LinkSession* session = nullptr;
+    Milliseconds pressAt{-1};
+    bool pressed = false;
+
+private:
+    void Press() {
+        if (session == nullptr || pressed || pressAt.count() < 0 || Now() < pressAt) return;
+        pressed = true;
+        session->RequestCancel();
+    }
+};
+
+struct TimedRun {
+    Clock::Milliseconds ended{0};
+    bool loaded = false;
+    bool fileLeft = false;
+};
+
+TimedRun TimedDownload(const std::string& scenario, const std::string& key,
+                       Clock::Milliseconds pressAt) {
+    CancellingClock clock;
+    SimulatedPort simulated(clock, scenario + "\n[faults]\nreply_delay_ms=5\n");
+    RecordingLinkFeedback feedback;
+    LinkSession session(simulated.Port(), clock, feedback);
+    clock.session = &session;
+    clock.pressAt = pressAt;
+    LinkState state;
+    SelectModel(state, key);
+    const auto folder = std::filesystem::temp_directory_path() / ("tessaro_cancel_" + key);
+    std::filesystem::remove_all(folder);
+    DownloadOptions options;
+    options.resultsFolder = folder;
+    options.number = 4;
+    options.read.texts = testing::DownloadTexts();
+    StructureDocument document("All");
+    TimedRun run;
+    run.loaded = DownloadResults(session, state, document, options).loaded;
+    run.ended = clock.Now();
+    run.fileLeft = std::filesystem::exists(folder / "#DownLoad4#");
+    std::filesystem::remove_all(folder);
+    return run;
+}
+
+// Cancel pressed at ten moments spread over each flow's whole download is answered within a
+// second of virtual time, and a cancelled download leaves no temporary file behind.
+TEST(CancelDuringDownload, EveryFlowAnswersWithinASecond) {
+    const struct {
+        const char* scenario;
+        const char* key;
+    } flows[] = {{"house", "VX13"}, {"commercial", "VX10"}, {"grouped", "VX04"}, {"machine", "VX33"}};
+    for (const auto& flow : flows) {
+        const std::string scenario = Scenario(flow.scenario);
+        const TimedRun whole = TimedDownload(scenario, flow.key, Clock::Milliseconds(-1));
+        ASSERT_TRUE(whole.loaded) << flow.key;
+        for (int step = 1; step <= 10; ++step) {
+            const auto pressAt = whole.ended * step / 11;
+            const TimedRun run = TimedDownload(scenario, flow.key, pressAt);
+            EXPECT_LE((run.ended - pressAt).count(), 1000)
+                << flow.key << ": Cancel at " << pressAt.count() << " ms of " << whole.ended.count();
+            EXPECT_EQ(run.fileLeft, run.loaded) << flow.key << " at " << pressAt.count();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessaro
