@@ -33,9 +33,9 @@ std::string Head() {
 }
 
 std::string Item(int id, int pid, int type, std::string_view extra) {
-    return "ID: " + std::to_string(id) + "\r\nPID: " + std::to_string(pid) + "\r\nBID: -1\r\nName: n" +
-           std::to_string(id) + "\r\nType: " + std::to_string(type) + "\r\n" + std::string(extra) +
-           "----------" + std::to_string(id) + "\r\n";
+    return "ID: " + std::to_string(id) + "\r\nPID: " + std::to_string(pid) +
+           "\r\nBID: -1\r\nName: n" + std::to_string(id) + "\r\nType: " + std::to_string(type) +
+           "\r\n" + std::string(extra) + "----------" + std::to_string(id) + "\r\n";
 }
 
 // One of the shapes that random mutation would take long to find, appended to the input.
@@ -53,12 +53,15 @@ std::string Shape(unsigned seed) {
                 out += Item(5, 5, 1 + i % 24, "ResText: X#PD 01.01.24\r\n");
             break;
         case 2:  // one long line
-            out += Item(1, -1, 23, "ResText: X#PR#L1" + std::string(static_cast<size_t>(count) * 40, 'A') + "\r\n");
+            out += Item(
+                1, -1, 23,
+                "ResText: X#PR#L1" + std::string(static_cast<size_t>(count) * 40, 'A') + "\r\n");
             break;
         default:  // measurements under one fuse
             out += Item(1, -1, 1, "") + Item(2, 1, 5, "");
             for (int i = 0; i < count; ++i)
-                out += Item(10 + i, 2, 23, "FP_String: F;" + std::to_string(i % 300) + ";1;0;1;V;\r\n");
+                out += Item(10 + i, 2, 23,
+                            "FP_String: F;" + std::to_string(i % 300) + ";1;0;1;V;\r\n");
             break;
     }
     return out;
@@ -99,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string written = tessaro::SerializeDocument(document);
     tessaro::StructureDocument again("All items");
-    if (!tessaro::ReadDocumentBytes(again, written, {})) __builtin_trap();  // our own output must read
+    if (!tessaro::ReadDocumentBytes(again, written, {}))
+        __builtin_trap();  // our own output must read
     const size_t before = document.Root() ? document.ItemCount() : 1;
     if (again.ItemCount() > before) __builtin_trap();
     return 0;

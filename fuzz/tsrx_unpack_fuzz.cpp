@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tessaro::StorageLimits limits;
     limits.maxUnpackedBytes = 4 << 20;
-    const tessaro::UnpackResult result =
-        tessaro::UnpackDocument(archive, [](const fs::path&) { return true; }, limits);
+    const tessaro::UnpackResult result = tessaro::UnpackDocument(
+        archive, [](const fs::path&) { return true; }, limits);
     if (result.outcome == tessaro::UnpackResult::Outcome::kFailed && result.messageKey.empty() &&
         Contents(folder) != before) {
         __builtin_trap();  // a refused or damaged archive changed the folder

@@ -15,23 +15,29 @@ const LanguageTexts& CliTexts() {
         const platform::Paths paths = platform::DiscoverPaths();
         MemorySettingsStore settings;
         if (auto stored = platform::OpenUserSettings(paths.settingsFile)) {
-            if (auto language = stored->ReadString("Language")) settings.WriteString("Language", *language);
+            if (auto language = stored->ReadString("Language"))
+                settings.WriteString("Language", *language);
         }
         if (!settings.ValueExists("Language")) settings.WriteString("Language", "ENGLISH");
         const IniDocument mainSettings =
-            IniDocument::Load(paths.programFolder / variant::kMainSettingsFile).value_or(IniDocument());
-        const StartupLanguage language = ChooseStartupLanguage(settings, mainSettings, paths.programFolder);
+            IniDocument::Load(paths.programFolder / variant::kMainSettingsFile)
+                .value_or(IniDocument());
+        const StartupLanguage language =
+            ChooseStartupLanguage(settings, mainSettings, paths.programFolder);
         return LanguageTexts::FromFile(paths.programFolder / language.languageFileName);
     }();
     return texts;
 }
 
-std::string ToUtf8(const std::string& bytes) { return Windows1252ToUtf8(bytes); }
+std::string ToUtf8(const std::string& bytes) {
+    return Windows1252ToUtf8(bytes);
+}
 
 const StorageLimits& CliStorageLimits() {
     static const StorageLimits limits = [] {
         const platform::Paths paths = platform::DiscoverPaths();
-        if (auto stored = platform::OpenUserSettings(paths.settingsFile)) return StorageLimitsFrom(*stored);
+        if (auto stored = platform::OpenUserSettings(paths.settingsFile))
+            return StorageLimitsFrom(*stored);
         return StorageLimits();
     }();
     return limits;
@@ -46,7 +52,8 @@ ReadOptions CliReadOptions() {
 
 void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult& read) {
     if (read.Incomplete())
-        err << "tessaro-cli: warning: " << file << " was read only in part: " << read.warning << "\n";
+        err << "tessaro-cli: warning: " << file << " was read only in part: " << read.warning
+            << "\n";
     for (const std::string& issue : read.attachmentIssues)
         err << "tessaro-cli: warning: attachment " << issue << "\n";
 }
@@ -54,7 +61,8 @@ void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult
 void CliLinkFeedback::Message(std::string_view textKey, std::string_view suffix) {
     silent_ = false;
     err_ << "tessaro-cli: " << ToUtf8(CliTexts().TextOf(textKey)) << suffix;
-    if (textKey == "msgNotAvailPort_35" && !port_.Error().empty()) err_ << " (" << port_.Error() << ")";
+    if (textKey == "msgNotAvailPort_35" && !port_.Error().empty())
+        err_ << " (" << port_.Error() << ")";
     err_ << "\n";
 }
 

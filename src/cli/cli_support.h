@@ -28,7 +28,9 @@ void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult
 
 // Texts are 8-bit (Windows-1252); JSON wants UTF-8.
 std::string ToUtf8(const std::string& bytes);
-inline nlohmann::json ToJsonText(const std::string& bytes) { return ToUtf8(bytes); }
+inline nlohmann::json ToJsonText(const std::string& bytes) {
+    return ToUtf8(bytes);
+}
 
 // Link messages go to stderr as the English text of their key.
 class CliLinkFeedback : public LinkFeedback {

@@ -222,7 +222,8 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     results::PrepareDocumentResults(document, decoded, context);
     if (decoded.TakeFormatError()) {
         err << "tessaro-cli: warning: "
-            << Windows1252ToUtf8(CliTexts().TextOf(results::UndecodedFunctionsMessageKey())) << "\n";
+            << Windows1252ToUtf8(CliTexts().TextOf(results::UndecodedFunctionsMessageKey()))
+            << "\n";
     }
     if (json) {
         ShowJson(out, document, read, file);

@@ -17,11 +17,14 @@
 namespace tessaro::ui {
 namespace {
 
-std::filesystem::path PathOf(const QString& path) { return std::filesystem::path(ToBytes(path)); }
+std::filesystem::path PathOf(const QString& path) {
+    return std::filesystem::path(ToBytes(path));
+}
 
 }  // namespace
 
-LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {
+LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document,
+                             const QString& path) {
     ReadOptions options;
     options.texts = context.Lookup();
     options.maxFileBytes = StorageLimitsFrom(*context.settings).maxDocumentBytes;
@@ -46,7 +49,8 @@ LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, c
     return {{}, warning};
 }
 
-SaveOutcome SaveDocumentFile(AppContext& context, StructureDocument& document, const QString& path) {
+SaveOutcome SaveDocumentFile(AppContext& context, StructureDocument& document,
+                             const QString& path) {
     const WriteResult result = WriteDocument(document, PathOf(path));
     if (!result) return {FromBytes(result.error), {}};
     if (result.attachmentIssues.empty()) return {};
@@ -72,8 +76,8 @@ TfrmChildForm* ImportDocument(TfrmMainForm& mainWindow, const QString& path) {
         document->Document().modified = false;
         document->SetSaved(true);
         document->parentWidget()->close();
-        const QString text = result.messageKey.empty() ? FromBytes(result.error)
-                                                       : context.Text(result.messageKey);
+        const QString text =
+            result.messageKey.empty() ? FromBytes(result.error) : context.Text(result.messageKey);
         mainWindow.Messages().Information(QApplication::applicationDisplayName(), text);
         return nullptr;
     }

@@ -14,8 +14,8 @@ inline std::string DeepChainDocument(int depth) {
     for (int i = 1; i <= depth; ++i) {
         const int type = i == 1 ? 1 : i == depth ? 23 : 11;
         file += "ID: " + std::to_string(i) + "\r\nPID: " + std::to_string(i == 1 ? -1 : i - 1) +
-                "\r\nBID: -1\r\nName: L" + std::to_string(i) + "\r\nType: " +
-                std::to_string(type) + "\r\n";
+                "\r\nBID: -1\r\nName: L" + std::to_string(i) + "\r\nType: " + std::to_string(type) +
+                "\r\n";
         if (type == 23) file += "FP_String: F;12;1;0;230.1;V;0.45;Ohm;\r\n";
         file += "----------" + std::to_string(i) + "\r\n";
     }

@@ -77,7 +77,8 @@ bool ProcessIsRunning(long pid) {
 
 // The process number of a temporary file name of ours for this target, if it is one.
 std::optional<long> TemporaryFileProcess(std::string_view name, std::string_view target) {
-    if (name.size() <= target.size() + kTemporaryMark.size() || name.substr(0, target.size()) != target)
+    if (name.size() <= target.size() + kTemporaryMark.size() ||
+        name.substr(0, target.size()) != target)
         return std::nullopt;
     std::string_view rest = name.substr(target.size());
     if (rest.substr(0, kTemporaryMark.size()) != kTemporaryMark) return std::nullopt;
@@ -85,7 +86,8 @@ std::optional<long> TemporaryFileProcess(std::string_view name, std::string_view
     const size_t dash = rest.find('-');
     if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return std::nullopt;
     const auto allDigits = [](std::string_view digits) {
-        return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
     };
     if (!allDigits(rest.substr(0, dash)) || !allDigits(rest.substr(dash + 1))) return std::nullopt;
     if (dash > 9) return std::nullopt;
@@ -180,8 +182,9 @@ std::string AtomicFileWriter::Commit() {
     if (file_ != nullptr && error_.empty()) {
         const bool complete =
             std::fflush(file_) == 0 &&
-            (!wroteAnything_ || (std::fseek(file_, 0, SEEK_SET) == 0 &&
-                                 std::fputc(static_cast<unsigned char>(firstByte_), file_) != EOF)) &&
+            (!wroteAnything_ ||
+             (std::fseek(file_, 0, SEEK_SET) == 0 &&
+              std::fputc(static_cast<unsigned char>(firstByte_), file_) != EOF)) &&
             FlushToDisk(file_);
         if (!complete) error_ = "cannot write " + temporary_.string();
     }

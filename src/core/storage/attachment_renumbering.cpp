@@ -220,7 +220,8 @@ std::vector<std::string> Recover(const fs::path& document, const Journal& journa
             DeleteFolderTree(staging);
         }
     } else if (documentIsNew) {
-        if (!Exists(newFolder / kRenameStage / kMovedOutMark)) MoveOut(newFolder, journal.moves, problems);
+        if (!Exists(newFolder / kRenameStage / kMovedOutMark))
+            MoveOut(newFolder, journal.moves, problems);
         MoveIn(newFolder, journal.moves, problems);
         RemoveStage(newFolder);
     } else {

@@ -48,7 +48,7 @@ private:
     bool samePlace_ = false;
     std::filesystem::path oldFolder_;
     std::filesystem::path newFolder_;
-    std::vector<std::vector<std::string>> filesById_;   // one listing of the old folder
+    std::vector<std::vector<std::string>> filesById_;  // one listing of the old folder
     std::vector<std::pair<int32_t, std::string>> sparseFiles_;
     std::vector<Move> moves_;
     std::vector<std::string> problems_;

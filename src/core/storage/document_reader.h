@@ -28,7 +28,6 @@ public:
 // keys it shares with this one, and the document counts as read incompletely.
 inline constexpr int32_t kHighestKnownVersion = 32;
 
-
 struct ReadOptions {
     // The document is filled by a download or an import (their end data section is empty).
     bool filledByImport = false;
@@ -55,7 +54,6 @@ struct ReadResult {
     explicit operator bool() const { return ok; }
     bool Incomplete() const { return ok && !warning.empty(); }
 };
-
 
 // Fills the document from the bytes of a document file. On failure the document is left as it
 // was: nothing half-read is ever shown. Bytes that are no document at all (no section line,

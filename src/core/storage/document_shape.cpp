@@ -26,8 +26,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // The keys every item block is written with.
 bool IsItemKeyLine(std::string_view line) {
-    constexpr std::array<std::string_view, 5> kKeys = {"ID: ", "PID: ", "BID: ", "Name: ",
-                                                       "Type: "};
+    constexpr std::array<std::string_view, 5> kKeys = {
+        "ID: ", "PID: ", "BID: ", "Name: ", "Type: "};
     for (std::string_view key : kKeys) {
         if (StartsWith(line, key)) return true;
     }

@@ -118,8 +118,9 @@ std::string ListEntries(zip_t* archive, const fs::path& archivePath, const fs::p
     constexpr uint64_t kSmallEnoughToIgnoreTheRatio = uint64_t{16} << 20;
     if (!error && total > kSmallEnoughToIgnoreTheRatio &&
         total / std::max<uintmax_t>(packed, 1) > limits.maxCompressionRatio) {
-        return "refused: the archive expands " + std::to_string(total / std::max<uintmax_t>(packed, 1)) +
-               " times its size (" + Megabytes(total) + "), as no document does";
+        return "refused: the archive expands " +
+               std::to_string(total / std::max<uintmax_t>(packed, 1)) + " times its size (" +
+               Megabytes(total) + "), as no document does";
     }
     return {};
 }
@@ -247,7 +248,8 @@ private:
                 return "cannot unpack into " + current.string() + ": not a folder";
         }
         std::error_code error;
-        if (!whole && fs::symlink_status(folder_ / relative, error).type() == fs::file_type::directory)
+        if (!whole &&
+            fs::symlink_status(folder_ / relative, error).type() == fs::file_type::directory)
             return "cannot unpack " + relative.string() + ": a folder of that name is there";
         return {};
     }
@@ -260,8 +262,7 @@ private:
         }
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
             std::error_code error;
-            if (!fs::create_directory(*it, error) || error)
-                return "cannot create " + it->string();
+            if (!fs::create_directory(*it, error) || error) return "cannot create " + it->string();
             created_.push_back(*it);
         }
         return {};

@@ -4,7 +4,8 @@ namespace tessaro {
 
 StorageLimits StorageLimitsFrom(const SettingsStore& settings) {
     StorageLimits limits;
-    if (const auto megabytes = settings.ReadInteger(kMaxDocumentSizeSetting); megabytes && *megabytes > 0) {
+    if (const auto megabytes = settings.ReadInteger(kMaxDocumentSizeSetting);
+        megabytes && *megabytes > 0) {
         limits.maxDocumentBytes = static_cast<uint64_t>(*megabytes) << 20;
         limits.maxUnpackedBytes = limits.maxDocumentBytes;
     }

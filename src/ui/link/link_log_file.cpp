@@ -27,7 +27,8 @@ LinkLogFile::LinkLogFile(AppContext& context, SerialPort& port, const std::strin
     if (!stream_) return;
     logging_ = std::make_unique<LoggingSerialPort>(
         port, *context.clock, stream_,
-        std::map<std::string, std::string>{{"model", model}, {"baud", std::to_string(port.Baud())}});
+        std::map<std::string, std::string>{{"model", model},
+                                           {"baud", std::to_string(port.Baud())}});
 }
 
 }  // namespace tessaro::ui

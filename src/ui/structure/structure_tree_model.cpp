@@ -8,13 +8,14 @@
 
 namespace tessaro::ui {
 
-StructureTreeModel::StructureTreeModel(StructureDocument& document, QString header,
-                                       QObject* parent)
+StructureTreeModel::StructureTreeModel(StructureDocument& document, QString header, QObject* parent)
     : QAbstractItemModel(parent), document_(document), header_(std::move(header)) {
     document_.AddObserver(this);
 }
 
-StructureTreeModel::~StructureTreeModel() { document_.RemoveObserver(this); }
+StructureTreeModel::~StructureTreeModel() {
+    document_.RemoveObserver(this);
+}
 
 StructureNode* StructureTreeModel::NodeOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<StructureNode*>(index.internalPointer()) : nullptr;
@@ -49,7 +50,9 @@ int StructureTreeModel::rowCount(const QModelIndex& parent) const {
     return ChildrenShown(*node) ? static_cast<int>(node->ChildCount()) : 0;
 }
 
-int StructureTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int StructureTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
 
 QVariant StructureTreeModel::data(const QModelIndex& index, int role) const {
     const StructureNode* node = NodeOf(index);
@@ -85,7 +88,8 @@ Qt::ItemFlags StructureTreeModel::flags(const QModelIndex& index) const {
 
 void StructureTreeModel::ItemAboutToBeInserted(const StructureNode& parent, size_t index) {
     insertHidden_ = !ChildrenShown(parent);
-    if (!insertHidden_) beginInsertRows(IndexOf(&parent), static_cast<int>(index), static_cast<int>(index));
+    if (!insertHidden_)
+        beginInsertRows(IndexOf(&parent), static_cast<int>(index), static_cast<int>(index));
 }
 
 void StructureTreeModel::ItemInserted(const StructureNode&, size_t) {
@@ -94,7 +98,8 @@ void StructureTreeModel::ItemInserted(const StructureNode&, size_t) {
 
 void StructureTreeModel::ItemAboutToBeRemoved(const StructureNode& parent, size_t index) {
     removeHidden_ = !ChildrenShown(parent);
-    if (!removeHidden_) beginRemoveRows(IndexOf(&parent), static_cast<int>(index), static_cast<int>(index));
+    if (!removeHidden_)
+        beginRemoveRows(IndexOf(&parent), static_cast<int>(index), static_cast<int>(index));
 }
 
 void StructureTreeModel::ItemRemoved(const StructureNode&, size_t) {
@@ -128,8 +133,12 @@ void StructureTreeModel::ItemChanged(const StructureNode& item) {
     emit dataChanged(index, index);
 }
 
-void StructureTreeModel::TreeAboutToBeReset() { beginResetModel(); }
+void StructureTreeModel::TreeAboutToBeReset() {
+    beginResetModel();
+}
 
-void StructureTreeModel::TreeReset() { endResetModel(); }
+void StructureTreeModel::TreeReset() {
+    endResetModel();
+}
 
 }  // namespace tessaro::ui

@@ -25,9 +25,10 @@ TEST(FileIo, SplitsEveryLineEnding) {
 class AtomicWrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tessaro-fileio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("tessaro-fileio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
@@ -80,9 +81,9 @@ TEST_F(AtomicWrite, TheNextSaveRemovesWhatDeadSavesOfTheSameFileLeft) {
     } leftovers[] = {
         {"doc.TSR.tmp-999999999-0", true},  // no such process
         {"doc.TSR.tmp-999999998-17", true},
-        {"doc.TSR.tmp-1-3", false},             // a process that runs: its save may be going on
-        {"other.TSR.tmp-999999999-0", false},   // another document's
-        {"doc.TSR.tmp-x-0", false},             // not our naming
+        {"doc.TSR.tmp-1-3", false},            // a process that runs: its save may be going on
+        {"other.TSR.tmp-999999999-0", false},  // another document's
+        {"doc.TSR.tmp-x-0", false},            // not our naming
         {"doc.TSR.tmp-999999999-0.keep", false},
     };
     for (const auto& leftover : leftovers)
@@ -91,7 +92,8 @@ TEST_F(AtomicWrite, TheNextSaveRemovesWhatDeadSavesOfTheSameFileLeft) {
     ASSERT_TRUE(running.Write("Version: 7"));
     ASSERT_EQ(WriteFileAtomically(file, "Version: 7\r\n"), "");
     for (const auto& leftover : leftovers)
-        EXPECT_EQ(std::filesystem::exists(folder_ / leftover.name), !leftover.removed) << leftover.name;
+        EXPECT_EQ(std::filesystem::exists(folder_ / leftover.name), !leftover.removed)
+            << leftover.name;
     EXPECT_TRUE(std::filesystem::exists(running.TemporaryPath()));
     EXPECT_EQ(running.Commit(), "");
     EXPECT_EQ(ReadFileBytes(file), "Version: 7");

@@ -66,8 +66,8 @@ TEST(DamagedFiles, BytesThatAreNoDocumentAreRefusedAndTheDocumentStaysAsItWas) {
     for (char& c : noise)
         c = static_cast<char>(random());
     const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + noise;
-    const std::string zip = std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) +
-                            "site.TSR$StructureItems%\r\n" + noise;
+    const std::string zip =
+        std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "site.TSR$StructureItems%\r\n" + noise;
     const struct {
         const char* what;
         std::string bytes;
@@ -151,16 +151,18 @@ TEST(DamagedFiles, ItemBlocksTheReaderDidNotReachOpenWithAWarningNamingTheLine) 
 
 TEST(DamagedFiles, EveryVersionNumberReadsAndANewerOneWarns) {
     // The number only chooses sections and keys: these versions have no comments section.
-    const std::string head = "$InstrumentData%\r\n7: 42\r\n------\r\n$HeaderOperator%\r\n------\r\n"
-                             "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n";
+    const std::string head =
+        "$InstrumentData%\r\n7: 42\r\n------\r\n$HeaderOperator%\r\n------\r\n"
+        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n";
     const std::string comments = "$ReportComments%\r\nNote\r\n------\r\n";
     const std::string items =
-        "$StructureItems%\r\nID: 1\r\nPID: -1\r\nBID: -1\r\nName: House\r\nType: 1\r\n----------1\r\n";
+        "$StructureItems%\r\nID: 1\r\nPID: -1\r\nBID: -1\r\nName: House\r\nType: "
+        "1\r\n----------1\r\n";
     const struct {
         int version;
         bool withComments;
         bool warns;
-    } cases[] = {{4, false, false}, {6, false, false},  {16, false, false},
+    } cases[] = {{4, false, false}, {6, false, false}, {16, false, false},
                  {32, true, false}, {33, false, true}, {99, false, true}};
     for (const auto& c : cases) {
         StructureDocument document;

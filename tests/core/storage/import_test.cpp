@@ -226,8 +226,8 @@ TEST_F(PackedDocuments, AnArchiveWithoutTheDocumentSaysSo) {
 // What sits in the archive's folder: every file below it with its bytes, links as links.
 std::map<std::string, std::string> FolderContents(const fs::path& folder) {
     std::map<std::string, std::string> contents;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(folder);
+         it != fs::recursive_directory_iterator(); ++it) {
         const std::string relative = fs::relative(it->path(), folder).generic_string();
         if (it->is_symlink()) {
             contents[relative] = "-> " + fs::read_symlink(it->path()).string();
@@ -254,9 +254,9 @@ TEST_F(PackedDocuments, AFailingArchiveLeavesTheOldDocumentAndItsAttachmentsAsTh
     const Case cases[] = {
         {"a damaged entry",
          [&] {
-             const fs::path archive = Pack({{"Plant.TSR", "new document"},
-                                            {".Plant.TSR_data/Hall_1_a.jpg", "new picture"}},
-                                           true);
+             const fs::path archive = Pack(
+                 {{"Plant.TSR", "new document"}, {".Plant.TSR_data/Hall_1_a.jpg", "new picture"}},
+                 true);
              std::string bytes = ReadFileBytes(archive).value();
              bytes[bytes.find("new picture")] = 'N';  // the checksum no longer fits
              WriteFileAtomically(archive, bytes);
@@ -264,15 +264,24 @@ TEST_F(PackedDocuments, AFailingArchiveLeavesTheOldDocumentAndItsAttachmentsAsTh
          },
          "damaged entry"},
         {"an entry named like the archive",
-         [&] { return Pack({{"Plant.TSR", "new"}, {"plant.tsrx", "19 bytes of nothing"}}); },
+         [&] {
+             return Pack({{"Plant.TSR", "new"}, {"plant.tsrx", "19 bytes of nothing"}});
+         },
          "replace the archive itself"},
         {"a symbolic link",
-         [&] { return Pack({{"Plant.TSR", "new"}, {"evil", "/etc/passwd"}}, false, "evil"); },
+         [&] {
+             return Pack({{"Plant.TSR", "new"}, {"evil", "/etc/passwd"}}, false, "evil");
+         },
          "symbolic link"},
         {"a folder on the way that is a link",
-         [&] { return Pack({{"Plant.TSR", "new"}, {"linked/x.txt", "through the link"}}); },
+         [&] {
+             return Pack({{"Plant.TSR", "new"}, {"linked/x.txt", "through the link"}});
+         },
          "symbolic link"},
-        {"more than the limit", [&] { return Pack({{"Plant.TSR", "new"}, {"big.bin", big}}); },
+        {"more than the limit",
+         [&] {
+             return Pack({{"Plant.TSR", "new"}, {"big.bin", big}});
+         },
          "expands to more than"},
     };
     StorageLimits limits;
@@ -301,7 +310,8 @@ TEST_F(PackedDocuments, AFailingArchiveLeavesTheOldDocumentAndItsAttachmentsAsTh
 }
 
 TEST_F(PackedDocuments, AnArchiveThatExpandsFarBeyondItsSizeIsRefusedBeforeWriting) {
-    const fs::path archive = Pack({{"Plant.TSR", "doc"}, {"zeros.bin", std::string(40 << 20, '\0')}});
+    const fs::path archive =
+        Pack({{"Plant.TSR", "doc"}, {"zeros.bin", std::string(40 << 20, '\0')}});
     ASSERT_LT(fs::file_size(archive), 1u << 20);
     const UnpackResult result = UnpackDocument(archive, nullptr);
     EXPECT_EQ(result.outcome, UnpackResult::Outcome::kFailed);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/common/file_io.h"
 #include "core/storage/attachment_renumbering.h"
@@ -58,9 +58,9 @@ protected:
         fs::create_directories(data);
         for (size_t i = 0; i < object.ChildCount(); ++i) {
             const StructureNode& block = object.Child(i);
-            ASSERT_EQ(WriteFileAtomically(data / AttachmentNewName("x_0_file.txt", block.Text(),
-                                                                   block.data.ID),
-                                          block.Text()),
+            ASSERT_EQ(WriteFileAtomically(
+                          data / AttachmentNewName("x_0_file.txt", block.Text(), block.data.ID),
+                          block.Text()),
                       "");
         }
         document.hasAttachmentFolder = true;
