@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -62,14 +63,30 @@ size_t RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 // cannot do it.
 bool SyncFolder(const std::filesystem::path& folder);
 
+// Where the line that starts at `start` ends: the position of its first CR or LF, or the end
+// of the bytes. memchr finds the LF at memory speed; the CR is then looked for only within the
+// line it ends.
+inline size_t LineEndFrom(std::string_view bytes, size_t start) {
+    const char* begin = bytes.data() + start;
+    const size_t rest = bytes.size() - start;
+    const void* lineFeed = std::memchr(begin, '\n', rest);
+    const size_t limit =
+        lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - begin) : rest;
+    const void* carriageReturn = std::memchr(begin, '\r', limit);
+    const size_t length =
+        carriageReturn ? static_cast<size_t>(static_cast<const char*>(carriageReturn) - begin)
+                       : limit;
+    return start + length;
+}
+
 // Splits a file's bytes into lines ended by CR LF, LF or a lone CR; the last line need not be
 // ended.
 template <typename Visitor>
 void ForEachLine(std::string_view bytes, Visitor&& visit) {
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        size_t end = LineEndFrom(bytes, start);
+        if (end == bytes.size()) {
             visit(bytes.substr(start));
             return;
         }

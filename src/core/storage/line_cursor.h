@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/common/file_io.h"
+
 namespace tessaro {
 
 // Walks the lines of a document file. CR LF ends a line, and so do CR CR LF (a file that went
@@ -13,19 +15,15 @@ public:
     explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
     bool Next(std::string_view& line) {
         if (pos_ >= bytes_.size()) return false;
-        const char* start = bytes_.data() + pos_;
-        const size_t rest = bytes_.size() - pos_;
-        size_t length = 0;
-        while (length < rest && start[length] != '\n' && start[length] != '\r')
-            ++length;
-        line = std::string_view(start, length);
-        pos_ += length;
+        const size_t end = LineEndFrom(bytes_, pos_);
+        line = bytes_.substr(pos_, end - pos_);
+        pos_ = end;
         if (pos_ < bytes_.size()) {
-            size_t end = pos_;
-            while (end < bytes_.size() && bytes_[end] == '\r')
-                ++end;
-            if (end < bytes_.size() && bytes_[end] == '\n')
-                pos_ = end + 1;
+            size_t next = pos_;
+            while (next < bytes_.size() && bytes_[next] == '\r')
+                ++next;
+            if (next < bytes_.size() && bytes_[next] == '\n')
+                pos_ = next + 1;
             else
                 ++pos_;
         }
