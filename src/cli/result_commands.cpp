@@ -274,14 +274,14 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     ResultTable table;
     table.Build(document, selected, options);
-    const std::string bytes = ExportBytes(table, format, texts);
     const int done = read.Incomplete() ? kExitIncomplete : 0;
     WarnIncomplete(err, file, read);
     if (outPath.empty()) {
-        out << bytes;
+        WriteExport(table, format, texts, [&out](std::string_view piece) { out << piece; });
         return done;
     }
-    if (const std::string problem = WriteFileAtomically(outPath, bytes); !problem.empty()) {
+    if (const std::string problem = WriteExportFile(table, format, texts, outPath);
+        !problem.empty()) {
         err << "tessaro-cli export: " << outPath << ": " << problem << "\n";
         return 1;
     }

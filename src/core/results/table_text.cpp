@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/file_io.h"
 #include "core/text/language_texts.h"
 
 namespace tessaro::results {
@@ -121,24 +122,47 @@ std::string_view LineEndText(ExportLineEnd lineEnd) {
     return "\r\n";
 }
 
-std::string ExportBytes(const ResultTable& table, const ExportFormat& format,
-                        const ResultTexts& texts) {
-    if (table.ShownItemCount() == 0) return {};
-    TableTextForm form;
-    form.AddTextRow(texts.Text(LanguageKey("No_3")), texts.Text(LanguageKey("Results_10")));
-    for (std::int32_t row = 1; row < table.RowCount(); ++row) {
-        form.AddGridRow(table.RowLines(row), true, true, table.Options().detail, texts);
-    }
+void WriteExport(const ResultTable& table, const ExportFormat& format, const ResultTexts& texts,
+                 const std::function<void(std::string_view)>& sink) {
+    if (table.ShownItemCount() == 0) return;
     const std::string_view delimiter = DelimiterText(format.delimiter);
     const std::string_view lineEnd = LineEndText(format.lineEnd);
-    std::string bytes;
-    for (std::size_t i = 0; i < form.Total(); ++i) {
-        const auto& cells = form.Row(i);
-        bytes += cells[0];
-        bytes += delimiter;
-        bytes += cells[1];
-        if (i + 1 < form.Total()) bytes += lineEnd;
+    std::string piece;
+    bool first = true;
+    // Every grid row makes text rows of its own, so the form is emptied after each.
+    TableTextForm form;
+    auto flush = [&] {
+        piece.clear();
+        for (std::size_t i = 0; i < form.Total(); ++i) {
+            if (!first) piece += lineEnd;  // no line end after the last row
+            first = false;
+            const auto& cells = form.Row(i);
+            piece += cells[0];
+            piece += delimiter;
+            piece += cells[1];
+        }
+        form.Clear();
+        if (!piece.empty()) sink(piece);
+    };
+    form.AddTextRow(texts.Text(LanguageKey("No_3")), texts.Text(LanguageKey("Results_10")));
+    flush();
+    for (std::int32_t row = 1; row < table.RowCount(); ++row) {
+        form.AddGridRow(table.RowLines(row), true, true, table.Options().detail, texts);
+        flush();
     }
+}
+
+std::string WriteExportFile(const ResultTable& table, const ExportFormat& format,
+                            const ResultTexts& texts, const std::filesystem::path& path) {
+    AtomicFileWriter file(path);
+    WriteExport(table, format, texts, [&file](std::string_view piece) { file.Write(piece); });
+    return file.Commit();
+}
+
+std::string ExportBytes(const ResultTable& table, const ExportFormat& format,
+                        const ResultTexts& texts) {
+    std::string bytes;
+    WriteExport(table, format, texts, [&bytes](std::string_view piece) { bytes += piece; });
     return bytes;
 }
 

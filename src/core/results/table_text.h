@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,7 @@ public:
     void AddTextRow(std::string number, std::string results);
 
     std::size_t Total() const { return rows_.size(); }
+    void Clear() { rows_.clear(); }
     const std::array<std::string, 2>& Row(std::size_t index) const { return rows_[index]; }
 
 private:
@@ -58,6 +61,17 @@ std::string_view LineEndText(ExportLineEnd lineEnd);
 // The bytes of an export file: empty when the table shows no measurement item; otherwise the
 // header row ("No_3", "Results_10") and every grid row, cells joined by the delimiter, rows by
 // the line end, none after the last.
+// The export text piece by piece, row after row, each piece handed to `sink`: the same bytes
+// as ExportBytes without ever holding the whole text, so a whole site's export needs no more
+// memory than one row.
+void WriteExport(const ResultTable& table, const ExportFormat& format, const ResultTexts& texts,
+                 const std::function<void(std::string_view)>& sink);
+
+// Writes the export file row by row through the atomic writer: an empty string on success,
+// otherwise what went wrong (the old file then stays as it was).
+std::string WriteExportFile(const ResultTable& table, const ExportFormat& format,
+                            const ResultTexts& texts, const std::filesystem::path& path);
+
 std::string ExportBytes(const ResultTable& table, const ExportFormat& format,
                         const ResultTexts& texts);
 

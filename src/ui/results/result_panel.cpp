@@ -254,7 +254,7 @@ void ResultPanel::Export(const Inform& inform) {
     const std::filesystem::path target = files.selectedFiles().front().toStdString();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::string problem = WriteFileAtomically(target, ExportText(format));
+    const std::string problem = WriteExportFile(table_, format, texts_, target);
     QApplication::restoreOverrideCursor();
     if (!problem.empty()) inform(FromBytes(target.string() + ": " + problem));
 }
