@@ -13,6 +13,7 @@
 #include "core/storage/document_writer.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
+#include "site_generator.h"
 
 // Live heap bytes and their peak, so that the read's peak memory can be reported.
 namespace {
@@ -60,39 +61,8 @@ namespace {
 
 using namespace item_type;
 
-std::string BuildSiteFile() {
-    StructureDocument document("All items");
-    document.Template().Name = "Object";
-    AddItem(document, kObject, nullptr);
-    int measurements = 0;
-    for (int o = 0; o < 10; ++o) {
-        document.Template().Name = "Object";
-        StructureNode* object = AddItem(document, kObject, document.Root()).item;
-        for (int b = 0; b < 10; ++b) {
-            document.Template().Name = "Block";
-            StructureNode* block = AddItem(document, kBlock, object).item;
-            for (int f = 0; f < 199; ++f) {
-                document.Template().Name = "F";
-                StructureNode* fuse = AddItem(document, kFuse, block).item;
-                for (int m = 0; m < 5 && measurements < 100000; ++m, ++measurements) {
-                    TStructItemData record;
-                    record.Type = kMeasurement;
-                    record.Name = "Z LOOP";
-                    record.ID = document.NextItemId();
-                    record.ResultLines = {"X#PD12.03.2024  10:" + std::to_string(10 + m),
-                                          "X#PN#L1Z LOOP L-PE", "A;0;1;"};
-                    record.FpLines = {"F;12;1;0;230.1;V;0.45;Ohm;512;A;0;B16;0.4;s;",
-                                      "F;12;2;0;229.8;V;0.47;Ohm;489;A;0;B16;0.4;s;"};
-                    document.InsertChild(*fuse, std::move(record));
-                }
-            }
-        }
-    }
-    return SerializeDocument(document);
-}
-
 const std::string& SiteFile() {
-    static const std::string bytes = BuildSiteFile();
+    static const std::string bytes = bench::BuildSiteFile();
     return bytes;
 }
 
