@@ -260,6 +260,17 @@ std::vector<std::string> RecoverAttachmentRenumbering(const fs::path& document,
     return Recover(document, *journal, journal->fingerprint == documentFingerprint);
 }
 
+std::vector<std::string> RecoverAttachmentRenumberingOf(const fs::path& document,
+                                                        std::string_view documentBytes) {
+    if (!Exists(AttachmentJournalOf(document))) {
+        RemoveStaleTemporaryFiles(AttachmentJournalOf(document));
+        return {};
+    }
+    DocumentFingerprint fingerprint;
+    fingerprint.Add(documentBytes);
+    return RecoverAttachmentRenumbering(document, fingerprint.Value());
+}
+
 std::vector<std::string> RecoverAttachmentRenumbering(const fs::path& document) {
     if (!Exists(AttachmentJournalOf(document))) {
         RemoveStaleTemporaryFiles(AttachmentJournalOf(document));

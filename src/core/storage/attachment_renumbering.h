@@ -70,6 +70,10 @@ private:
 // right; nothing when there was no journal.
 std::vector<std::string> RecoverAttachmentRenumbering(const std::filesystem::path& document,
                                                       uint64_t documentFingerprint);
+// The same for the document file's bytes at hand (the fingerprint is taken only when there is
+// a journal).
+std::vector<std::string> RecoverAttachmentRenumberingOf(const std::filesystem::path& document,
+                                                        std::string_view documentBytes);
 // The same, reading the document file for its fingerprint.
 std::vector<std::string> RecoverAttachmentRenumbering(const std::filesystem::path& document);
 

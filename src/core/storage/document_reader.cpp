@@ -1034,9 +1034,7 @@ ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path
     if (!result) return result;
     // A save that died may have left the attachment files half renamed: put them in step with
     // the file that is there now before they are matched to the items.
-    DocumentFingerprint fingerprint;
-    fingerprint.Add(*bytes);
-    result.attachmentIssues = RecoverAttachmentRenumbering(path, fingerprint.Value());
+    result.attachmentIssues = RecoverAttachmentRenumberingOf(path, *bytes);
     document.path = path;
     document.savedOnce = true;
     MarkAttachedItems(document);
