@@ -171,12 +171,12 @@ SendDataEnd SendInstrumentData(LinkSession& session, LinkState& state,
     }
     const std::string& modelText = state.instrument.ModelText;
     std::vector<std::string> blocks;
-    blocks.push_back(DateBlock("MDT\r", data.now));
+    if (data.setClock) blocks.push_back(DateBlock("MDT\r", data.now));
     if (data.modes.factory) {
         blocks.push_back(TextBlock("MWN\r", data.serialNo, data.serialGuard));
         blocks.push_back(TextBlock("MWF\r", WithoutLineFeeds(data.firmData)));
     }
-    blocks.push_back(TextBlock("MWU\r", WithoutLineFeeds(data.userData)));
+    if (data.writeUserData) blocks.push_back(TextBlock("MWU\r", WithoutLineFeeds(data.userData)));
     if (data.modes.calibration) blocks.push_back(DateBlock("MCD\r", data.now));
     SendDataEnd end = SendDataEnd::kSent;
     for (const std::string& block : blocks) {

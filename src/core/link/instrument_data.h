@@ -71,6 +71,9 @@ struct InstrumentDataToSend {
     std::string userData;
     ServiceModes modes;
     uint16_t serialGuard = 0;
+    // The dialog always writes both; a script may leave either alone.
+    bool setClock = true;
+    bool writeUserData = true;
     LocalDateTime now;
 };
 
