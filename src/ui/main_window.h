@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/link/identification.h"
+#include "core/link/instrument_data.h"
 #include "core/link/serial_port.h"
 #include "core/shell/command_state.h"
 #include "core/shell/recent_files.h"
@@ -26,6 +27,7 @@ class TfrmChildForm;
 class TfrmLanguage;
 class TfrmCOM_Port;
 class TfrmTransfering;
+class TfrmInstrData;
 
 // The frame of the program: menus, the toolbar dock and an MDI area with one window per open
 // document. It owns what all documents share (recent files, counters, the chosen model).
@@ -52,6 +54,10 @@ public:
     TfrmChildForm* ActiveDocument() const;
     // Instrument > Download: everything the instrument stored as a new document window.
     void DownloadResults();
+    // Instrument > Send Structure: the active document's tree into the instrument.
+    void SendStructure();
+    // The instrument data dialog, created once at start with the run's service modes.
+    void CreateInstrumentDataDialog(ServiceModes modes, uint16_t serialGuard);
     // A window for a document that an import fills (caption: the prefix and the file name).
     TfrmChildForm* NewImportWindow(const QString& path);
     QList<TfrmChildForm*> Documents() const;
@@ -133,6 +139,7 @@ private:
     LinkState linkState_;
     TfrmTransfering* transferWindow_ = nullptr;
     TfrmCOM_Port* portDialog_ = nullptr;
+    TfrmInstrData* instrDataDialog_ = nullptr;
 
     RecentFileList recentFiles_;
     std::string modelKey_;
