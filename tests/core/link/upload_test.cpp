@@ -8,7 +8,9 @@
 
 #include "core/link/checksum.h"
 #include "core/link/structure_codes.h"
+#include "download_test_support.h"
 #include "scripted_instrument.h"
+#include "simulated_port.h"
 
 namespace tessaro {
 namespace {
@@ -386,6 +388,39 @@ TEST_F(MultiLineUpload, ChildrenOfARefusedItemAreNotSentUnderAnotherParent) {
     EXPECT_EQ(outcome.itemsStored, 1);
     EXPECT_EQ(outcome.itemsRefused, 3);  // the block and both fuses under it
     EXPECT_EQ(WritesStartingWith(port_, "MAS\r").size(), 8u);
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// An older model keeps what it was sent and gives it back to the grouped download.
+TEST(UploadRoundTrip, MultiLineStructureComesBackFromTheDownload) {
+    ManualClock clock;
+    testing::SimulatedPort simulated(
+        clock, "[instrument]\nmodel=VX04\nclass=50\nmodel_text=VX 04\n[faults]\nreply_delay_ms=5\n");
+    RecordingLinkFeedback feedback;
+    LinkSession session(simulated.Port(), clock, feedback);
+    LinkState state;
+    SelectModel(state, "VX04");
+    HouseTree tree;
+    UploadQuestions questions;
+    questions.clearStored = [](int) { return ClearAnswer::kYes; };
+    ASSERT_TRUE(SendStructure(session, state, tree.document, questions).succeeded)
+        << ::testing::PrintToString(feedback.messages);
+
+    const auto folder = std::filesystem::temp_directory_path() / "tessaro_upload_round_trip";
+    std::filesystem::remove_all(folder);
+    DownloadOptions options;
+    options.resultsFolder = folder;
+    options.read.texts = testing::DownloadTexts();
+    StructureDocument back("All");
+    const DownloadOutcome outcome = DownloadResults(session, state, back, options);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(outcome.loaded) << ::testing::PrintToString(feedback.messages);
+    EXPECT_EQ(testing::TreeText(back), "O #1\n  B #2\n    F1 #5\n    F2 #5\n");
 }
 
 }  // namespace
