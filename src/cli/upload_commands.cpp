@@ -55,7 +55,8 @@ std::string Utf8ToWindows1252(std::string_view text) {
                         : length == 3 ? lead & 0x0F
                                       : lead & 0x07;
         for (int k = 1; k < length && i + static_cast<size_t>(k) < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
+            code =
+                (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
         bytes += UnicodeToWindows1252(code);
         i += static_cast<size_t>(length);
     }
@@ -160,13 +161,13 @@ int Send(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 }
 
 nlohmann::json InstrumentJson(const TInstrumentData& data) {
-    return {{"class", ToJsonText(data.InstrClass)},     {"name", ToJsonText(data.InstrName)},
-            {"model", ToJsonText(data.ModelText)},      {"firmware", ToJsonText(data.FwVersion)},
-            {"hardware", ToJsonText(data.HwVersion)},   {"serial", ToJsonText(data.SerialNo)},
-            {"maker_data", ToJsonText(data.FirmData)},  {"user_data", ToJsonText(data.UserData)},
-            {"documentation", ToJsonText(data.DocVersion)},
-            {"calibration", ToJsonText(data.CalDate)},  {"levels", ToJsonText(data.StructLevels)},
-            {"region", ToJsonText(data.RegionCode)}};
+    return {
+        {"class", ToJsonText(data.InstrClass)},         {"name", ToJsonText(data.InstrName)},
+        {"model", ToJsonText(data.ModelText)},          {"firmware", ToJsonText(data.FwVersion)},
+        {"hardware", ToJsonText(data.HwVersion)},       {"serial", ToJsonText(data.SerialNo)},
+        {"maker_data", ToJsonText(data.FirmData)},      {"user_data", ToJsonText(data.UserData)},
+        {"documentation", ToJsonText(data.DocVersion)}, {"calibration", ToJsonText(data.CalDate)},
+        {"levels", ToJsonText(data.StructLevels)},      {"region", ToJsonText(data.RegionCode)}};
 }
 
 constexpr std::string_view kDataUsage =
@@ -184,10 +185,10 @@ int InstrumentData(const std::vector<std::string>& args, std::ostream& out, std:
         } else if (args[i] == "--user-data" && i + 1 < args.size()) {
             userData = args[++i];
         } else {
-            return Fail(err,
-                        "instrument-data: unknown argument '" + args[i] + "'\n" +
-                            std::string(kDataUsage),
-                        2);
+            return Fail(
+                err,
+                "instrument-data: unknown argument '" + args[i] + "'\n" + std::string(kDataUsage),
+                2);
         }
     }
     if (const std::string problem = CheckPortOptions(options); !problem.empty())
@@ -211,11 +212,13 @@ int InstrumentData(const std::vector<std::string>& args, std::ostream& out, std:
             std::string text = Utf8ToWindows1252(*userData);
             // A line break typed as LF travels as CR, as the dialog's memo sends it.
             std::string memo;
-            for (const char c : text) memo += c == '\n' ? std::string("\r") : std::string(1, c);
+            for (const char c : text)
+                memo += c == '\n' ? std::string("\r") : std::string(1, c);
             data.userData = memo;
         }
         const SendDataEnd end = SendInstrumentData(session, state, data);
-        if (end != SendDataEnd::kSent) return Fail(err, "instrument-data: nothing or not all was written");
+        if (end != SendDataEnd::kSent)
+            return Fail(err, "instrument-data: nothing or not all was written");
         result["written"] = {{"clock", setClock}, {"user_data", userData.has_value()}};
         // The instrument needs a moment before it takes the next conversation.
         clock.Sleep(std::chrono::milliseconds(500));

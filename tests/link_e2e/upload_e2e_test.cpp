@@ -60,9 +60,9 @@ TEST_F(UploadOverPty, SentStructureComesBackFromADownload) {
     const fs::path house = folder_ / "house.TSR";
     {
         Simulator source(Scenario("house.ini"));
-        ASSERT_EQ(Cli("download --port " + source.Device() + " --model VX13 -o '" +
-                      house.string() + "'"),
-                  0)
+        ASSERT_EQ(
+            Cli("download --port " + source.Device() + " --model VX13 -o '" + house.string() + "'"),
+            0)
             << ReadText(folder_ / "stderr");
     }
     const fs::path dump = folder_ / "memory.json";
@@ -72,15 +72,15 @@ TEST_F(UploadOverPty, SentStructureComesBackFromADownload) {
     EXPECT_NE(ReadText(folder_ / "stderr").find("--yes"), std::string::npos);
     EXPECT_EQ(ReadText(dump).find("House Miller"), std::string::npos);
 
-    ASSERT_EQ(Cli("send '" + house.string() + "' --port " + target.Device() + " --model VX13 --yes"),
-              0)
+    ASSERT_EQ(
+        Cli("send '" + house.string() + "' --port " + target.Device() + " --model VX13 --yes"), 0)
         << ReadText(folder_ / "stderr");
     EXPECT_NE(ReadText(folder_ / "stdout").find("sent 10 items"), std::string::npos);
     EXPECT_NE(ReadText(dump).find("S2;4;1;2;1;0;8;Main earthing conductor"), std::string::npos);
 
     const fs::path back = folder_ / "back.TSR";
-    ASSERT_EQ(Cli("download --port " + target.Device() + " --model VX13 -o '" + back.string() + "'"),
-              0)
+    ASSERT_EQ(
+        Cli("download --port " + target.Device() + " --model VX13 -o '" + back.string() + "'"), 0)
         << ReadText(folder_ / "stderr");
     const std::vector<std::string> sent = StructureOf(house);
     EXPECT_EQ(sent.size(), 11u);  // the root and ten items

@@ -72,7 +72,8 @@ std::string JsonText(std::string_view text) {
 
 std::string JsonList(const std::vector<std::string>& items) {
     std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i ? ", " : "") + items[i];
     return out + "]";
 }
 
@@ -182,8 +183,9 @@ void SimulatedInstrument::StoreMultiLineItem(Clock::time_point now) {
         Reply("0000\rSER99\r", now);
         return;
     }
-    const std::string parent =
-        uploadLines_[1] == "FFFF" ? "FFFF" : Hex4(std::strtol(uploadLines_[1].c_str(), nullptr, 16));
+    const std::string parent = uploadLines_[1] == "FFFF"
+                                   ? "FFFF"
+                                   : Hex4(std::strtol(uploadLines_[1].c_str(), nullptr, 16));
     std::string previous = "FFFF";
     for (const auto& item : items) {
         if (item[1] == parent) previous = item[0];
@@ -221,7 +223,8 @@ bool SimulatedInstrument::ConsumeTextBlock(Clock::time_point now) {
     input_.erase(0, end + 1);
     const std::string command = std::exchange(textBlock_, {});
     uint16_t sum = 0;
-    for (const char c : text) sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(c));
+    for (const char c : text)
+        sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(c));
     if (command == "MWN") sum ^= scenario_.serialGuard;
     if (sum != check) {
         Reply("SER3\r", now);
@@ -238,7 +241,8 @@ bool SimulatedInstrument::ConsumeTextBlock(Clock::time_point now) {
 std::string SimulatedInstrument::MemoryJson() const {
     const StoredMemory& memory = scenario_.memory;
     std::vector<std::string> names;
-    for (const std::string& line : memory.names) names.push_back(JsonText(line));
+    for (const std::string& line : memory.names)
+        names.push_back(JsonText(line));
     std::vector<std::string> items;
     for (const auto& item : memory.items) {
         items.push_back("{\"number\": " + JsonText(item[0]) + ", \"parent\": " + JsonText(item[1]) +
@@ -246,17 +250,20 @@ std::string SimulatedInstrument::MemoryJson() const {
                         JsonText(item[3]) + ", \"type\": " + JsonText(item[4]) + "}");
     }
     std::vector<std::string> modules;
-    for (const std::string& line : memory.modules) modules.push_back(JsonText(line));
+    for (const std::string& line : memory.modules)
+        modules.push_back(JsonText(line));
     std::string json = "{\n";
     json += "  \"model\": " + JsonText(scenario_.model) + ",\n";
     json += "  \"identification\": {\"class\": " + JsonText(scenario_.instrumentClass) +
-            ", \"name\": " + JsonText(scenario_.name) + ", \"model_text\": " +
-            JsonText(scenario_.modelText) + ", \"firmware\": " + JsonText(scenario_.firmware) +
-            ", \"hardware\": " + JsonText(scenario_.hardware) + ", \"serial\": " +
-            JsonText(scenario_.serial) + ", \"maker_data\": " + JsonText(scenario_.makerData) +
-            ", \"user_data\": " + JsonText(scenario_.userData) + ", \"calibration\": " +
-            JsonText(scenario_.calibration) + ", \"levels\": " + JsonText(scenario_.levels) +
-            "},\n";
+            ", \"name\": " + JsonText(scenario_.name) +
+            ", \"model_text\": " + JsonText(scenario_.modelText) +
+            ", \"firmware\": " + JsonText(scenario_.firmware) +
+            ", \"hardware\": " + JsonText(scenario_.hardware) +
+            ", \"serial\": " + JsonText(scenario_.serial) +
+            ", \"maker_data\": " + JsonText(scenario_.makerData) +
+            ", \"user_data\": " + JsonText(scenario_.userData) +
+            ", \"calibration\": " + JsonText(scenario_.calibration) +
+            ", \"levels\": " + JsonText(scenario_.levels) + "},\n";
     json += "  \"clock\": " + JsonText(clock_) + ",\n";
     json += "  \"structure\": {\"names\": " + JsonList(names) + ", \"items\": " + JsonList(items) +
             "},\n";

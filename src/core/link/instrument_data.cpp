@@ -23,7 +23,8 @@ constexpr size_t kSerialDigits = 8;
 
 uint16_t ByteSum(std::string_view text) {
     uint32_t sum = 0;
-    for (const char c : text) sum += static_cast<unsigned char>(c);
+    for (const char c : text)
+        sum += static_cast<unsigned char>(c);
     return static_cast<uint16_t>(sum & 0xFFFF);
 }
 
@@ -95,8 +96,7 @@ std::string WithoutLineFeeds(std::string_view text) {
 }
 
 bool ReadStatusReply(LinkSession& session, const std::string& modelText) {
-    if (modelText == "VX 19S" || modelText == "VX24S")
-        session.GetClock().Sleep(milliseconds(500));
+    if (modelText == "VX 19S" || modelText == "VX24S") session.GetClock().Sleep(milliseconds(500));
     std::string line;
     if (!session.ReadLine(line, 1.5)) return false;
     if (!line.starts_with("SER")) return true;
@@ -205,9 +205,9 @@ std::optional<std::string> IncrementSerial(const std::string& text) {
 
 std::optional<bool> SendEnabledFor(std::string_view modelKey) {
     static constexpr std::string_view kOn[] = {
-        "AutoFind", "VX04",   "VX06",    "VX10",   "VX11", "VX12",  "VX25",  "VX26", "VX27",
-        "VX28",     "VX13",   "VX07",    "VX08",   "VX09", "VX01",  "VX21",  "VX20", "VX05BT",
-        "VX05HBT",  "VX03SE", "VX32",    "VX19M",  "VX24M", "VX18", "VX17",  "VX16"};
+        "AutoFind", "VX04",   "VX06", "VX10",  "VX11",  "VX12", "VX25", "VX26", "VX27",
+        "VX28",     "VX13",   "VX07", "VX08",  "VX09",  "VX01", "VX21", "VX20", "VX05BT",
+        "VX05HBT",  "VX03SE", "VX32", "VX19M", "VX24M", "VX18", "VX17", "VX16"};
     static constexpr std::string_view kOff[] = {"VX05", "VX05H", "VX31B", "VX02",
                                                 "VX22", "VX14",  "VX15"};
     if (std::find(std::begin(kOn), std::end(kOn), modelKey) != std::end(kOn)) return true;

@@ -17,7 +17,9 @@ constexpr int kTimeOutsInARow = 4;
 constexpr int kMismatchesAllowed = 5;
 constexpr int kStatusLinesExamined = 5;
 
-bool IsPvKey(const std::string& key) { return key == "VX07" || key == "VX08"; }
+bool IsPvKey(const std::string& key) {
+    return key == "VX07" || key == "VX08";
+}
 
 // Lines up to the status line; at most five are examined and a sixth is read and ignored.
 bool ReadUpToStatus(LinkSession& session) {
@@ -85,8 +87,8 @@ std::string ModuleLine(const TPV_Modul& module) {
     std::string line = "M;";
     for (const std::string* field :
          {&module.Name, &module.Pmax, static_cast<const std::string*>(nullptr), &module.NOCT,
-          &module.Umpp, &module.Impp, &module.Isc, &module.Uoc, &alpha, &module.Beta,
-          &module.Gamma, &module.Rs}) {
+          &module.Umpp, &module.Impp, &module.Isc, &module.Uoc, &alpha, &module.Beta, &module.Gamma,
+          &module.Rs}) {
         line += field ? *field : std::string("12");
         line += ";";
     }

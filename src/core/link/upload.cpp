@@ -20,7 +20,9 @@ bool IsMeasurement(const StructureNode& node) {
     return node.data.Type == 23 || node.data.Type == 24;
 }
 
-bool IsSent(const StructureNode& node) { return !node.IsRoot() && !IsMeasurement(node); }
+bool IsSent(const StructureNode& node) {
+    return !node.IsRoot() && !IsMeasurement(node);
+}
 
 ItemAddress StoredAddress(const TStructItemData& data) {
     const TItemSettings* settings = data.SettingsData.get();
@@ -111,7 +113,8 @@ ItemAddresses NumberItems(const StructureNode& root) {
         const auto parent = addresses.find(node.Parent());
         ItemAddress address = parent == addresses.end() ? ItemAddress{} : parent->second;
         address[static_cast<size_t>(level - 1)] = number;
-        for (size_t deeper = static_cast<size_t>(level); deeper < 4; ++deeper) address[deeper] = 0;
+        for (size_t deeper = static_cast<size_t>(level); deeper < 4; ++deeper)
+            address[deeper] = 0;
         addresses[&node] = address;
     });
     return addresses;
@@ -133,7 +136,8 @@ std::string CheckUploadLimits(const StructureNode& root, const ItemAddresses& ad
     if (!problem.empty()) return problem;
     for (const auto& [node, address] : addresses) {
         for (const int number : address) {
-            if (number > kMaxChildren) return "Maximum 199 Childs of any structure Item is allowed!";
+            if (number > kMaxChildren)
+                return "Maximum 199 Childs of any structure Item is allowed!";
         }
     }
     return {};
@@ -170,7 +174,8 @@ std::string MultiLineItem(const std::string& parentNumber, const TStructItemData
     std::string name = NameForItemLine(item.Name, false, changed);
     if (name.size() > kMultiLineNameCut) name.resize(std::min(name.size(), kMultiLineNameKept));
     std::string typeLine = Hex(static_cast<uint32_t>(item.Type));
-    for (const uint8_t measure : item.Measures) typeLine += Hex(measure);
+    for (const uint8_t measure : item.Measures)
+        typeLine += Hex(measure);
     return "MAS\rFFF0\r" + parentNumber + "\rFFF0\r" + name + "\r" + typeLine + "\r";
 }
 

@@ -12,8 +12,8 @@
 
 #include "core/link/download_tree.h"
 #include "core/link/identification.h"
-#include "core/link/model_table.h"
 #include "core/link/link_session.h"
+#include "core/link/model_table.h"
 #include "core/structure/structure_document.h"
 
 namespace tessaro {
@@ -55,8 +55,8 @@ std::string CheckUploadLimits(const StructureNode& root, const ItemAddresses& ad
 // four-level instruments, ended by CR. The name has ";" and line breaks replaced.
 std::string OneLineItem(const ItemAddress& address, int type, const std::string& name,
                         bool fourLevels);
-// The six lines of an item of an older model ("MAS\r" first); `parentNumber` is the hexadecimal number
-// the instrument gave the parent, "FFFF" for the root.
+// The six lines of an item of an older model ("MAS\r" first); `parentNumber` is the hexadecimal
+// number the instrument gave the parent, "FFFF" for the root.
 std::string MultiLineItem(const std::string& parentNumber, const TStructItemData& item);
 
 // A name as it can travel inside an item line; `changed` tells whether it had to change.

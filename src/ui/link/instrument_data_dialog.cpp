@@ -21,12 +21,13 @@ namespace {
 constexpr int kSerialLength = 8;
 constexpr int kBlockLength = 37;
 
-const char* const kInstrumentLabels[] = {"Name:      ", "Model:     ", "FW ver.:   ",
-                                         "HW ver.:   ", "Doc. ver.: ", "Cal. date: "};
+const char* const kInstrumentLabels[] = {
+    "Name:      ", "Model:     ", "FW ver.:   ", "HW ver.:   ", "Doc. ver.: ", "Cal. date: "};
 
 QString DefaultInstrumentText() {
     QStringList lines;
-    for (const char* label : kInstrumentLabels) lines << QString::fromLatin1(label);
+    for (const char* label : kInstrumentLabels)
+        lines << QString::fromLatin1(label);
     return lines.join('\n');
 }
 
@@ -76,7 +77,8 @@ TfrmInstrData::TfrmInstrData(AppContext& context, SerialPort& port, LinkState& l
     labCalDate_->setVisible(modes_.calibration);
     edtCalDate_->setVisible(modes_.calibration);
     if (modes_.calibration)
-        edtCalDate_->setText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        edtCalDate_->setText(
+            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
     labFirmData_ = new QLabel(this);
     memFirmData_ = new QPlainTextEdit(this);
     memFirmData_->setObjectName("memFirmData");
@@ -155,8 +157,8 @@ void TfrmInstrData::showEvent(QShowEvent* event) {
 }
 
 void TfrmInstrData::ShowInstrumentData(const TInstrumentData& shown) {
-    const std::string* values[] = {&shown.InstrName,  &shown.ModelText,  &shown.FwVersion,
-                                   &shown.HwVersion,  &shown.DocVersion, &shown.CalDate};
+    const std::string* values[] = {&shown.InstrName, &shown.ModelText,  &shown.FwVersion,
+                                   &shown.HwVersion, &shown.DocVersion, &shown.CalDate};
     QStringList lines;
     for (size_t i = 0; i < std::size(values); ++i)
         lines << QString::fromLatin1(kInstrumentLabels[i]) + FromBytes(*values[i]);

@@ -26,9 +26,8 @@ class TfrmInstrData : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmInstrData(AppContext& context, SerialPort& port, LinkState& link,
-                  TfrmTransfering& transfer, ServiceModes modes, uint16_t serialGuard,
-                  QWidget* parent = nullptr);
+    TfrmInstrData(AppContext& context, SerialPort& port, LinkState& link, TfrmTransfering& transfer,
+                  ServiceModes modes, uint16_t serialGuard, QWidget* parent = nullptr);
 
     void ShowInstrumentData(const TInstrumentData& shown);
     void ClearInstrumentView();

@@ -18,10 +18,13 @@ TEST(InstrumentDataBlocks, DateAndTextBlocks) {
     const LocalDateTime when{2026, 12, 13, 14, 5, 9};
     EXPECT_EQ(DateBlock("MDT\r", when), "MDT\r7EA\r0C\r0D\r0E\r05\r09\r");
     // Two typed lines "AB" and "C": the memo's CR LF travels as CR.
-    EXPECT_EQ(TextBlock("MWU\r", WithoutLineFeeds("AB\r\nC")),
-              std::string("MWU\r\xD3\x00" "AB\rC\x00", 11));
+    EXPECT_EQ(TextBlock("MWU\r", WithoutLineFeeds("AB\r\nC")), std::string("MWU\r\xD3\x00"
+                                                                           "AB\rC\x00",
+                                                                           11));
     // The serial number's sum is combined with the guard value.
-    EXPECT_EQ(TextBlock("MWN\r", "12", uint16_t{0x1200}), std::string("MWN\r\x63\x12" "12\x00", 9));
+    EXPECT_EQ(TextBlock("MWN\r", "12", uint16_t{0x1200}), std::string("MWN\r\x63\x12"
+                                                                      "12\x00",
+                                                                      9));
     // Only bits 0 to 15 of the sum travel.
     const std::string large(300, '\xFF');
     const std::string block = TextBlock("MWF\r", large);
@@ -31,11 +34,14 @@ TEST(InstrumentDataBlocks, DateAndTextBlocks) {
 
 TEST(InstrumentDataBlocks, IncrementKeepsLeadingZeros) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
-        {"00000099", "00000100"}, {"00000000", "00000001"}, {"12345678", "12345679"},
-        {"0", "1"},               {"0099", "00100"},        {"99999999", std::nullopt},
-        {"", std::nullopt},       {"12a", std::nullopt},    {"09999999", "10000000"},
+        {"00000099", "00000100"}, {"00000000", "00000001"},
+        {"12345678", "12345679"}, {"0", "1"},
+        {"0099", "00100"},        {"99999999", std::nullopt},
+        {"", std::nullopt},       {"12a", std::nullopt},
+        {"09999999", "10000000"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(IncrementSerial(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(IncrementSerial(text), expected) << text;
 }
 
 TEST(ServiceModes, WordsComeFromTheSettings) {
@@ -110,8 +116,9 @@ TEST_F(InstrumentDataTest, SendWritesWhatTheServiceModesAllow) {
     Instrument("VX13", "VX 13BT");
     EXPECT_EQ(SendInstrumentData(session_, state_, Data(false, false)), SendDataEnd::kSent);
     EXPECT_EQ(blocks_, (std::vector<std::string>{"MDT", "MWU"}));
-    EXPECT_TRUE(port_.written.find(std::string("MWU\r\xD3\x00" "AB\rC\x00", 11)) !=
-                std::string::npos);
+    EXPECT_TRUE(port_.written.find(std::string("MWU\r\xD3\x00"
+                                               "AB\rC\x00",
+                                               11)) != std::string::npos);
     blocks_.clear();
     EXPECT_EQ(SendInstrumentData(session_, state_, Data(true, true)), SendDataEnd::kSent);
     EXPECT_EQ(blocks_, (std::vector<std::string>{"MDT", "MWN", "MWF", "MWU", "MCD"}));
@@ -202,11 +209,11 @@ TEST(PvModuleLine, FieldsAndAlpha) {
     EXPECT_EQ(ModuleLine(Module("Sun 250")),
               "M;Sun 250;250;12;42.0;30.5;8.2;8.9;37.1;0.004500;-0.13;-0.440;0.50;");
     const std::pair<std::string, std::optional<std::string>> alphas[] = {
-        {"4.5", "0.004500"}, {"12.345", "0.012345"}, {"4,5", "0.004500"},
-        {"-2", "-0.002000"}, {"300", "0.300000"},     {"abc", std::nullopt},
-        {"", std::nullopt},  {"1.2.3", std::nullopt},
+        {"4.5", "0.004500"}, {"12.345", "0.012345"}, {"4,5", "0.004500"}, {"-2", "-0.002000"},
+        {"300", "0.300000"}, {"abc", std::nullopt},  {"", std::nullopt},  {"1.2.3", std::nullopt},
     };
-    for (const auto& [text, expected] : alphas) EXPECT_EQ(AlphaForInstrument(text), expected) << text;
+    for (const auto& [text, expected] : alphas)
+        EXPECT_EQ(AlphaForInstrument(text), expected) << text;
 }
 
 class PvTransferTest : public InstrumentDataTest {
@@ -307,7 +314,8 @@ TEST_F(PvTransferTest, ReceiveRefusesAnotherInstrument) {
 TEST_F(PvTransferTest, SendStopsWhenTheMemoryIsFull) {
     PvInstrument("0;");
     std::vector<TPV_Modul> modules;
-    for (int i = 1; i <= 8; ++i) modules.push_back(Module("M" + std::to_string(i)));
+    for (int i = 1; i <= 8; ++i)
+        modules.push_back(Module("M" + std::to_string(i)));
     EXPECT_EQ(SendModuleList(session_, state_, modules), ModuleTransferEnd::kDone);
     EXPECT_EQ(stored_.size(), 5u);
     EXPECT_EQ(blocks_[0], "MCP\r");

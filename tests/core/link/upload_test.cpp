@@ -60,7 +60,8 @@ TEST(StructureCodes, TableWorksBothWays) {
     EXPECT_EQ(StructureCodeOf(5), "5");
     EXPECT_EQ(StructureCodeOf(31), "4");
     EXPECT_EQ(StructureCodeOf(42), "7");
-    for (const int noCode : {22, 32, 35, 23}) EXPECT_EQ(StructureCodeOf(noCode), "") << noCode;
+    for (const int noCode : {22, 32, 35, 23})
+        EXPECT_EQ(StructureCodeOf(noCode), "") << noCode;
     for (const int type : {1, 2, 3, 6, 14, 17, 30, 33, 41, 42})
         EXPECT_EQ(TypeOfStructureCode(std::stoi(StructureCodeOf(type))), type) << type;
     EXPECT_EQ(TypeOfStructureCode(99), 22);
@@ -119,7 +120,8 @@ TEST(UploadLimits, LevelsAndChildren) {
     StructureDocument wide("All");
     StructureNode& wideRoot = wide.CreateRoot(Item(0, "All", 0));
     StructureNode& object = wide.InsertChild(wideRoot, Item(1, "O", 1));
-    for (int i = 0; i < 199; ++i) wide.InsertChild(object, Item(2, "B", 2 + i));
+    for (int i = 0; i < 199; ++i)
+        wide.InsertChild(object, Item(2, "B", 2 + i));
     EXPECT_EQ(CheckUploadLimits(wideRoot, NumberItems(wideRoot), ""), "");
     wide.InsertChild(object, Item(2, "B", 500));
     EXPECT_EQ(CheckUploadLimits(wideRoot, NumberItems(wideRoot), ""),
@@ -229,14 +231,15 @@ TEST_F(SendStructureTest, MemoryFullStopsAndSaysHowManyWereStored) {
     EXPECT_EQ(outcome.itemsStored, 2);
     EXPECT_EQ(WritesStartingWith(port_, "MAS;").size(), 3u);
     EXPECT_TRUE(Contains(port_.writes, "-\r"));
-    EXPECT_EQ(feedback_.messages, (std::vector<std::string>{"msgMemoryFull_35",
-                                                            "msgStrucNotSendSucces",
-                                                            "msgItemsStored_70 2 / 4"}));
+    EXPECT_EQ(feedback_.messages,
+              (std::vector<std::string>{"msgMemoryFull_35", "msgStrucNotSendSucces",
+                                        "msgItemsStored_70 2 / 4"}));
 }
 
 TEST_F(SendStructureTest, RefusedItemIsRepeatedSixTimesThenTheRestGoesOn) {
     HouseTree tree;
-    auto instrument = OneLine("", [](int item) { return item >= 2 && item <= 8 ? "SER4\r" : "SER\r"; });
+    auto instrument =
+        OneLine("", [](int item) { return item >= 2 && item <= 8 ? "SER4\r" : "SER\r"; });
     const UploadOutcome outcome = Send(tree.document);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.itemsRefused, 1);
@@ -244,8 +247,8 @@ TEST_F(SendStructureTest, RefusedItemIsRepeatedSixTimesThenTheRestGoesOn) {
     EXPECT_EQ(WritesStartingWith(port_, "MAS;1;1;0;3;B\r").size(), 7u);
     EXPECT_TRUE(Contains(port_.writes, "MAS;1;1;2;5;F2\r"));
     EXPECT_FALSE(Contains(port_.writes, "-\r"));
-    EXPECT_EQ(feedback_.messages, (std::vector<std::string>{"msgStrucNotSendSucces",
-                                                            "msgItemsStored_70 3 / 4"}));
+    EXPECT_EQ(feedback_.messages,
+              (std::vector<std::string>{"msgStrucNotSendSucces", "msgItemsStored_70 3 / 4"}));
 }
 
 TEST_F(SendStructureTest, SilenceWhileSendingIsACommunicationFailure) {
@@ -400,7 +403,8 @@ namespace {
 TEST(UploadRoundTrip, MultiLineStructureComesBackFromTheDownload) {
     ManualClock clock;
     testing::SimulatedPort simulated(
-        clock, "[instrument]\nmodel=VX04\nclass=50\nmodel_text=VX 04\n[faults]\nreply_delay_ms=5\n");
+        clock,
+        "[instrument]\nmodel=VX04\nclass=50\nmodel_text=VX 04\n[faults]\nreply_delay_ms=5\n");
     RecordingLinkFeedback feedback;
     LinkSession session(simulated.Port(), clock, feedback);
     LinkState state;
