@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -56,6 +57,9 @@ public:
     void DownloadResults();
     // Instrument > Send Structure: the active document's tree into the instrument.
     void SendStructure();
+    // Runs one link operation on the program's port, clock and progress window, e.g. the PV
+    // module window's transfers (ReceiveModules, SendModuleList).
+    void RunLinkOperation(const std::function<void(LinkSession&, LinkState&)>& operation);
     // The instrument data dialog, created once at start with the run's service modes.
     void CreateInstrumentDataDialog(ServiceModes modes, uint16_t serialGuard);
     // A window for a document that an import fills (caption: the prefix and the file name).

@@ -1,4 +1,5 @@
-// Instrument > Send Structure: the active document's tree into the instrument.
+// Instrument > Send Structure: the active document's tree into the instrument; and the frame
+// every other link operation of a window runs in.
 
 #include <QApplication>
 
@@ -41,6 +42,15 @@ void TfrmMainForm::SendStructure() {
     transferWindow_->SetSession(nullptr);
     transferWindow_->CloseProgress();
     UpdateCommandState();
+}
+
+void TfrmMainForm::RunLinkOperation(
+    const std::function<void(LinkSession&, LinkState&)>& operation) {
+    LinkSession session(*serialPort_, *context_.clock, *transferWindow_);
+    transferWindow_->SetSession(&session);
+    operation(session, linkState_);
+    transferWindow_->SetSession(nullptr);
+    transferWindow_->CloseProgress();
 }
 
 }  // namespace tessaro::ui
