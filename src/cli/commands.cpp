@@ -5,7 +5,8 @@ namespace tessaro::cli {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = [] {
         std::vector<Command> all;
-        for (auto group : {DocumentCommands(), ResultCommands(), LinkCommands(), DownloadCommands()}) {
+        for (auto group : {DocumentCommands(), ResultCommands(), LinkCommands(), DownloadCommands(),
+                           UploadCommands()}) {
             all.insert(all.end(), group.begin(), group.end());
         }
         return all;

@@ -2,6 +2,7 @@
 #include <QMessageBox>
 
 #include "core/common/variant.h"
+#include "core/link/instrument_data.h"
 #include "core/shell/start_arguments.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
@@ -28,11 +29,15 @@ int main(int argc, char* argv[]) {
     tessaro::ui::TfrmMainForm mainWindow(*context, messages);
     messages.SetParent(&mainWindow);
     if (!mainWindow.StartUp()) return 0;
-    mainWindow.show();
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments().mid(1)) {
         arguments.push_back(argument.toLocal8Bit().toStdString());
     }
-    mainWindow.FinishStartUp(QString::fromLocal8Bit(tessaro::StartDocumentArgument(arguments)));
+    const auto service = tessaro::ServiceSettings::From(*context->settings);
+    mainWindow.CreateInstrumentDataDialog(tessaro::ServiceModesOf(arguments, service),
+                                          service.serialGuard);
+    mainWindow.show();
+    mainWindow.FinishStartUp(QString::fromLocal8Bit(tessaro::StartDocumentArgument(
+        arguments, {service.factoryWord, service.calibrationWord})));
     return QApplication::exec();
 }

@@ -20,6 +20,7 @@
 #include "ui/document_window.h"
 #include "ui/icons.h"
 #include "ui/link/com_port_dialog.h"
+#include "ui/link/instrument_data_dialog.h"
 #include "ui/link/transfer_window.h"
 #include "platform/serial/serial_port_factory.h"
 #include "ui/message_service.h"
@@ -58,6 +59,9 @@ TfrmMainForm::TfrmMainForm(AppContext& context, MessageService& messages, QWidge
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         RefreshAddCommands();
         UpdateCommandState();
+        TfrmChildForm* active = ActiveDocument();
+        if (instrDataDialog_ && active)
+            instrDataDialog_->ShowInstrumentData(active->Document().instrumentData);
     });
     resize(1200, 780);
 }
@@ -220,6 +224,7 @@ void TfrmMainForm::DocumentClosed(TfrmChildForm* document) {
     --openDocumentCount_;
     // The window is still in the MDI area until its close event returns.
     closingDocument_ = document;
+    if (instrDataDialog_) instrDataDialog_->ClearInstrumentView();
     UpdateCommandState();
     RefreshAddCommands();
     closingDocument_ = nullptr;
@@ -266,6 +271,20 @@ void TfrmMainForm::ShowHelp() {
                               context_.Text("msgCanNotOpen_35") + FromBytes(path.string()) + "\r" +
                                   context_.Text("msgErrorCode_35") + FromBytes(error));
     }
+}
+
+}  // namespace tessaro::ui
+
+namespace tessaro::ui {
+
+void TfrmMainForm::CreateInstrumentDataDialog(ServiceModes modes, uint16_t serialGuard) {
+    instrDataDialog_ = new TfrmInstrData(context_, *serialPort_, linkState_, *transferWindow_,
+                                         modes, serialGuard, this);
+    connect(Action("mmInstrData"), &QAction::triggered, this, [this] {
+        instrDataDialog_->ApplyTexts();
+        instrDataDialog_->exec();
+        UpdateCommandState();
+    });
 }
 
 }  // namespace tessaro::ui

@@ -2,10 +2,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "core/link/identification.h"
+#include "core/link/instrument_data.h"
 #include "core/link/serial_port.h"
 #include "core/shell/command_state.h"
 #include "core/shell/recent_files.h"
@@ -26,6 +28,7 @@ class TfrmChildForm;
 class TfrmLanguage;
 class TfrmCOM_Port;
 class TfrmTransfering;
+class TfrmInstrData;
 
 // The frame of the program: menus, the toolbar dock and an MDI area with one window per open
 // document. It owns what all documents share (recent files, counters, the chosen model).
@@ -52,6 +55,13 @@ public:
     TfrmChildForm* ActiveDocument() const;
     // Instrument > Download: everything the instrument stored as a new document window.
     void DownloadResults();
+    // Instrument > Send Structure: the active document's tree into the instrument.
+    void SendStructure();
+    // Runs one link operation on the program's port, clock and progress window, e.g. the PV
+    // module window's transfers (ReceiveModules, SendModuleList).
+    void RunLinkOperation(const std::function<void(LinkSession&, LinkState&)>& operation);
+    // The instrument data dialog, created once at start with the run's service modes.
+    void CreateInstrumentDataDialog(ServiceModes modes, uint16_t serialGuard);
     // A window for a document that an import fills (caption: the prefix and the file name).
     TfrmChildForm* NewImportWindow(const QString& path);
     QList<TfrmChildForm*> Documents() const;
@@ -133,6 +143,7 @@ private:
     LinkState linkState_;
     TfrmTransfering* transferWindow_ = nullptr;
     TfrmCOM_Port* portDialog_ = nullptr;
+    TfrmInstrData* instrDataDialog_ = nullptr;
 
     RecentFileList recentFiles_;
     std::string modelKey_;

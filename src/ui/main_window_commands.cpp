@@ -205,6 +205,8 @@ void TfrmMainForm::BuildCommands() {
     });
     connect(Action("mmInstrDwnLoad"), &QAction::triggered, this, [this] { DownloadResults(); });
     connect(Action("tbnDownload"), &QAction::triggered, this, [this] { DownloadResults(); });
+    connect(Action("mmInstrSendStr"), &QAction::triggered, this, [this] { SendStructure(); });
+    connect(Action("tbnSend"), &QAction::triggered, this, [this] { SendStructure(); });
     connect(Action("mmStructName"), &QAction::triggered, this, [this] { ShowStructureNames(); });
     connect(Action("mmStructInstallation"), &QAction::triggered, this,
             [this] { ShowInstallationNames(); });

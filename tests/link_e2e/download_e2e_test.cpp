@@ -13,50 +13,14 @@
 #include <sstream>
 #include <string>
 
+#include "pty_simulator.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class Simulator {
-public:
-    explicit Simulator(const std::string& arguments) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl("/bin/sh", "sh", "-c",
-                  (std::string("exec ") + VXSIM_PATH + " " + arguments).c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            device_ += c;
-        close(out[0]);
-    }
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Device() const { return device_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string device_;
-};
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using e2e::ReadText;
+using e2e::Simulator;
 
 class DownloadOverPty : public ::testing::Test {
 protected:

@@ -4,7 +4,10 @@
 //   vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent] [--garbage]
 //         [--bad-check] [--delay MS] [--throttle [BAUD]] [--bad-check-record N]
 //         [--ser2-record N] [--noise-record N] [--drop-record N] [--fault-times N]
-//         [--silent-after N]
+//         [--silent-after N] [--dump FILE]
+//
+// --dump keeps FILE up to date with the instrument's memory as JSON (identification fields,
+// clock, structure, PV modules): what a program wrote into it can be compared with what it sent.
 //
 // --throttle paces the replies at 10 bits per byte of the rate the program set on the line
 // (or of BAUD), as a real serial cable does.
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -40,7 +44,7 @@ int Usage() {
         << "usage: vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent]\n"
            "             [--garbage] [--bad-check] [--delay MS] [--throttle [BAUD]]\n"
            "             [--bad-check-record N] [--ser2-record N] [--noise-record N]\n"
-           "             [--drop-record N] [--fault-times N] [--silent-after N]\n";
+           "             [--drop-record N] [--fault-times N] [--silent-after N] [--dump FILE]\n";
     return 2;
 }
 
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
     bool throttle = false;
     int throttleBaud = 0;
     std::vector<std::pair<std::string, int>> recordFaults;
+    std::string dump;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -84,6 +89,8 @@ int main(int argc, char** argv) {
             ini = *loaded;
         } else if (arg == "--model") {
             model = next();
+        } else if (arg == "--dump") {
+            dump = next();
         } else if (arg == "--link") {
             link = next();
         } else if (arg == "--busy") {
@@ -155,6 +162,17 @@ int main(int argc, char** argv) {
     std::cout << (link.empty() ? device : link) << std::endl;
 
     vxsim::SimulatedInstrument instrument(scenario);
+    const auto writeDump = [&]() {
+        if (dump.empty()) return;
+        const std::string temporary = dump + ".tmp";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << instrument.MemoryJson();
+        }
+        std::error_code ignored;
+        std::filesystem::rename(temporary, dump, ignored);
+    };
+    writeDump();
     char buffer[4096];
     std::string unsent;
     auto lastSend = vxsim::SimulatedInstrument::Clock::now();
@@ -167,6 +185,7 @@ int main(int argc, char** argv) {
             const ssize_t got = read(master, buffer, sizeof buffer);
             if (got > 0)
                 instrument.Receive(std::string_view(buffer, static_cast<size_t>(got)), now);
+            if (instrument.TakeMemoryChanged()) writeDump();
         }
         // While no program holds the device open the terminal reports a hang-up at once;
         // wait instead of spinning.

@@ -48,6 +48,9 @@ Scenario Scenario::FromIni(const tessaro::IniDocument& ini) {
     s.userData = Field(ini, "user_data", s.userData);
     s.calibration = Field(ini, "calibration", s.calibration);
     s.levels = Field(ini, "levels", s.levels);
+    s.serialGuard = static_cast<uint16_t>(
+        std::atoi(Field(ini, "serial_guard", std::to_string(s.serialGuard)).c_str()));
+    s.structureCapacity = std::atoi(Field(ini, "structure_capacity", "0").c_str());
     s.busyLines = Number(ini, "busy_lines", s.busyLines);
     s.replyDelayMs = Number(ini, "reply_delay_ms", s.replyDelayMs);
     s.silent = Number(ini, "silent", 0) != 0;
@@ -102,7 +105,13 @@ void SimulatedInstrument::Receive(std::string_view bytes, Clock::time_point now)
     input_ += bytes;
     switch (family_) {
         case Family::kA:
-            for (size_t end; (end = input_.find('\r')) != std::string::npos;) {
+            while (true) {
+                if (!textBlock_.empty()) {
+                    if (!ConsumeTextBlock(now)) break;
+                    continue;
+                }
+                const size_t end = input_.find('\r');
+                if (end == std::string::npos) break;
                 const std::string line = input_.substr(0, end);
                 input_.erase(0, end + 1);
                 HandleFamilyA(line, now);
@@ -158,6 +167,7 @@ void SimulatedInstrument::HandleFamilyA(const std::string& line, Clock::time_poi
         Reply(block + "SER\r", now);
         return;
     }
+    if (HandleFamilyAUpload(line, now)) return;
     if (HandleFamilyADownload(line, now)) return;
     // A command this instrument does not know: an error status, with a check suffix.
     const std::string status = "SER5";

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/text/ini_document.h"
 #include "stored_memory.h"
@@ -24,6 +27,8 @@ namespace vxsim {
 //   user_data=
 //   calibration=2026-01-15
 //   levels=4
+//   serial_guard=23100    ; the guard value of the serial number block ("MWN")
+//   structure_capacity=0  ; items the structure memory takes ("SER99" beyond); 0: no limit
 //   [faults]
 //   busy_lines=2          ; "%" lines before each family-A answer
 //   reply_delay_ms=20     ; before every answer
@@ -50,6 +55,8 @@ struct Scenario {
     std::string userData;
     std::string calibration = "2026-01-15";
     std::string levels = "4";
+    uint16_t serialGuard = 0x5A3C;
+    int structureCapacity = 0;
     int busyLines = 0;
     int replyDelayMs = 20;
     bool silent = false;
@@ -82,6 +89,10 @@ public:
     // Every scheduled reply with its due time, for a harness that keeps its own time.
     std::deque<std::pair<Clock::time_point, std::string>> TakeScheduled();
     bool InRemoteMode() const { return remote_; }
+    // Everything the instrument keeps (identification, clock, structure, PV modules) as JSON.
+    std::string MemoryJson() const;
+    // Whether the memory changed since the last call.
+    bool TakeMemoryChanged() { return std::exchange(memoryChanged_, false); }
 
 private:
     void HandleFamilyA(const std::string& line, Clock::time_point now);
@@ -100,6 +111,14 @@ private:
     enum class Fault { kNone, kBadCheck, kSer2, kNoise, kDrop, kSilent };
     Fault FaultFor(int n);
     std::string WithCheck(const std::string& line, bool corrupt = false) const;
+    // Structure upload, clock and text blocks, PV modules.
+    bool HandleFamilyAUpload(const std::string& line, Clock::time_point now);
+    void StoreOneLineItem(const std::string& line, Clock::time_point now);
+    void StoreMultiLineItem(Clock::time_point now);
+    void StoreDate(const std::string& dateCommand, Clock::time_point now);
+    // A text block ("MWN", "MWF", "MWU") once all of it arrived; false while it is incomplete.
+    bool ConsumeTextBlock(Clock::time_point now);
+    bool StructureFull() const;
 
     Scenario scenario_;
     Family family_;
@@ -115,6 +134,13 @@ private:
     enum class Transfer { kNone, kItems, kGroups } transfer_ = Transfer::kNone;
     size_t nextByteRecord_ = 0;
     bool pendingRecordRequest_ = false;  // family C: "R" waits for its argument byte
+    // The lines a multi-line command still waits for, and those it has.
+    std::string upload_;
+    size_t uploadLinesExpected_ = 0;
+    std::vector<std::string> uploadLines_;
+    std::string textBlock_;  // the text block command whose bytes are arriving
+    std::string clock_;      // the instrument clock as last set
+    bool memoryChanged_ = false;
 };
 
 }  // namespace vxsim

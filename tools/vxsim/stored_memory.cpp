@@ -78,6 +78,8 @@ StoredMemory StoredMemory::FromIni(const tessaro::IniDocument& ini) {
         }
         memory.byteRecords.push_back(std::move(record));
     });
+    ForEachNumbered(ini, "modules",
+                    [&](int, const std::string& value) { memory.modules.push_back(Trim(value)); });
     return memory;
 }
 

@@ -21,6 +21,8 @@ namespace vxsim {
 //   [byte_records]  ; families B and C: bytes as two hex digits or "text", blank-separated
 //   1=00 01 00 02 00 03 1C "R" 00 05 "0.45" 00
 //   1.graph=0.1;2.5 / 0.2;2.6   ; insulation testers: graph lines, " / " between lines
+//   [modules]       ; PV testers: the stored module lines ("M;" and the twelve fields)
+//   1=M;Sun 250;250;12;42.0;30.5;8.2;8.9;37.1;0.004500;-0.13;-0.440;0.50;
 //
 // Check suffixes are added by the instrument where its dialect sends them; the scenario
 // holds the bare lines.
@@ -38,6 +40,7 @@ struct StoredMemory {
         std::string graph;  // empty: no graph
     };
     std::vector<ByteRecord> byteRecords;
+    std::vector<std::string> modules;
 
     static StoredMemory FromIni(const tessaro::IniDocument& ini);
 };

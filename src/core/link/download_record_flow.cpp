@@ -8,6 +8,7 @@
 #include "core/link/download_flows.h"
 #include "core/link/model_table.h"
 #include "core/link/result_line_rules.h"
+#include "core/link/structure_codes.h"
 #include "core/text/language_texts.h"
 
 namespace tessaro::download {
@@ -341,7 +342,7 @@ bool ReadNames(FlowContext& context, int protocolFamily, DownloadTree& tree) {
                 code = WholeNumber(FieldAt(cut, 6)).value_or(-1);
                 name = std::string(FieldAt(cut, 7));
             }
-            tree.SetName(address, ItemTypeOfStructureCode(code), code, std::move(name));
+            tree.SetName(address, TypeOfStructureCode(code), code, std::move(name));
             break;
         }
         session.Feedback().SetMainBar(static_cast<int>(100.0 / *count * k));

@@ -28,19 +28,6 @@ int LevelOf(const ItemAddress& address) {
     return 0;
 }
 
-int ItemTypeOfStructureCode(int code) {
-    static constexpr std::pair<int, int> kCodes[] = {
-        {1, 1},   {3, 2},   {24, 3},  {25, 4},  {5, 5},   {23, 6},  {26, 7},
-        {27, 8},  {28, 9},  {29, 10}, {30, 11}, {31, 12}, {32, 13}, {22, 14},
-        {19, 15}, {20, 16}, {21, 17}, {2, 30},  {4, 31},  {6, 33},  {8, 34},
-        {9, 36},  {10, 37}, {11, 38}, {12, 39}, {13, 40}, {14, 41}, {7, 42},
-    };
-    for (const auto& [structureCode, type] : kCodes) {
-        if (structureCode == code) return type;
-    }
-    return 22;
-}
-
 DownloadNode* DownloadTree::FindMutable(const ItemAddress& address) {
     for (DownloadNode& node : nodes_) {
         if (node.address == address) return &node;

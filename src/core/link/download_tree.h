@@ -67,9 +67,6 @@ private:
     std::vector<DownloadNode> nodes_;
 };
 
-// The item type of an instrument structure code; 22 for a code the table does not know.
-int ItemTypeOfStructureCode(int code);
-
 // The text of one item block of the temporary document.
 struct ItemBlock {
     int id = 0;

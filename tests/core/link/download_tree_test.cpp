@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/link/structure_codes.h"
+
 namespace tessaro {
 namespace {
 
@@ -66,11 +68,11 @@ TEST(DownloadTree, AFourLevelNodeWithoutParentBecomesAConnection) {
 }
 
 TEST(DownloadTree, StructureCodesBecomeItemTypes) {
-    EXPECT_EQ(ItemTypeOfStructureCode(1), 1);
-    EXPECT_EQ(ItemTypeOfStructureCode(4), 31);
-    EXPECT_EQ(ItemTypeOfStructureCode(7), 42);
-    EXPECT_EQ(ItemTypeOfStructureCode(22), 14);
-    EXPECT_EQ(ItemTypeOfStructureCode(99), 22);
+    EXPECT_EQ(TypeOfStructureCode(1), 1);
+    EXPECT_EQ(TypeOfStructureCode(4), 31);
+    EXPECT_EQ(TypeOfStructureCode(7), 42);
+    EXPECT_EQ(TypeOfStructureCode(22), 14);
+    EXPECT_EQ(TypeOfStructureCode(99), 22);
 }
 
 }  // namespace

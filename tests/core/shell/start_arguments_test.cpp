@@ -21,9 +21,12 @@ TEST(StartDocumentArgument, OpensTheFirstArgumentUnlessItIsAServiceWord) {
         {{"/x/a.TSR", "wintopax"}, "/x/a.TSR"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StartDocumentArgument(c.arguments), c.expected)
+        EXPECT_EQ(StartDocumentArgument(c.arguments, {"paxdorvilumet", "wintopax"}), c.expected)
             << (c.arguments.empty() ? std::string("(none)") : c.arguments.front());
     }
+    // Words changed in the settings: the old ones open as documents, an emptied one never hides.
+    EXPECT_EQ(StartDocumentArgument({"wintopax"}, {"other", ""}), "wintopax");
+    EXPECT_EQ(StartDocumentArgument({"other"}, {"other", ""}), "");
 }
 
 }  // namespace

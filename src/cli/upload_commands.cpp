@@ -1,0 +1,248 @@
+// tessaro-cli send and instrument-data: Send Structure and the instrument data dialog of the
+// desktop program from the command line.
+
+#include <iostream>
+
+#include "cli/cli_command.h"
+#include "cli/cli_support.h"
+#include "core/common/clock.h"
+#include "core/common/code_page.h"
+#include "core/common/variant.h"
+#include "core/link/instrument_data.h"
+#include "core/link/model_table.h"
+#include "core/link/upload.h"
+#include "platform/serial/posix_serial_port.h"
+#include "platform/serial/serial_port_list.h"
+
+namespace tessaro::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+int Fail(std::ostream& err, const std::string& message, int code = 1) {
+    err << "tessaro-cli: " << message << "\n";
+    return code;
+}
+
+// Step texts and the progress on stderr.
+class ProgressFeedback : public CliLinkFeedback {
+public:
+    ProgressFeedback(std::ostream& err, const SerialPort& port)
+        : CliLinkFeedback(err, port), err_(err) {}
+    void ShowProgress(std::string_view stepKey, bool, bool) override {
+        err_ << "tessaro-cli: " << ToUtf8(CliTexts().TextOf(stepKey)) << "\n";
+        shown_ = -1;
+    }
+    void SetMainBar(int percent) override {
+        if (percent <= shown_ || (percent < shown_ + 10 && percent != 100)) return;
+        shown_ = percent;
+        err_ << "tessaro-cli: " << percent << "%\n";
+    }
+
+private:
+    std::ostream& err_;
+    int shown_ = -1;
+};
+
+// Command-line text is UTF-8; the instrument takes Windows-1252 bytes.
+std::string Utf8ToWindows1252(std::string_view text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 4;
+        char32_t code = length == 1   ? lead
+                        : length == 2 ? lead & 0x1F
+                        : length == 3 ? lead & 0x0F
+                                      : lead & 0x07;
+        for (int k = 1; k < length && i + static_cast<size_t>(k) < text.size(); ++k)
+            code =
+                (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
+        bytes += UnicodeToWindows1252(code);
+        i += static_cast<size_t>(length);
+    }
+    return bytes;
+}
+
+struct PortOptions {
+    std::string port;
+    int baud = 115200;
+    std::string model = variant::kForcedModelKey;
+};
+
+// Reads --port, --baud and --model; false with the message when one is wrong.
+bool PortOption(const std::vector<std::string>& args, size_t& i, PortOptions& options) {
+    const auto value = [&]() { return i + 1 < args.size() ? args[++i] : std::string(); };
+    if (args[i] == "--port") {
+        options.port = value();
+    } else if (args[i] == "--baud") {
+        options.baud = std::atoi(value().c_str());
+    } else if (args[i] == "--model") {
+        options.model = value();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string CheckPortOptions(const PortOptions& options) {
+    if (options.port.empty()) return "--port is missing";
+    if (options.baud <= 0) return "--baud needs a positive number";
+    if (!ModelByKey(options.model)) return "unknown model '" + options.model + "'";
+    return {};
+}
+
+constexpr std::string_view kSendUsage =
+    "usage: tessaro-cli send FILE.TSR --port DEVICE|COMn [--baud N] [--model KEY|AutoFind] [--yes]";
+
+int Send(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PortOptions options;
+    std::string file;
+    bool yes = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (PortOption(args, i, options)) continue;
+        if (args[i] == "--yes") {
+            yes = true;
+        } else if (!args[i].starts_with("--") && file.empty()) {
+            file = args[i];
+        } else {
+            return Fail(err, "send: unknown argument '" + args[i] + "'\n" + std::string(kSendUsage),
+                        2);
+        }
+    }
+    if (file.empty()) return Fail(err, std::string(kSendUsage), 2);
+    if (const std::string problem = CheckPortOptions(options); !problem.empty())
+        return Fail(err, "send: " + problem + "\n" + std::string(kSendUsage), 2);
+    if (!fs::exists(file)) return Fail(err, file + ": the file does not exist");
+    StructureDocument document(CliTexts().TextOf("AllItems_15"));
+    const ReadResult read = ReadDocument(document, file, CliReadOptions());
+    if (!read) return Fail(err, file + ": unreadable document: " + read.error);
+    // Part of a tree in the instrument is worse than none: the user would measure into it.
+    if (read.Incomplete()) {
+        WarnIncomplete(err, file, read);
+        return Fail(err, file + ": the document was read only in part; nothing is sent");
+    }
+
+    platform::PosixSerialPort serial;
+    serial.Configure(platform::ResolvePortDevice(options.port), options.baud);
+    SteadyClock clock;
+    ProgressFeedback feedback(err, serial);
+    LinkSession session(serial, clock, feedback);
+    LinkState state;
+    state.variantName = variant::kProductTitle;
+    SelectModel(state, options.model);
+    bool refused = false;
+    UploadQuestions questions;
+    questions.confirmSend = [&]() {
+        if (!yes) refused = true;
+        return yes;
+    };
+    questions.clearStored = [&](int stored) {
+        err << "tessaro-cli: the instrument holds " << stored << " items; "
+            << (yes ? "they are cleared first\n" : "nothing is sent without --yes\n");
+        if (!yes) refused = true;
+        return yes ? ClearAnswer::kYes : ClearAnswer::kCancel;
+    };
+    const UploadOutcome outcome = SendStructure(session, state, document, questions);
+    if (refused)
+        return Fail(err,
+                    "send: the instrument's structure memory would be cleared; give --yes to "
+                    "allow it",
+                    2);
+    if (!outcome.succeeded) {
+        if (outcome.key.empty()) return Fail(err, "send: no instrument answered");
+        if (outcome.started)
+            return Fail(err, "send: incomplete, " + std::to_string(outcome.itemsStored) + " of " +
+                                 std::to_string(outcome.itemsToSend) +
+                                 " items are stored in the instrument");
+        return Fail(err, "send: nothing was sent");
+    }
+    out << "sent " << outcome.itemsStored << " items to " << outcome.key << "\n";
+    return 0;
+}
+
+nlohmann::json InstrumentJson(const TInstrumentData& data) {
+    return {
+        {"class", ToJsonText(data.InstrClass)},         {"name", ToJsonText(data.InstrName)},
+        {"model", ToJsonText(data.ModelText)},          {"firmware", ToJsonText(data.FwVersion)},
+        {"hardware", ToJsonText(data.HwVersion)},       {"serial", ToJsonText(data.SerialNo)},
+        {"maker_data", ToJsonText(data.FirmData)},      {"user_data", ToJsonText(data.UserData)},
+        {"documentation", ToJsonText(data.DocVersion)}, {"calibration", ToJsonText(data.CalDate)},
+        {"levels", ToJsonText(data.StructLevels)},      {"region", ToJsonText(data.RegionCode)}};
+}
+
+constexpr std::string_view kDataUsage =
+    "usage: tessaro-cli instrument-data --port DEVICE|COMn [--baud N] [--model KEY|AutoFind] "
+    "[--set-clock] [--user-data TEXT]";
+
+int InstrumentData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PortOptions options;
+    bool setClock = false;
+    std::optional<std::string> userData;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (PortOption(args, i, options)) continue;
+        if (args[i] == "--set-clock") {
+            setClock = true;
+        } else if (args[i] == "--user-data" && i + 1 < args.size()) {
+            userData = args[++i];
+        } else {
+            return Fail(
+                err,
+                "instrument-data: unknown argument '" + args[i] + "'\n" + std::string(kDataUsage),
+                2);
+        }
+    }
+    if (const std::string problem = CheckPortOptions(options); !problem.empty())
+        return Fail(err, "instrument-data: " + problem + "\n" + std::string(kDataUsage), 2);
+
+    platform::PosixSerialPort serial;
+    serial.Configure(platform::ResolvePortDevice(options.port), options.baud);
+    SteadyClock clock;
+    CliLinkFeedback feedback(err, serial);
+    LinkSession session(serial, clock, feedback);
+    LinkState state;
+    state.variantName = variant::kProductTitle;
+    SelectModel(state, options.model);
+    nlohmann::json result;
+    if (setClock || userData) {
+        InstrumentDataToSend data;
+        data.now = LocalDateTime::Now();
+        data.setClock = setClock;
+        data.writeUserData = userData.has_value();
+        if (userData) {
+            std::string text = Utf8ToWindows1252(*userData);
+            // A line break typed as LF travels as CR, as the dialog's memo sends it.
+            std::string memo;
+            for (const char c : text)
+                memo += c == '\n' ? std::string("\r") : std::string(1, c);
+            data.userData = memo;
+        }
+        const SendDataEnd end = SendInstrumentData(session, state, data);
+        if (end != SendDataEnd::kSent)
+            return Fail(err, "instrument-data: nothing or not all was written");
+        result["written"] = {{"clock", setClock}, {"user_data", userData.has_value()}};
+        // The instrument needs a moment before it takes the next conversation.
+        clock.Sleep(std::chrono::milliseconds(500));
+    }
+    if (!ReceiveInstrumentData(session, state))
+        return Fail(err, "instrument-data: no instrument data were received");
+    result["key"] = state.selectedKey;
+    result["instrument"] = InstrumentJson(state.instrument);
+    out << result.dump(2) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Command> UploadCommands() {
+    return {
+        {"send", "FILE.TSR --port DEVICE|COMn [--baud N] [--model KEY|AutoFind] [--yes]",
+         "sends the document's structure to the instrument (--yes: its memory may be cleared)",
+         Send},
+        {"instrument-data",
+         "--port DEVICE|COMn [--baud N] [--model KEY|AutoFind] [--set-clock] [--user-data TEXT]",
+         "writes the clock and user data when asked, then prints the instrument's data as JSON",
+         InstrumentData},
+    };
+}
+
+}  // namespace tessaro::cli
