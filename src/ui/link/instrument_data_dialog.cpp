@@ -12,6 +12,7 @@
 
 #include "core/link/link_session.h"
 #include "ui/app_context.h"
+#include "ui/link/link_log_file.h"
 #include "ui/link/transfer_window.h"
 #include "ui/text_codec.h"
 
@@ -189,7 +190,8 @@ void TfrmInstrData::Receive() {
     memFirmData_->clear();
     memUserData_->clear();
     edtCalDate_->clear();
-    LinkSession session(port_, *context_.clock, transfer_);
+    LinkLogFile log(context_, port_, "InstrumentData", link_.selectedKey);
+    LinkSession session(log.Port(), *context_.clock, transfer_);
     transfer_.SetSession(&session);
     const bool received = ReceiveInstrumentData(session, link_);
     transfer_.SetSession(nullptr);
@@ -212,7 +214,8 @@ void TfrmInstrData::Send() {
     toSend.modes = modes_;
     toSend.serialGuard = serialGuard_;
     toSend.now = LocalDateTime::Now();
-    LinkSession session(port_, *context_.clock, transfer_);
+    LinkLogFile log(context_, port_, "InstrumentData", link_.selectedKey);
+    LinkSession session(log.Port(), *context_.clock, transfer_);
     transfer_.SetSession(&session);
     SendInstrumentData(session, link_, toSend);
     transfer_.SetSession(nullptr);

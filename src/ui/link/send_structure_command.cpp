@@ -6,6 +6,7 @@
 #include "core/link/upload.h"
 #include "ui/app_context.h"
 #include "ui/document_window.h"
+#include "ui/link/link_log_file.h"
 #include "ui/link/transfer_window.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
@@ -18,7 +19,8 @@ void TfrmMainForm::SendStructure() {
     if (!document) return;
     Action("tbnDownload")->setEnabled(false);
     Action("tbnSend")->setEnabled(false);
-    LinkSession session(*serialPort_, *context_.clock, *transferWindow_);
+    LinkLogFile log(context_, *serialPort_, "Send", linkState_.selectedKey);
+    LinkSession session(log.Port(), *context_.clock, *transferWindow_);
     transferWindow_->SetSession(&session);
 
     const QString caption = context_.Text("mbcWarning_20");
@@ -46,7 +48,8 @@ void TfrmMainForm::SendStructure() {
 
 void TfrmMainForm::RunLinkOperation(
     const std::function<void(LinkSession&, LinkState&)>& operation) {
-    LinkSession session(*serialPort_, *context_.clock, *transferWindow_);
+    LinkLogFile log(context_, *serialPort_, "Link", linkState_.selectedKey);
+    LinkSession session(log.Port(), *context_.clock, *transferWindow_);
     transferWindow_->SetSession(&session);
     operation(session, linkState_);
     transferWindow_->SetSession(nullptr);
