@@ -25,6 +25,7 @@ const std::vector<Command>& Commands();
 std::vector<Command> DocumentCommands();  // show, save-as, import, unpack
 std::vector<Command> ResultCommands();    // decode, export
 std::vector<Command> LinkCommands();      // ports, identify
+std::vector<Command> ReportCommands();    // report
 
 // Runs the command line; returns the process exit code.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

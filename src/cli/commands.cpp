@@ -5,7 +5,7 @@ namespace tessaro::cli {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = [] {
         std::vector<Command> all;
-        for (auto group : {DocumentCommands(), ResultCommands(), LinkCommands()}) {
+        for (auto group : {DocumentCommands(), ResultCommands(), LinkCommands(), ReportCommands()}) {
             all.insert(all.end(), group.begin(), group.end());
         }
         return all;
