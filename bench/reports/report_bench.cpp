@@ -83,7 +83,7 @@ BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond);
 
 // A light report of about 100 pages written to a PDF file.
 void BM_HundredPagePdf(benchmark::State& state) {
-    static LargeDocument large(1700);
+    static LargeDocument large(900);
     ui::ReportRenderer renderer(large.texts);
     renderer.SetTable(&large.table);
     const QString path = QDir::temp().filePath("tessaro-bench-report.pdf");

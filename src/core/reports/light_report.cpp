@@ -155,7 +155,8 @@ void LightReport::AddColumnHeader(Page& page, int top) const {
     font.bold = true;
     const int h = metrics_.LineHeight(TableFont());
     const int y = top + Round(h / 6.0);
-    page.boxes.push_back(TextBox{{margin_, y, numberWidth_, h}, Text("No_3"), font});
+    page.boxes.push_back(
+        TextBox{{margin_, y, numberWidth_, h}, Text("No_3"), font, Align::Centre});
     const int resultsLeft = margin_ + numberWidth_ + 4 * letterWidth_;
     page.boxes.push_back(TextBox{{resultsLeft, y, margin_ + bandWidth_ - resultsLeft, h},
                                  Text("Results_10"),

@@ -40,12 +40,13 @@ TreeRow RowOf(const StructureNode& node, const TextLookup* texts) {
     return row;
 }
 
-// A tree item of the document tree is visible when every item above it is expanded.
-bool IsVisible(const StructureNode& node) {
+// A branch item inside a branch that is printed already (a sub-board in a board) was printed
+// with it.
+bool InsidePrintedBranch(const StructureNode& node) {
     for (const StructureNode* up = node.Parent(); up != nullptr; up = up->Parent()) {
-        if (!up->expanded) return false;
+        if (IsBranchType(up->data.Type)) return true;
     }
-    return true;
+    return false;
 }
 
 // The item and everything under it, measurement items left out.
@@ -167,7 +168,7 @@ StructurePrint::StructurePrint(const StructureDocument& document, const ReportMe
     };
     std::vector<Branch> branches;
     ForEachInSubtree(*document.Root(), [&](const StructureNode& node) {
-        if (!IsBranchType(node.data.Type) || !IsVisible(node)) return;
+        if (!IsBranchType(node.data.Type) || InsidePrintedBranch(node)) return;
         Branch branch;
         std::vector<TreeRow> path;
         for (const StructureNode* up = node.Parent(); up != nullptr && !up->IsRoot();

@@ -58,7 +58,9 @@ TfrmHeader::TfrmHeader(AppContext& context, MessageService& messages, QWidget* p
     for (int side = 0; side < 2; ++side) {
         auto* column = new QVBoxLayout;
         column->addWidget(
-            new QLabel(context_.Text(side == 0 ? "qrlOperator_30" : "qrlTestSite_30"), this));
+            new QLabel(context_.Text(side == 0 ? LanguageKey("qrlOperator_30")
+                                               : LanguageKey("qrlTestSite_30")),
+                       this));
         for (int line = 0; line < 3; ++line) {
             QLineEdit* box = boxes_[static_cast<std::size_t>(side * 3 + line)];
             QFont font = box->font();
@@ -76,7 +78,9 @@ TfrmHeader::TfrmHeader(AppContext& context, MessageService& messages, QWidget* p
     auto* instrument = new QGroupBox(Framed(context_.Text("qrlInstrumentsData_30")), this);
     auto* instrumentForm = new QFormLayout(instrument);
     const char* instrumentNames[4] = {"edtType", "edtCode", "edtSerNo", "edtProducer"};
-    const char* instrumentKeys[4] = {"qrlType_8", "qrlModel_8", "qrlSerNo_12", "qrlProducer_12"};
+    const std::string_view instrumentKeys[4] = {LanguageKey("qrlType_8"), LanguageKey("qrlModel_8"),
+                                                LanguageKey("qrlSerNo_12"),
+                                                LanguageKey("qrlProducer_12")};
     for (std::size_t i = 0; i < instrument_.size(); ++i) {
         instrument_[i] = new QLineEdit(this);
         instrument_[i]->setObjectName(instrumentNames[i]);

@@ -23,12 +23,12 @@ namespace tessaro::ui {
 namespace {
 
 struct ZoomChoice {
-    const char* key;  // language key, or null for a percentage
+    std::string_view key;  // language key, or empty for a percentage
     double zoom;
 };
 constexpr ZoomChoice kZoomChoices[] = {
-    {"PrevPageWidth_20", -1}, {"PrevWholePage_20", 0}, {nullptr, 0.5}, {nullptr, 0.75},
-    {nullptr, 1.0},           {nullptr, 1.5},          {nullptr, 2.0}};
+    {LanguageKey("PrevPageWidth_20"), -1}, {LanguageKey("PrevWholePage_20"), 0}, {{}, 0.5},
+    {{}, 0.75}, {{}, 1.0}, {{}, 1.5}, {{}, 2.0}};
 
 }  // namespace
 
@@ -73,7 +73,7 @@ ReportPreview::ReportPreview(AppContext& context, MessageService& messages,
     zoomBox_ = new QComboBox(this);
     zoomBox_->setObjectName("cbZoom");
     for (const ZoomChoice& choice : kZoomChoices) {
-        zoomBox_->addItem(choice.key ? context_.Text(choice.key)
+        zoomBox_->addItem(!choice.key.empty() ? context_.Text(choice.key)
                                      : QString("%1 %").arg(qRound(choice.zoom * 100)),
                           choice.zoom);
     }

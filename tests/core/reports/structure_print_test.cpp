@@ -74,12 +74,20 @@ TEST(StructurePrint, NoBranchItemsGivesAnEmptyPrint) {
     EXPECT_EQ(StructurePrint(document, metrics, Texts()).PageCount(), 0);
 }
 
-TEST(StructurePrint, CollapsedBranchesAreNotVisibleAndDoNotPrint) {
+TEST(StructurePrint, ABoardInsideABoardPrintsOnceWithItsBoard) {
     StructureDocument document;
     FillSiteDocument(document, 2);
-    document.Root()->Child(0).expanded = false;
+    StructureNode& board = document.Root()->Child(0).Child(0);
+    TStructItemData sub;
+    sub.Type = item_type::kBlock;
+    sub.ID = 1000;
+    sub.Name = "Sub-board";
+    document.InsertChild(board, sub);
     const FixedMetrics metrics;
-    EXPECT_EQ(StructurePrint(document, metrics, Texts()).PageCount(), 0);
+    const StructurePrint print(document, metrics, Texts());
+    ASSERT_EQ(print.PageCount(), 1);
+    EXPECT_EQ(Names(print.PageColumn(0).rows),
+              (std::vector<std::string>{"Board", "F1", "F2", "Sub-board"}));
 }
 
 TEST(TwoColumnStructure, RecordsTheFirstItemOfEveryPage) {
