@@ -62,8 +62,12 @@ LightReport::LightReport(const results::ResultTable& table, LightReportContent c
     heights_.columnHeader = Round(1.33 * metrics_.LineHeight(tableFont));
     heights_.footer = 2 * (metrics_.LineHeight(PageNumberFont()) + kGap);
 
-    for (std::int32_t row = 1; row < table_.RowCount(); ++row)
+    // A measurement's group row (its path and number) stays with the row of its results.
+    std::vector<bool> keepWithNext;
+    for (std::int32_t row = 1; row < table_.RowCount(); ++row) {
         blockHeights_.push_back(metrics_.TableRowHeight(table_.SpaceOf(row)));
+        keepWithNext.push_back(table_.IsGroupRow(row));
+    }
     rowBlocks_ = blockHeights_.size();
 
     std::string commentText;
@@ -82,7 +86,8 @@ LightReport::LightReport(const results::ResultTable& table, LightReportContent c
 
     const int fixed = margin_ + heights_.pageHeader + heights_.columnHeader;
     const int bottom = blank_.height - margin_ - heights_.footer;
-    pageStarts_ = FlowBlocks(blockHeights_, bottom - fixed - heights_.title, bottom - fixed);
+    pageStarts_ = FlowBlocks(blockHeights_, bottom - fixed - heights_.title, bottom - fixed,
+                             keepWithNext);
 }
 
 std::int32_t LightReport::FirstRowOfPage(int index) const {

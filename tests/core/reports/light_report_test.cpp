@@ -79,6 +79,10 @@ TEST(LightReport, EveryRowPrintsOnceWholeAndInsideTheBodyOfItsPage) {
             EXPECT_EQ(row->box.height, metrics.TableRowHeight(built.table.SpaceOf(row->row)));
             ++expected;
         }
+        const std::vector<const TableRowBox*> rows = RowsOf(page);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_FALSE(built.table.IsGroupRow(rows.back()->row))
+            << "a group row ends page " << p + 1 << " without its results";
         // Title, column captions, footer and page number on every page; the title block on
         // page 1 only.
         EXPECT_TRUE(HasText(page, "<qrlPageHeader_50>"));
