@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -79,6 +80,23 @@ TEST_F(ReportUiTest, PreviewShowsPagesNavigatesAndSavesThePdf) {
     EXPECT_FALSE(preview.SavePdf(QString::fromStdString((home_ / "no" / "x.pdf").string())));
     ASSERT_FALSE(messages_.shown.empty());
     EXPECT_TRUE(messages_.shown.back().text.contains("x.pdf"));
+}
+
+TEST_F(ReportUiTest, MenuCommandsOpenTheirWindowsOnTheActiveDocument) {
+    ASSERT_NE(OpenFixture(), nullptr);
+    for (const char* action : {"mmFilePreview", "mmFilePrintStructure", "tbnLightReportPreview",
+                               "tbnStructPrintPreview", "mmFileHeadSetUp"}) {
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        Trigger(action);
+        EXPECT_EQ(opened, QString(action) == "mmFileHeadSetUp" ? "frmHeader" : "ReportPreview")
+            << action;
+    }
 }
 
 TEST_F(ReportUiTest, HeaderDialogRefusesTooManyOrTooWideCommentLinesAndLongFooters) {
