@@ -32,7 +32,8 @@ struct LargeDocument {
         root.ID = 0;
         StructureNode& top = document.CreateRoot(root);
         int id = 1;
-        auto add = [&](StructureNode& parent, std::int32_t type, std::string name) -> StructureNode& {
+        auto add = [&](StructureNode& parent, std::int32_t type,
+                       std::string name) -> StructureNode& {
             TStructItemData data;
             data.ID = id++;
             data.Type = type;

@@ -28,10 +28,9 @@ QApplication& ReportApplication() {
     static char name[] = "tessaro-cli";
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app =
-        qobject_cast<QApplication*>(QCoreApplication::instance())
-            ? qobject_cast<QApplication*>(QCoreApplication::instance())
-            : new QApplication(argc, argv);
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
     return *app;
 }
 
@@ -122,8 +121,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
         renderer.SetTable(&table);
         const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
         auto report = std::make_unique<reports::LightReport>(
-            table, reports::ContentOf(document, ui::ToBytes(date)),
-            renderer.Metrics(), TextLookupOf(language));
+            table, reports::ContentOf(document, ui::ToBytes(date)), renderer.Metrics(),
+            TextLookupOf(language));
         if (const std::string_view key = report->Lengths().MessageKey(); !key.empty())
             err << "tessaro-cli: warning: " << ToUtf8(language.TextOf(key)) << "\n";
         pages = std::move(report);
@@ -138,9 +137,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
                "board)\n";
         return 1;
     }
-    const QString error =
-        ui::WritePdf(QString::fromLocal8Bit(outPath.c_str()), *pages, renderer,
-                     QString::fromLocal8Bit(file.c_str()));
+    const QString error = ui::WritePdf(QString::fromLocal8Bit(outPath.c_str()), *pages, renderer,
+                                       QString::fromLocal8Bit(file.c_str()));
     if (!error.isEmpty()) {
         err << "tessaro-cli report: " << outPath << ": " << error.toStdString() << "\n";
         return 1;

@@ -126,13 +126,17 @@ TEST_F(ReportCommand, BadInputGivesAClearMessageAndWritesNothing) {
     } cases[] = {
         {{"report", kFixture.string(), "-o", pdf.string()}, 2, "--light or --structure"},
         {{"report", kFixture.string(), "--light"}, 2, "-o"},
-        {{"report", kFixture.string(), "--light", "--detail", "all", "-o", pdf.string()}, 2,
+        {{"report", kFixture.string(), "--light", "--detail", "all", "-o", pdf.string()},
+         2,
          "full, medium or low"},
-        {{"report", (dir_ / "missing.tsr").string(), "--light", "-o", pdf.string()}, 1,
+        {{"report", (dir_ / "missing.tsr").string(), "--light", "-o", pdf.string()},
+         1,
          "missing.tsr"},
-        {{"report", kFixture.string(), "--light", "--item", "99999", "-o", pdf.string()}, 1,
+        {{"report", kFixture.string(), "--light", "--item", "99999", "-o", pdf.string()},
+         1,
          "no item with ID 99999"},
-        {{"report", kFixture.string(), "--light", "-o", (dir_ / "no" / "dir.pdf").string()}, 1,
+        {{"report", kFixture.string(), "--light", "-o", (dir_ / "no" / "dir.pdf").string()},
+         1,
          "dir.pdf"},
     };
     for (const auto& c : cases) {

@@ -138,10 +138,14 @@ TEST_F(ReportUiTest, HeaderDialogStoresIntoTheDocumentAndCancelRestoresIt) {
     dialog.Box(0)->setText(QString::fromUtf8("Elektro Schr\u00f6der"));
     dialog.Comments()->setPlainText("Neu");
     dialog.Confirm();
-    EXPECT_EQ(document->Document().printHeader.OperatorLine1, "Elektro Schr\xf6" "der");
+    EXPECT_EQ(document->Document().printHeader.OperatorLine1,
+              "Elektro Schr\xf6"
+              "der");
     EXPECT_EQ(document->Document().reportComments, std::vector<std::string>{"Neu"});
     EXPECT_TRUE(document->Document().modified);
-    EXPECT_EQ(context_->settings->ReadString("Operator1"), "Elektro Schr\xf6" "der");
+    EXPECT_EQ(context_->settings->ReadString("Operator1"),
+              "Elektro Schr\xf6"
+              "der");
 
     // Without a document the dialog shows the last confirmed texts and no instrument.
     dialog.Load(nullptr);
@@ -167,8 +171,8 @@ TEST_F(ReportUiTest, AnUnreadableLogoGivesAMessageAndNoPicture) {
     std::filesystem::create_directories(home_);
     { std::ofstream(bad) << "not a picture"; }
     EXPECT_FALSE(LoadLogo(QString::fromStdString(bad.string()), *context_, messages_));
-    EXPECT_FALSE(LoadLogo(QString::fromStdString((home_ / "missing.bmp").string()), *context_,
-                          messages_));
+    EXPECT_FALSE(
+        LoadLogo(QString::fromStdString((home_ / "missing.bmp").string()), *context_, messages_));
     ASSERT_EQ(messages_.shown.size(), 2u);
     EXPECT_TRUE(messages_.shown[1].text.contains("missing.bmp"));
 

@@ -14,9 +14,13 @@ bool Within(int width, int bandWidth, double share) {
 
 }  // namespace
 
-FontSpec FooterFont() { return FontSpec{FontFamily::Sans, 13, false, false, false}; }
+FontSpec FooterFont() {
+    return FontSpec{FontFamily::Sans, 13, false, false, false};
+}
 
-FontSpec CommentHeadingFont() { return FontSpec{FontFamily::Sans, 13, true, true, true}; }
+FontSpec CommentHeadingFont() {
+    return FontSpec{FontFamily::Sans, 13, true, true, true};
+}
 
 bool FooterFits(std::string_view footer, int bandWidth, double share,
                 const ReportMetrics& metrics) {

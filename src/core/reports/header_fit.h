@@ -22,8 +22,7 @@ inline constexpr double kPrintShare = 0.90;
 FontSpec FooterFont();
 FontSpec CommentHeadingFont();
 
-bool FooterFits(std::string_view footer, int bandWidth, double share,
-                const ReportMetrics& metrics);
+bool FooterFits(std::string_view footer, int bandWidth, double share, const ReportMetrics& metrics);
 bool CommentLineFits(std::string_view line, int bandWidth, double share,
                      const ReportMetrics& metrics);
 

@@ -13,16 +13,34 @@ namespace {
 constexpr int kIndent = 8;  // left edge of the title block inside the band
 constexpr int kGap = 4;
 
-int Round(double value) { return static_cast<int>(std::nearbyint(value)); }
+int Round(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
-FontSpec TitleFont() { return {FontFamily::Sans, 16, true, true, false}; }
-FontSpec HeadingFont() { return {FontFamily::Sans, 13, true, true, true}; }
-FontSpec LabelFont() { return {FontFamily::Sans, 13, false, true, true}; }
-FontSpec ValueFont() { return {FontFamily::Sans, 13, false, false, false}; }
-FontSpec FirstLineFont() { return {FontFamily::Sans, 16, true, false, false}; }
-FontSpec SecondLineFont() { return {FontFamily::Sans, 13, true, false, false}; }
-FontSpec CommentFont() { return {FontFamily::Sans, 12, false, false, false}; }
-FontSpec PageNumberFont() { return {FontFamily::Sans, 13, false, false, false}; }
+FontSpec TitleFont() {
+    return {FontFamily::Sans, 16, true, true, false};
+}
+FontSpec HeadingFont() {
+    return {FontFamily::Sans, 13, true, true, true};
+}
+FontSpec LabelFont() {
+    return {FontFamily::Sans, 13, false, true, true};
+}
+FontSpec ValueFont() {
+    return {FontFamily::Sans, 13, false, false, false};
+}
+FontSpec FirstLineFont() {
+    return {FontFamily::Sans, 16, true, false, false};
+}
+FontSpec SecondLineFont() {
+    return {FontFamily::Sans, 13, true, false, false};
+}
+FontSpec CommentFont() {
+    return {FontFamily::Sans, 12, false, false, false};
+}
+FontSpec PageNumberFont() {
+    return {FontFamily::Sans, 13, false, false, false};
+}
 
 // Instrument texts may hold carriage returns (the maker's address): they print as lines.
 std::string WithLineFeeds(std::string text) {
@@ -32,7 +50,9 @@ std::string WithLineFeeds(std::string text) {
 
 }  // namespace
 
-FontSpec TableFont() { return {FontFamily::Mono, 13, false, false, false}; }
+FontSpec TableFont() {
+    return {FontFamily::Mono, 13, false, false, false};
+}
 
 LightReport::LightReport(const results::ResultTable& table, LightReportContent content,
                          const ReportMetrics& metrics, TextLookup texts)
@@ -86,8 +106,8 @@ LightReport::LightReport(const results::ResultTable& table, LightReportContent c
 
     const int fixed = margin_ + heights_.pageHeader + heights_.columnHeader;
     const int bottom = blank_.height - margin_ - heights_.footer;
-    pageStarts_ = FlowBlocks(blockHeights_, bottom - fixed - heights_.title, bottom - fixed,
-                             keepWithNext);
+    pageStarts_ =
+        FlowBlocks(blockHeights_, bottom - fixed - heights_.title, bottom - fixed, keepWithNext);
 }
 
 std::int32_t LightReport::FirstRowOfPage(int index) const {
@@ -117,7 +137,11 @@ void LightReport::AddTitle(Page& page, int top) const {
         const int lines =
             wrap ? static_cast<int>(WrapText(value, font, width, metrics_).size()) : 1;
         page.boxes.push_back(TextBox{{x, y, width, lines * metrics_.LineHeight(font)},
-                                     std::move(value), font, Align::Left, kBlack, wrap});
+                                     std::move(value),
+                                     font,
+                                     Align::Left,
+                                     kBlack,
+                                     wrap});
     };
     int y = top + kGap;
     text(left, y, half, Text("qrlOperator_30"), HeadingFont(), false);
@@ -160,12 +184,10 @@ void LightReport::AddColumnHeader(Page& page, int top) const {
     font.bold = true;
     const int h = metrics_.LineHeight(TableFont());
     const int y = top + Round(h / 6.0);
-    page.boxes.push_back(
-        TextBox{{margin_, y, numberWidth_, h}, Text("No_3"), font, Align::Centre});
+    page.boxes.push_back(TextBox{{margin_, y, numberWidth_, h}, Text("No_3"), font, Align::Centre});
     const int resultsLeft = margin_ + numberWidth_ + 4 * letterWidth_;
-    page.boxes.push_back(TextBox{{resultsLeft, y, margin_ + bandWidth_ - resultsLeft, h},
-                                 Text("Results_10"),
-                                 font});
+    page.boxes.push_back(
+        TextBox{{resultsLeft, y, margin_ + bandWidth_ - resultsLeft, h}, Text("Results_10"), font});
     const int bottom = top + heights_.columnHeader - 1;
     page.boxes.push_back(LineBox{margin_, bottom, margin_ + bandWidth_, bottom, 1});
 }
@@ -191,10 +213,10 @@ void LightReport::AddFooter(Page& page, int pageIndex) const {
         TextBox{{labelLeft, y + kGap / 2, labelWidth, line}, label, PageNumberFont()});
     const std::string number = std::to_string(pageIndex + 1) + " / " + std::to_string(PageCount());
     const int numberLeft = labelLeft + Round(1.5 * labelWidth);
-    page.boxes.push_back(TextBox{{numberLeft, y + kGap / 2, margin_ + bandWidth_ - numberLeft,
-                                  line},
-                                 number,
-                                 PageNumberFont()});
+    page.boxes.push_back(
+        TextBox{{numberLeft, y + kGap / 2, margin_ + bandWidth_ - numberLeft, line},
+                number,
+                PageNumberFont()});
 }
 
 void LightReport::AddSummaryBlock(Page& page, std::size_t block, int top) const {
@@ -202,24 +224,23 @@ void LightReport::AddSummaryBlock(Page& page, std::size_t block, int top) const 
     if (block == 0) {
         y += 2 * kGap;
         const std::string heading = Text("Comment_15");
-        page.boxes.push_back(TextBox{{margin_ + kIndent, y, bandWidth_ - 2 * kIndent,
-                                      metrics_.LineHeight(HeadingFont())},
-                                     heading,
-                                     HeadingFont()});
+        page.boxes.push_back(TextBox{
+            {margin_ + kIndent, y, bandWidth_ - 2 * kIndent, metrics_.LineHeight(HeadingFont())},
+            heading,
+            HeadingFont()});
         y += metrics_.LineHeight(HeadingFont());
     }
-    page.boxes.push_back(TextBox{{margin_ + kIndent, y, bandWidth_ - 2 * kIndent,
-                                  metrics_.LineHeight(CommentFont())},
-                                 summaryBlocks_[block].front(),
-                                 CommentFont()});
+    page.boxes.push_back(TextBox{
+        {margin_ + kIndent, y, bandWidth_ - 2 * kIndent, metrics_.LineHeight(CommentFont())},
+        summaryBlocks_[block].front(),
+        CommentFont()});
 }
 
 Page LightReport::BuildPage(int index) const {
     Page page = blank_;
     if (index < 0 || index >= PageCount()) return page;
-    page.boxes.push_back(FillBox{{margin_, margin_, bandWidth_, blank_.height - 2 * margin_},
-                                 kBlack,
-                                 true});
+    page.boxes.push_back(
+        FillBox{{margin_, margin_, bandWidth_, blank_.height - 2 * margin_}, kBlack, true});
     AddPageHeader(page);
     int y = margin_ + heights_.pageHeader;
     if (index == 0) {
@@ -267,6 +288,8 @@ LightReportContent ContentOf(const StructureDocument& document, std::string repo
 
 namespace tessaro::reports {
 
-int LightBandWidth() { return A4Portrait().width - 2 * MmToDots(kLightMarginMm); }
+int LightBandWidth() {
+    return A4Portrait().width - 2 * MmToDots(kLightMarginMm);
+}
 
 }  // namespace tessaro::reports

@@ -19,8 +19,8 @@
 namespace tessaro::reports {
 
 struct LightReportContent {
-    PrintHeader header;        // operator and test-site lines, footer, instrument lines
-    std::string reportDate;    // the date the header dialog holds, already formatted
+    PrintHeader header;                 // operator and test-site lines, footer, instrument lines
+    std::string reportDate;             // the date the header dialog holds, already formatted
     std::vector<std::string> comments;  // the header dialog's comment lines
 };
 

@@ -4,9 +4,13 @@
 
 namespace tessaro::reports {
 
-int MmToDots(double mm) { return static_cast<int>(std::lround(mm * kDotsPerMm)); }
+int MmToDots(double mm) {
+    return static_cast<int>(std::lround(mm * kDotsPerMm));
+}
 
-Page A4Portrait() { return Page{}; }
+Page A4Portrait() {
+    return Page{};
+}
 
 Page A4Landscape() {
     Page page;

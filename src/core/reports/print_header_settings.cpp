@@ -37,9 +37,17 @@ void ApplyHeaderTexts(const HeaderTexts& texts, PrintHeader& header) {
     header.Footer = texts[6];
 }
 
-void ReadLastUsed(const SettingsStore& store, HeaderTexts& texts) { Read(store, texts, ""); }
-void WriteLastUsed(SettingsStore& store, const HeaderTexts& texts) { Write(store, texts, ""); }
-void ReadDefaults(const SettingsStore& store, HeaderTexts& texts) { Read(store, texts, "Def"); }
-void WriteDefaults(SettingsStore& store, const HeaderTexts& texts) { Write(store, texts, "Def"); }
+void ReadLastUsed(const SettingsStore& store, HeaderTexts& texts) {
+    Read(store, texts, "");
+}
+void WriteLastUsed(SettingsStore& store, const HeaderTexts& texts) {
+    Write(store, texts, "");
+}
+void ReadDefaults(const SettingsStore& store, HeaderTexts& texts) {
+    Read(store, texts, "Def");
+}
+void WriteDefaults(SettingsStore& store, const HeaderTexts& texts) {
+    Write(store, texts, "Def");
+}
 
 }  // namespace tessaro::reports

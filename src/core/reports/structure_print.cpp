@@ -9,7 +9,9 @@ namespace tessaro::reports {
 
 namespace {
 
-int Round(double value) { return static_cast<int>(std::nearbyint(value)); }
+int Round(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -27,16 +29,21 @@ bool PrintsJudgement(std::int32_t type) {
 std::string JudgementText(std::uint8_t verdict, const TextLookup& texts) {
     if (!texts) return {};
     switch (verdict) {
-        case 0: return texts(LanguageKey("text23_B"));
-        case 7: return texts(LanguageKey("text22_B"));
-        case 1: return texts(LanguageKey("text20_B"));
-        default: return {};
+        case 0:
+            return texts(LanguageKey("text23_B"));
+        case 7:
+            return texts(LanguageKey("text22_B"));
+        case 1:
+            return texts(LanguageKey("text20_B"));
+        default:
+            return {};
     }
 }
 
 TreeRow RowOf(const StructureNode& node, const TextLookup* texts) {
     TreeRow row{node.Level(), node.data.Type, node.Text(), {}};
-    if (texts && PrintsJudgement(node.data.Type)) row.judgement = JudgementText(node.data.Verdict, *texts);
+    if (texts && PrintsJudgement(node.data.Type))
+        row.judgement = JudgementText(node.data.Verdict, *texts);
     return row;
 }
 
@@ -71,7 +78,9 @@ FontSpec PathFont() {
 
 }  // namespace
 
-FontSpec StructureFont() { return {FontFamily::Sans, 12, true, false, false}; }
+FontSpec StructureFont() {
+    return {FontFamily::Sans, 12, true, false, false};
+}
 
 TreeMetrics TreeMetrics::Measure(const ReportMetrics& metrics) {
     const int h = metrics.LineHeight(StructureFont());
@@ -137,9 +146,8 @@ void DrawTreeColumns(Page& page, const Rect& band, const std::vector<TreeColumn>
                                          Align::Left,
                                          grey ? kGrey : kBlack});
             if (judgements && !row.judgement.empty()) {
-                page.boxes.push_back(TextBox{{judgementX, y, right - judgementX, r},
-                                             row.judgement,
-                                             StructureFont()});
+                page.boxes.push_back(TextBox{
+                    {judgementX, y, right - judgementX, r}, row.judgement, StructureFont()});
             }
             drawn.push_back({row.level, iconX, y + (r - tree.iconSize) / 2 + tree.iconSize});
             y += r;
@@ -147,9 +155,8 @@ void DrawTreeColumns(Page& page, const Rect& band, const std::vector<TreeColumn>
         for (const TreeRow& row : column.path)
             place(row, true);
         if (!column.path.empty()) {
-            page.boxes.push_back(
-                LineBox{band.x + static_cast<int>(c) * columnWidth + r / 2, y - 2, right, y - 2,
-                        1, LineStyle::Dashed, kGrey});
+            page.boxes.push_back(LineBox{band.x + static_cast<int>(c) * columnWidth + r / 2, y - 2,
+                                         right, y - 2, 1, LineStyle::Dashed, kGrey});
         }
         for (const TreeRow& row : column.rows)
             place(row, false);

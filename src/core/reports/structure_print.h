@@ -60,7 +60,9 @@ public:
                    const TextLookup& texts);
     int PageCount() const override { return static_cast<int>(pages_.size()); }
     Page BuildPage(int index) const override;
-    const TreeColumn& PageColumn(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+    const TreeColumn& PageColumn(int index) const {
+        return pages_[static_cast<std::size_t>(index)];
+    }
 
 private:
     TreeMetrics tree_;
@@ -72,8 +74,8 @@ private:
 class TwoColumnStructure : public PageSource {
 public:
     // `band` is where the tree goes on the sheet.
-    TwoColumnStructure(const StructureNode& object, const ReportMetrics& metrics,
-                       const Page& blank, const Rect& band);
+    TwoColumnStructure(const StructureNode& object, const ReportMetrics& metrics, const Page& blank,
+                       const Rect& band);
     int PageCount() const override { return static_cast<int>(pageStarts_.size()); }
     Page BuildPage(int index) const override;
     // Entry 0 is 1; entry j is the 1-based index of the first item of page j + 1.

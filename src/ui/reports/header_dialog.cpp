@@ -31,7 +31,9 @@ namespace {
 // Letters the boxes take: the first lines print larger.
 constexpr int kMaxLengths[6] = {36, 45, 45, 36, 45, 45};
 
-QString Framed(const QString& caption) { return "  " + caption + "  "; }
+QString Framed(const QString& caption) {
+    return "  " + caption + "  ";
+}
 
 }  // namespace
 
@@ -57,10 +59,9 @@ TfrmHeader::TfrmHeader(AppContext& context, MessageService& messages, QWidget* p
     auto* headerGrid = new QHBoxLayout(header);
     for (int side = 0; side < 2; ++side) {
         auto* column = new QVBoxLayout;
-        column->addWidget(
-            new QLabel(context_.Text(side == 0 ? LanguageKey("qrlOperator_30")
-                                               : LanguageKey("qrlTestSite_30")),
-                       this));
+        column->addWidget(new QLabel(context_.Text(side == 0 ? LanguageKey("qrlOperator_30")
+                                                             : LanguageKey("qrlTestSite_30")),
+                                     this));
         for (int line = 0; line < 3; ++line) {
             QLineEdit* box = boxes_[static_cast<std::size_t>(side * 3 + line)];
             QFont font = box->font();
@@ -188,7 +189,9 @@ void TfrmHeader::Load(StructureDocument* document) {
     loadingDefaults_ = false;
 }
 
-QDate TfrmHeader::ReportDate() const { return date_->date(); }
+QDate TfrmHeader::ReportDate() const {
+    return date_->date();
+}
 
 std::string TfrmHeader::ReportDateText() const {
     return ToBytes(QLocale::system().toString(date_->date(), QLocale::ShortFormat));
@@ -263,6 +266,8 @@ void TfrmHeader::LoadDefaults() {
     loadingDefaults_ = false;
 }
 
-void TfrmHeader::SaveDefaults() { WriteDefaults(*context_.settings, BoxTexts()); }
+void TfrmHeader::SaveDefaults() {
+    WriteDefaults(*context_.settings, BoxTexts());
+}
 
 }  // namespace tessaro::ui

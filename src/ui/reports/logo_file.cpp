@@ -10,8 +10,7 @@
 
 namespace tessaro::ui {
 
-std::optional<QImage> LoadLogo(const QString& path, AppContext& context,
-                               MessageService& messages) {
+std::optional<QImage> LoadLogo(const QString& path, AppContext& context, MessageService& messages) {
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull()) {

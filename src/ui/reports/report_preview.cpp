@@ -26,14 +26,18 @@ struct ZoomChoice {
     std::string_view key;  // language key, or empty for a percentage
     double zoom;
 };
-constexpr ZoomChoice kZoomChoices[] = {
-    {LanguageKey("PrevPageWidth_20"), -1}, {LanguageKey("PrevWholePage_20"), 0}, {{}, 0.5},
-    {{}, 0.75}, {{}, 1.0}, {{}, 1.5}, {{}, 2.0}};
+constexpr ZoomChoice kZoomChoices[] = {{LanguageKey("PrevPageWidth_20"), -1},
+                                       {LanguageKey("PrevWholePage_20"), 0},
+                                       {{}, 0.5},
+                                       {{}, 0.75},
+                                       {{}, 1.0},
+                                       {{}, 1.5},
+                                       {{}, 2.0}};
 
 }  // namespace
 
-ReportPreview::ReportPreview(AppContext& context, MessageService& messages,
-                             PreparedReport report, QWidget* parent)
+ReportPreview::ReportPreview(AppContext& context, MessageService& messages, PreparedReport report,
+                             QWidget* parent)
     : QDialog(parent), context_(context), messages_(messages), report_(std::move(report)) {
     setObjectName("ReportPreview");
     setWindowTitle(report_.title);
@@ -74,7 +78,7 @@ ReportPreview::ReportPreview(AppContext& context, MessageService& messages,
     zoomBox_->setObjectName("cbZoom");
     for (const ZoomChoice& choice : kZoomChoices) {
         zoomBox_->addItem(!choice.key.empty() ? context_.Text(choice.key)
-                                     : QString("%1 %").arg(qRound(choice.zoom * 100)),
+                                              : QString("%1 %").arg(qRound(choice.zoom * 100)),
                           choice.zoom);
     }
     bar->addWidget(zoomBox_);

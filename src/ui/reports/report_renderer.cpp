@@ -24,13 +24,18 @@ QColor ColourOf(std::uint32_t rgb) {
                   static_cast<int>(rgb & 0xFF));
 }
 
-QRect RectOf(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
+QRect RectOf(const Rect& r) {
+    return QRect(r.x, r.y, r.width, r.height);
+}
 
 Qt::PenStyle PenStyleOf(LineStyle style) {
     switch (style) {
-        case LineStyle::Dashed: return Qt::DashLine;
-        case LineStyle::Dotted: return Qt::DotLine;
-        case LineStyle::Solid: break;
+        case LineStyle::Dashed:
+            return Qt::DashLine;
+        case LineStyle::Dotted:
+            return Qt::DotLine;
+        case LineStyle::Solid:
+            break;
     }
     return Qt::SolidLine;
 }

@@ -26,7 +26,11 @@ TEST(BandFlow, BlocksAreNeverSplitAcrossPages) {
         {"a heading goes with the block after it", {60, 20, 30}, 100, 200, {0, 1}, {false, true}},
         {"a heading that fits with its block stays", {50, 20, 30}, 100, 200, {0}, {false, true}},
         {"empty blocks between a heading and its block are passed over",
-         {60, 20, 0, 30}, 100, 200, {0, 1}, {false, true, false, false}},
+         {60, 20, 0, 30},
+         100,
+         200,
+         {0, 1},
+         {false, true, false, false}},
         {"a heading alone on a fresh page stays there", {20, 300}, 100, 200, {0, 1}, {true}},
     };
     for (const FlowCase& c : cases)

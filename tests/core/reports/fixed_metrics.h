@@ -11,8 +11,8 @@ namespace tessaro::reports {
 class FixedMetrics : public ReportMetrics {
 public:
     int TextWidth(std::string_view text, const FontSpec& font) const override {
-        return static_cast<int>(
-            std::lround(static_cast<double>(text.size()) * font.pixelSize * (font.bold ? 0.7 : 0.6)));
+        return static_cast<int>(std::lround(static_cast<double>(text.size()) * font.pixelSize *
+                                            (font.bold ? 0.7 : 0.6)));
     }
     int LineHeight(const FontSpec& font) const override {
         return static_cast<int>(std::lround(font.pixelSize * 1.2));

@@ -21,7 +21,8 @@ TEST(HeaderFit, FooterAndCommentLimitsWhileTypingAndWhenPrinting) {
 
     EXPECT_TRUE(CommentTextAcceptable(std::string(93, 'c'), kBand, metrics));
     EXPECT_FALSE(CommentTextAcceptable(std::string(94, 'c'), kBand, metrics));
-    EXPECT_FALSE(CommentTextAcceptable("short\n" + std::string(94, 'c') + "\nshort", kBand, metrics));
+    EXPECT_FALSE(
+        CommentTextAcceptable("short\n" + std::string(94, 'c') + "\nshort", kBand, metrics));
 }
 
 TEST(HeaderFit, AFifteenthCommentLineIsRefusedAndAFinalBreakCounts) {
@@ -70,7 +71,9 @@ TEST(PrintHeaderSettings, LastUsedAndDefaultsAreSeparateValues) {
     MemorySettingsStore store;
     PrintHeader header;
     header.OperatorLine1 = "Elektro M\xfcller";
-    header.SiteLine2 = "Hauptstra\xdf" "e 5";
+    header.SiteLine2 =
+        "Hauptstra\xdf"
+        "e 5";
     header.Footer = "Seite";
     WriteLastUsed(store, HeaderTextsOf(header));
     EXPECT_EQ(store.ReadString("Operator1"), "Elektro M\xfcller");

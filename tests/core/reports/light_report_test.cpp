@@ -20,7 +20,9 @@ TextLookup Texts() {
 LightReportContent Content() {
     LightReportContent content;
     content.header.OperatorLine1 = "Elektro M\xfcller";
-    content.header.SiteLine1 = "Hauptstra\xdf" "e 5";
+    content.header.SiteLine1 =
+        "Hauptstra\xdf"
+        "e 5";
     content.header.Footer = "Footer text";
     content.header.InstrName = "VX Tester";
     content.reportDate = "13.12.2026";
@@ -89,8 +91,8 @@ TEST(LightReport, EveryRowPrintsOnceWholeAndInsideTheBodyOfItsPage) {
         EXPECT_TRUE(HasText(page, "No."));
         EXPECT_TRUE(HasText(page, "<Results_10>"));
         EXPECT_TRUE(HasText(page, "Footer text"));
-        EXPECT_TRUE(HasText(page, std::to_string(p + 1) + " / " +
-                                      std::to_string(report.PageCount())));
+        EXPECT_TRUE(
+            HasText(page, std::to_string(p + 1) + " / " + std::to_string(report.PageCount())));
         EXPECT_EQ(HasText(page, "Elektro M\xfcller"), p == 0);
         EXPECT_EQ(HasText(page, "13.12.2026"), p == 0);
     }
@@ -101,8 +103,8 @@ TEST(LightReport, CommentsFollowTheLastRowAndAreLeftOutWhenEmpty) {
     Built built(3);
     const FixedMetrics metrics;
     LightReportContent content = Content();
-    EXPECT_FALSE(HasText(LightReport(built.table, content, metrics, Texts()).BuildPage(0),
-                         "<Comment_15>"));
+    EXPECT_FALSE(
+        HasText(LightReport(built.table, content, metrics, Texts()).BuildPage(0), "<Comment_15>"));
     content.comments = {"All circuits tested.", "Kitchen socket replaced."};
     const LightReport report(built.table, content, metrics, Texts());
     const Page last = report.BuildPage(report.PageCount() - 1);
