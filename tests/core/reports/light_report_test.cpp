@@ -120,7 +120,8 @@ TEST(LightReport, ATooLongFooterIsDroppedNotClipped) {
     const LightReport report(built.table, content, metrics, Texts());
     EXPECT_TRUE(report.Lengths().footerTooLong);
     EXPECT_EQ(report.Lengths().MessageKey(), "msgFooterLong_35");
-    for (const TextBox* text : TextsOf(report.BuildPage(0)))
+    const Page page = report.BuildPage(0);
+    for (const TextBox* text : TextsOf(page))
         EXPECT_NE(text->text, content.header.Footer);
 }
 
