@@ -10,6 +10,7 @@ packages=(
     nlohmann-json3-dev libzip-dev
     qt6-translations-l10n
     xvfb xauth socat fonts-dejavu-core
+    poppler-utils
 )
 
 missing=()

@@ -27,6 +27,7 @@ std::vector<Command> ResultCommands();    // decode, export
 std::vector<Command> LinkCommands();      // ports, identify
 std::vector<Command> DownloadCommands();  // download, replay
 std::vector<Command> UploadCommands();    // send, instrument-data
+std::vector<Command> ReportCommands();    // report
 
 // Runs the command line; returns the process exit code.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -6,7 +6,7 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = [] {
         std::vector<Command> all;
         for (auto group : {DocumentCommands(), ResultCommands(), LinkCommands(), DownloadCommands(),
-                           UploadCommands()}) {
+                           UploadCommands(), ReportCommands()}) {
             all.insert(all.end(), group.begin(), group.end());
         }
         return all;

@@ -18,6 +18,7 @@
 #include "ui/link/com_port_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/reports/report_commands.h"
 #include "ui/results/result_panel.h"
 #include "ui/text_codec.h"
 #include "ui/toolbar_dock.h"
@@ -156,6 +157,7 @@ void TfrmMainForm::BuildCommands() {
             Messages().Information(QString::fromLatin1(variant::kApplicationTitle), text);
         });
     });
+    ConnectReportCommands(*this);
     connect(Action("mmStructNew"), &QAction::triggered, this, [this] { NewDocument(); });
     connect(Action("mmFileOpen"), &QAction::triggered, this, [this] {
         const QString path = ChooseOpenPath();

@@ -201,6 +201,11 @@ const StructureNode* ResultTable::ItemOfRow(std::int32_t row) const {
     return entry ? entry->item : nullptr;
 }
 
+bool ResultTable::IsGroupRow(std::int32_t row) const {
+    const Entry* entry = EntryOf(row);
+    return entry != nullptr && entry->firstRow == row;
+}
+
 RowSpace ResultTable::SpaceOf(std::int32_t row) const {
     const Entry* entry = EntryOf(row);
     if (entry == nullptr) return {};

@@ -42,6 +42,8 @@ public:
     std::vector<std::string> RowLines(std::int32_t row) const;
     // The space row r takes at the current level (0 for the header row and the empty row).
     RowSpace SpaceOf(std::int32_t row) const;
+    // Whether row r is the group row of a measurement item (its path and number).
+    bool IsGroupRow(std::int32_t row) const;
     // The measurement item of row r, or null.
     const StructureNode* ItemOfRow(std::int32_t row) const;
     // The largest group number, for the width of column 0.

@@ -32,6 +32,18 @@ constexpr RowColor kRowColors[] = {
 };
 constexpr std::uint32_t kSkyBlue = 0xF0CAA6;
 
+// Printed pages draw with pixel-sized fonts on a painter scaled to the device; the screen uses
+// point sizes. A size factor keeps whichever kind the base font has.
+QFont ScaledFont(const QFont& base, double factor) {
+    QFont font = base;
+    if (base.pixelSize() > 0) {
+        font.setPixelSize(std::max(1, qRound(base.pixelSize() * factor)));
+    } else {
+        font.setPointSizeF(base.pointSizeF() * factor);
+    }
+    return font;
+}
+
 std::vector<double> NumbersOf(const std::string& text, char separator) {
     std::vector<double> values;
     std::size_t at = 0;
@@ -77,8 +89,7 @@ int ResultCellPainter::RowHeight(const RowSpace& space) const {
 }
 
 QFont ResultCellPainter::RunFont(const TResultText& style) const {
-    QFont font = base_;
-    font.setPointSizeF(base_.pointSizeF() * style.FontSize / 10.0);
+    QFont font = ScaledFont(base_, style.FontSize / 10.0);
     font.setBold(style.FontStyle & static_cast<std::uint8_t>(TFontStyle::Bold));
     font.setItalic(style.FontStyle & static_cast<std::uint8_t>(TFontStyle::Italic));
     font.setUnderline(style.FontStyle & static_cast<std::uint8_t>(TFontStyle::Underline));
@@ -235,8 +246,7 @@ void ResultCellPainter::DrawSymbol(QPainter& painter, int code, const QRect& box
         // Waveforms, multipliers and the other marks: a framed tag with the symbol's short
         // text, which is what the instrument's display shows.
         painter.drawRoundedRect(inner, 2, 2);
-        QFont font = base_;
-        font.setPointSizeF(base_.pointSizeF() * 0.7);
+        const QFont font = ScaledFont(base_, 0.7);
         painter.setFont(font);
         QString label = FromBytes(SymbolClipText(code, texts_)).trimmed();
         if (label.isEmpty())
@@ -274,8 +284,7 @@ void ResultCellPainter::DrawChart(QPainter& painter, const ParsedLine& line,
     const char type = line.prop.LineType.empty() ? 0 : line.prop.LineType.front();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont small = base_;
-    small.setPointSizeF(base_.pointSizeF() * 0.8);
+    const QFont small = ScaledFont(base_, 0.8);
     painter.setFont(small);
     const QRect plot =
         box.adjusted(3 * letterWidth_, textHeight_ / 2, -letterWidth_, -textHeight_ - 2);
@@ -362,9 +371,8 @@ void ResultCellPainter::DrawChart(QPainter& painter, const ParsedLine& line,
 }
 
 int FontMeasure::Width(std::string_view text, bool bold, int fontSize) const {
-    QFont font = font_;
+    QFont font = ScaledFont(font_, fontSize / 10.0);
     font.setBold(bold);
-    font.setPointSizeF(font_.pointSizeF() * fontSize / 10.0);
     return QFontMetrics(font).horizontalAdvance(FromBytes(text));
 }
 

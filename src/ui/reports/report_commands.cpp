@@ -1,0 +1,90 @@
+#include "ui/reports/report_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "core/reports/light_report.h"
+#include "core/reports/structure_print.h"
+#include "ui/app_context.h"
+#include "ui/document_window.h"
+#include "ui/main_window.h"
+#include "ui/message_service.h"
+#include "ui/reports/header_dialog.h"
+#include "ui/reports/report_preview.h"
+#include "ui/results/result_panel.h"
+
+namespace tessaro::ui {
+
+namespace {
+
+// One header dialog for the whole run: its date stays what the user last set.
+TfrmHeader& HeaderDialog(TfrmMainForm& window) {
+    if (auto* dialog = window.findChild<TfrmHeader*>("frmHeader")) return *dialog;
+    return *new TfrmHeader(window.Context(), window.Messages(), &window);
+}
+
+// The texts the renderer's cell painter reads must outlive it: one set for the run.
+const results::ResultTexts& RunTexts(AppContext& context) {
+    static const results::ResultTexts texts = results::ResultTexts::Of(context.texts);
+    return texts;
+}
+
+void ShowLightReport(TfrmMainForm& window) {
+    TfrmChildForm* document = window.ActiveDocument();
+    if (document == nullptr) return;
+    AppContext& context = window.Context();
+    TfrmHeader& header = HeaderDialog(window);
+    PreparedReport report;
+    report.renderer = std::make_unique<ReportRenderer>(RunTexts(context));
+    const results::ResultTable& table = document->Results()->Table();
+    report.renderer->SetTable(&table);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    auto light = std::make_unique<reports::LightReport>(
+        table, reports::ContentOf(document->Document(), header.ReportDateText()),
+        report.renderer->Metrics(), context.Lookup());
+    QGuiApplication::restoreOverrideCursor();
+    if (const std::string_view key = light->Lengths().MessageKey(); !key.empty())
+        window.Messages().Information(context.Text("RepPrintPrevHint_30"), context.Text(key));
+    report.pages = std::move(light);
+    report.title = context.Text("RepPrintPrevHint_30");
+    ReportPreview preview(context, window.Messages(), std::move(report), &window);
+    preview.exec();
+}
+
+void ShowStructurePrint(TfrmMainForm& window) {
+    TfrmChildForm* document = window.ActiveDocument();
+    if (document == nullptr) return;
+    AppContext& context = window.Context();
+    PreparedReport report;
+    report.renderer = std::make_unique<ReportRenderer>(RunTexts(context));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    report.pages = std::make_unique<reports::StructurePrint>(
+        document->Document(), report.renderer->Metrics(), context.Lookup());
+    QGuiApplication::restoreOverrideCursor();
+    report.title = context.Text("StrPrintPrevHint_30");
+    ReportPreview preview(context, window.Messages(), std::move(report), &window);
+    preview.exec();
+}
+
+}  // namespace
+
+void ConnectReportCommands(TfrmMainForm& window) {
+    QObject::connect(window.Action("mmFileHeadSetUp"), &QAction::triggered, &window, [&window] {
+        TfrmChildForm* document = window.ActiveDocument();
+        TfrmHeader& header = HeaderDialog(window);
+        header.Load(document ? &document->Document() : nullptr);
+        header.exec();
+        window.UpdateCommandState();
+    });
+    for (const char* name : {"mmFilePreview", "tbnLightReportPreview"}) {
+        QObject::connect(window.Action(name), &QAction::triggered, &window,
+                         [&window] { ShowLightReport(window); });
+    }
+    for (const char* name : {"mmFilePrintStructure", "tbnStructPrintPreview"}) {
+        QObject::connect(window.Action(name), &QAction::triggered, &window,
+                         [&window] { ShowStructurePrint(window); });
+    }
+}
+
+}  // namespace tessaro::ui

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "cli/cli_command.h"
+
+namespace tessaro::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixture = fs::path(TESSARO_TEST_DATA_DIR) / "reports" / "light.tsr";
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+CliRun Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// Output of a poppler tool, or nothing when it is not installed.
+std::optional<std::string> Tool(const std::string& command) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string text;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        text.append(buffer.data(), n);
+    if (pclose(pipe) != 0) return std::nullopt;
+    return text;
+}
+
+std::map<std::string, int> NumbersIn(const std::string& text) {
+    static const std::regex number(R"(\d+(?:\.\d+)?)");
+    std::map<std::string, int> counts;
+    for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+        ++counts[it->str()];
+    return counts;
+}
+
+class ReportCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tessaro-report-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        if (!Tool("pdftotext -v")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(ReportCommand, LightReportPdfHoldsEveryTableValueTheHeaderAndThePageNumbers) {
+    const fs::path pdf = dir_ / "light.pdf";
+    const CliRun run = Cli({"report", kFixture.string(), "--light", "-o", pdf.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_TRUE(fs::exists(pdf));
+
+    const std::string text = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
+    const std::string info = Tool("pdfinfo '" + pdf.string() + "'").value_or("");
+    std::smatch pagesMatch;
+    ASSERT_TRUE(std::regex_search(info, pagesMatch, std::regex(R"(Pages:\s+(\d+))")));
+    const int pages = std::stoi(pagesMatch[1]);
+    EXPECT_GE(pages, 3) << "240 measurements do not fit two pages";
+    for (int p = 1; p <= pages; ++p) {
+        const std::regex number("\\b" + std::to_string(p) + R"(\s*/\s*)" + std::to_string(pages));
+        EXPECT_TRUE(std::regex_search(text, number)) << "page number of page " << p;
+    }
+
+    // The header, footer and comments, umlauts and all (the PDF text is UTF-8).
+    for (const char* expected :
+         {"Elektro M\u00fcller GmbH", "Lindenstra\u00dfe 4, K\u00f6ln", "Wohnhaus B\u00f6hm",
+          "Gartenweg 12", "Pr\u00fcfbericht \u2013 vertraulich", "12345678",
+          "K\u00fcche: Steckdose ersetzt.", "\u03a9"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+
+    // Every number the result table shows is printed at least as often as the table shows it.
+    const CliRun table = Cli({"export", kFixture.string()});
+    ASSERT_EQ(table.code, 0) << table.err;
+    const std::map<std::string, int> printed = NumbersIn(text);
+    int checked = 0;
+    for (const auto& [number, count] : NumbersIn(table.out)) {
+        const auto it = printed.find(number);
+        EXPECT_GE(it == printed.end() ? 0 : it->second, count) << "value " << number;
+        checked += count;
+    }
+    EXPECT_GT(checked, 1000);
+
+    // Every font is embedded, so the report prints the same anywhere.
+    const std::string fonts = Tool("pdffonts '" + pdf.string() + "'").value_or("");
+    std::istringstream lines(fonts);
+    int fontCount = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("name", 0) == 0 || line.rfind("----", 0) == 0 || line.empty()) continue;
+        ++fontCount;
+        EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+    }
+    EXPECT_GT(fontCount, 0);
+}
+
+TEST_F(ReportCommand, StructurePrintShowsBranchesAndCircuits) {
+    const fs::path pdf = dir_ / "structure.pdf";
+    const CliRun run = Cli({"report", kFixture.string(), "--structure", "-o", pdf.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string text = Tool("pdftotext '" + pdf.string() + "' -").value_or("");
+    for (const char* expected : {"Verteiler 1", "Verteiler 2", "F1.1", "F2.40", "(Haus)"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(text.find("U F1.1"), std::string::npos) << "measurement items never print";
+}
+
+TEST_F(ReportCommand, BadInputGivesAClearMessageAndWritesNothing) {
+    const fs::path pdf = dir_ / "out.pdf";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"report", kFixture.string(), "-o", pdf.string()}, 2, "--light or --structure"},
+        {{"report", kFixture.string(), "--light"}, 2, "-o"},
+        {{"report", kFixture.string(), "--light", "--detail", "all", "-o", pdf.string()},
+         2,
+         "full, medium or low"},
+        {{"report", (dir_ / "missing.tsr").string(), "--light", "-o", pdf.string()},
+         1,
+         "missing.tsr"},
+        {{"report", kFixture.string(), "--light", "--item", "99999", "-o", pdf.string()},
+         1,
+         "no item with ID 99999"},
+        {{"report", kFixture.string(), "--light", "-o", (dir_ / "no" / "dir.pdf").string()},
+         1,
+         "dir.pdf"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(pdf));
+    }
+}
+
+TEST_F(ReportCommand, AnItemAndADetailLevelNarrowTheReport) {
+    const fs::path all = dir_ / "all.pdf", one = dir_ / "one.pdf";
+    ASSERT_EQ(Cli({"report", kFixture.string(), "--light", "-o", all.string()}).code, 0);
+    // Item 3 is the first fuse of the first board.
+    ASSERT_EQ(Cli({"report", kFixture.string(), "--light", "--item", "3", "--detail", "low", "-o",
+                   one.string()})
+                  .code,
+              0);
+    const std::string text = Tool("pdftotext '" + one.string() + "' -").value_or("");
+    EXPECT_NE(text.find("F1.1"), std::string::npos);
+    EXPECT_EQ(text.find("F1.2"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\b1\s*/\s*1\b)")));
+}
+
+}  // namespace
+}  // namespace tessaro::cli

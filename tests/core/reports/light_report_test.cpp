@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/reports/light_report.h"
+#include "fixed_metrics.h"
+#include "report_fixture.h"
+
+namespace tessaro::reports {
+namespace {
+
+TextLookup Texts() {
+    return [](std::string_view key) -> std::string {
+        if (key == "No_3") return "No.";
+        if (key == "qrlPage_12") return "Page";
+        return "<" + std::string(key) + ">";
+    };
+}
+
+LightReportContent Content() {
+    LightReportContent content;
+    content.header.OperatorLine1 = "Elektro M\xfcller";
+    content.header.SiteLine1 =
+        "Hauptstra\xdf"
+        "e 5";
+    content.header.Footer = "Footer text";
+    content.header.InstrName = "VX Tester";
+    content.reportDate = "13.12.2026";
+    return content;
+}
+
+std::vector<const TextBox*> TextsOf(const Page& page) {
+    std::vector<const TextBox*> texts;
+    for (const Box& box : page.boxes)
+        if (const auto* text = std::get_if<TextBox>(&box)) texts.push_back(text);
+    return texts;
+}
+
+bool HasText(const Page& page, std::string_view text) {
+    for (const TextBox* box : TextsOf(page))
+        if (box->text == text) return true;
+    return false;
+}
+
+std::vector<const TableRowBox*> RowsOf(const Page& page) {
+    std::vector<const TableRowBox*> rows;
+    for (const Box& box : page.boxes)
+        if (const auto* row = std::get_if<TableRowBox>(&box)) rows.push_back(row);
+    return rows;
+}
+
+struct Built {
+    StructureDocument document;
+    results::ResultTable table;
+    explicit Built(int fuses, results::DetailLevel detail = results::DetailLevel::Full) {
+        FillSiteDocument(document, fuses);
+        table.Build(document, document.Root(), {true, detail});
+    }
+};
+
+TEST(LightReport, EveryRowPrintsOnceWholeAndInsideTheBodyOfItsPage) {
+    Built built(150);
+    const FixedMetrics metrics;
+    const LightReport report(built.table, Content(), metrics, Texts());
+    ASSERT_GT(report.PageCount(), 2);
+
+    std::int32_t expected = 1;
+    for (int p = 0; p < report.PageCount(); ++p) {
+        const Page page = report.BuildPage(p);
+        // The footer band starts where the last row must end.
+        int footerTop = page.height;
+        for (const TextBox* text : TextsOf(page))
+            if (text->text == "Page") footerTop = std::min(footerTop, text->box.y);
+        for (const TableRowBox* row : RowsOf(page)) {
+            while (built.table.SpaceOf(expected).textLines == 0 &&
+                   built.table.SpaceOf(expected).charts == 0)
+                ++expected;
+            EXPECT_EQ(row->row, expected) << "page " << p + 1;
+            EXPECT_LE(row->box.Bottom(), footerTop - metrics.LineHeight(FooterFont()))
+                << "row " << row->row << " runs into the footer of page " << p + 1;
+            EXPECT_EQ(row->box.height, metrics.TableRowHeight(built.table.SpaceOf(row->row)));
+            ++expected;
+        }
+        const std::vector<const TableRowBox*> rows = RowsOf(page);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_FALSE(built.table.IsGroupRow(rows.back()->row))
+            << "a group row ends page " << p + 1 << " without its results";
+        // Title, column captions, footer and page number on every page; the title block on
+        // page 1 only.
+        EXPECT_TRUE(HasText(page, "<qrlPageHeader_50>"));
+        EXPECT_TRUE(HasText(page, "No."));
+        EXPECT_TRUE(HasText(page, "<Results_10>"));
+        EXPECT_TRUE(HasText(page, "Footer text"));
+        EXPECT_TRUE(
+            HasText(page, std::to_string(p + 1) + " / " + std::to_string(report.PageCount())));
+        EXPECT_EQ(HasText(page, "Elektro M\xfcller"), p == 0);
+        EXPECT_EQ(HasText(page, "13.12.2026"), p == 0);
+    }
+    EXPECT_EQ(expected, built.table.RowCount());
+}
+
+TEST(LightReport, CommentsFollowTheLastRowAndAreLeftOutWhenEmpty) {
+    Built built(3);
+    const FixedMetrics metrics;
+    LightReportContent content = Content();
+    EXPECT_FALSE(
+        HasText(LightReport(built.table, content, metrics, Texts()).BuildPage(0), "<Comment_15>"));
+    content.comments = {"All circuits tested.", "Kitchen socket replaced."};
+    const LightReport report(built.table, content, metrics, Texts());
+    const Page last = report.BuildPage(report.PageCount() - 1);
+    EXPECT_TRUE(HasText(last, "<Comment_15>"));
+    EXPECT_TRUE(HasText(last, "Kitchen socket replaced."));
+}
+
+TEST(LightReport, ATooLongFooterIsDroppedNotClipped) {
+    Built built(1);
+    const FixedMetrics metrics;
+    LightReportContent content = Content();
+    content.header.Footer = std::string(200, 'F');
+    const LightReport report(built.table, content, metrics, Texts());
+    EXPECT_TRUE(report.Lengths().footerTooLong);
+    EXPECT_EQ(report.Lengths().MessageKey(), "msgFooterLong_35");
+    const Page page = report.BuildPage(0);
+    for (const TextBox* text : TextsOf(page))
+        EXPECT_NE(text->text, content.header.Footer);
+}
+
+TEST(LightReport, AnEmptyTableGivesOnePageWithTitleAndNoRows) {
+    StructureDocument document;
+    FillSiteDocument(document, 0);
+    results::ResultTable table;
+    table.Build(document, document.Root(), {});
+    const FixedMetrics metrics;
+    const LightReport report(table, Content(), metrics, Texts());
+    ASSERT_EQ(report.PageCount(), 1);
+    const Page page = report.BuildPage(0);
+    EXPECT_TRUE(RowsOf(page).empty());
+    EXPECT_TRUE(HasText(page, "1 / 1"));
+}
+
+TEST(LightReport, NumberColumnHoldsTheHighestItemNumber) {
+    Built built(600);  // 1200 measurements: four digits
+    const FixedMetrics metrics;
+    const LightReport report(built.table, Content(), metrics, Texts());
+    const int letter = metrics.TextWidth("H", TableFont());
+    EXPECT_GE(report.NumberColumnWidth(), 2 * letter + metrics.TextWidth("1200", TableFont()));
+    EXPECT_GE(report.NumberColumnWidth(), metrics.TextWidth("No.", TableFont()) + 2 * letter);
+}
+
+TEST(LightReport, LowerDetailLevelsTakeFewerPages) {
+    const FixedMetrics metrics;
+    Built full(200, results::DetailLevel::Full);
+    Built low(200, results::DetailLevel::Low);
+    const int fullPages = LightReport(full.table, Content(), metrics, Texts()).PageCount();
+    const int lowPages = LightReport(low.table, Content(), metrics, Texts()).PageCount();
+    EXPECT_LE(lowPages, fullPages);
+}
+
+TEST(LightReport, OnlyTheFirstAndSecondHeaderLinesPrint) {
+    Built built(1);
+    const FixedMetrics metrics;
+    LightReportContent content = Content();
+    content.header.OperatorLine2 = "second";
+    content.header.OperatorLine3 = "third line";
+    content.header.SiteLine3 = "third site";
+    const Page page = LightReport(built.table, content, metrics, Texts()).BuildPage(0);
+    EXPECT_TRUE(HasText(page, "second"));
+    EXPECT_FALSE(HasText(page, "third line"));
+    EXPECT_FALSE(HasText(page, "third site"));
+    for (const TextBox* text : TextsOf(page)) {
+        if (text->text == "Elektro M\xfcller") {
+            EXPECT_EQ(text->font.pixelSize, 16);
+        }
+        if (text->text == "second") {
+            EXPECT_EQ(text->font.pixelSize, 13);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessaro::reports
