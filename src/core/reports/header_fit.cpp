@@ -14,12 +14,12 @@ bool Within(int width, int bandWidth, double share) {
 
 }  // namespace
 
-FontSpec FooterFont() {
-    return FontSpec{FontFamily::Sans, 13, false, false, false};
+TextFont FooterFont() {
+    return TextFont{FontFamily::Sans, 13, false, false, false};
 }
 
-FontSpec CommentHeadingFont() {
-    return FontSpec{FontFamily::Sans, 13, true, true, true};
+TextFont CommentHeadingFont() {
+    return TextFont{FontFamily::Sans, 13, true, true, true};
 }
 
 bool FooterFits(std::string_view footer, int bandWidth, double share,

@@ -19,8 +19,8 @@ inline constexpr double kTypingCommentShare = 0.85;
 inline constexpr double kPrintShare = 0.90;
 
 // The fonts the light report measures these texts in.
-FontSpec FooterFont();
-FontSpec CommentHeadingFont();
+TextFont FooterFont();
+TextFont CommentHeadingFont();
 
 bool FooterFits(std::string_view footer, int bandWidth, double share, const ReportMetrics& metrics);
 bool CommentLineFits(std::string_view line, int bandWidth, double share,

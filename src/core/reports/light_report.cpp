@@ -17,28 +17,28 @@ int Round(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
-FontSpec TitleFont() {
+TextFont TitleFont() {
     return {FontFamily::Sans, 16, true, true, false};
 }
-FontSpec HeadingFont() {
+TextFont HeadingFont() {
     return {FontFamily::Sans, 13, true, true, true};
 }
-FontSpec LabelFont() {
+TextFont LabelFont() {
     return {FontFamily::Sans, 13, false, true, true};
 }
-FontSpec ValueFont() {
+TextFont ValueFont() {
     return {FontFamily::Sans, 13, false, false, false};
 }
-FontSpec FirstLineFont() {
+TextFont FirstLineFont() {
     return {FontFamily::Sans, 16, true, false, false};
 }
-FontSpec SecondLineFont() {
+TextFont SecondLineFont() {
     return {FontFamily::Sans, 13, true, false, false};
 }
-FontSpec CommentFont() {
+TextFont CommentFont() {
     return {FontFamily::Sans, 12, false, false, false};
 }
-FontSpec PageNumberFont() {
+TextFont PageNumberFont() {
     return {FontFamily::Sans, 13, false, false, false};
 }
 
@@ -50,7 +50,7 @@ std::string WithLineFeeds(std::string text) {
 
 }  // namespace
 
-FontSpec TableFont() {
+TextFont TableFont() {
     return {FontFamily::Mono, 13, false, false, false};
 }
 
@@ -61,7 +61,7 @@ LightReport::LightReport(const results::ResultTable& table, LightReportContent c
     margin_ = MmToDots(kLightMarginMm);
     bandWidth_ = LightBandWidth();
 
-    const FontSpec tableFont = TableFont();
+    const TextFont tableFont = TableFont();
     letterWidth_ = metrics_.TextWidth("H", tableFont);
     numberWidth_ = metrics_.TextWidth(Text("No_3"), tableFont) + 2 * letterWidth_;
     const int widest = 2 * letterWidth_ +
@@ -133,7 +133,7 @@ void LightReport::AddTitle(Page& page, int top) const {
     const int left = margin_ + kIndent;
     const int siteLeft = margin_ + Round(bandWidth_ / 2.0 + kIndent / 2.0);
     const int half = siteLeft - 15 - left - kGap;
-    auto text = [&](int x, int y, int width, std::string value, FontSpec font, bool wrap) {
+    auto text = [&](int x, int y, int width, std::string value, TextFont font, bool wrap) {
         const int lines =
             wrap ? static_cast<int>(WrapText(value, font, width, metrics_).size()) : 1;
         page.boxes.push_back(TextBox{{x, y, width, lines * metrics_.LineHeight(font)},
@@ -180,7 +180,7 @@ void LightReport::AddTitle(Page& page, int top) const {
 }
 
 void LightReport::AddColumnHeader(Page& page, int top) const {
-    FontSpec font = TableFont();
+    TextFont font = TableFont();
     font.bold = true;
     const int h = metrics_.LineHeight(TableFont());
     const int y = top + Round(h / 6.0);

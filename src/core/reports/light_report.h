@@ -25,7 +25,7 @@ struct LightReportContent {
 };
 
 // The print font of the result table (the document's default result text style).
-FontSpec TableFont();
+TextFont TableFont();
 
 inline constexpr double kLightMarginMm = 10.0;
 

@@ -28,7 +28,7 @@ struct Rect {
 
 enum class FontFamily : std::uint8_t { Sans, Mono };
 
-struct FontSpec {
+struct TextFont {
     FontFamily family = FontFamily::Sans;
     int pixelSize = 13;
     bool bold = false;
@@ -47,7 +47,7 @@ enum class Align : std::uint8_t { Left, Centre, Right };
 struct TextBox {
     Rect box;
     std::string text;
-    FontSpec font;
+    TextFont font;
     Align align = Align::Left;
     std::uint32_t colour = kBlack;
     bool wrap = false;

@@ -9,7 +9,7 @@ namespace {
 
 // Greedy wrapping of one paragraph; a word longer than the line is broken by characters, so
 // that nothing runs off the page.
-void WrapParagraph(std::string_view paragraph, const FontSpec& font, int width,
+void WrapParagraph(std::string_view paragraph, const TextFont& font, int width,
                    const ReportMetrics& metrics, std::vector<std::string>& lines) {
     std::string line;
     std::size_t at = 0;
@@ -42,7 +42,7 @@ void WrapParagraph(std::string_view paragraph, const FontSpec& font, int width,
 
 }  // namespace
 
-std::vector<std::string> WrapText(std::string_view text, const FontSpec& font, int width,
+std::vector<std::string> WrapText(std::string_view text, const TextFont& font, int width,
                                   const ReportMetrics& metrics) {
     std::vector<std::string> lines;
     std::size_t at = 0;

@@ -70,15 +70,15 @@ std::vector<const StructureNode*> BranchOf(const StructureNode& top) {
     return nodes;
 }
 
-FontSpec PathFont() {
-    FontSpec font = StructureFont();
+TextFont PathFont() {
+    TextFont font = StructureFont();
     font.italic = true;
     return font;
 }
 
 }  // namespace
 
-FontSpec StructureFont() {
+TextFont StructureFont() {
     return {FontFamily::Sans, 12, true, false, false};
 }
 

@@ -20,7 +20,7 @@
 
 namespace tessaro::reports {
 
-FontSpec StructureFont();
+TextFont StructureFont();
 
 // Row height, icon size and indent, measured in the print font.
 struct TreeMetrics {

@@ -42,34 +42,34 @@ Qt::PenStyle PenStyleOf(LineStyle style) {
 
 }  // namespace
 
-QFont QtFontOf(const FontSpec& spec) {
-    QFont font;
-    if (spec.family == FontFamily::Mono) {
-        font.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono"});
-        font.setStyleHint(QFont::TypeWriter);
+QFont QtFontOf(const TextFont& font) {
+    QFont qtFont;
+    if (font.family == FontFamily::Mono) {
+        qtFont.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono"});
+        qtFont.setStyleHint(QFont::TypeWriter);
     } else {
-        font.setFamilies({"Arial", "Liberation Sans", "DejaVu Sans"});
-        font.setStyleHint(QFont::SansSerif);
+        qtFont.setFamilies({"Arial", "Liberation Sans", "DejaVu Sans"});
+        qtFont.setStyleHint(QFont::SansSerif);
     }
-    font.setPixelSize(std::max(1, spec.pixelSize));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    qtFont.setPixelSize(std::max(1, font.pixelSize));
+    qtFont.setBold(font.bold);
+    qtFont.setItalic(font.italic);
+    qtFont.setUnderline(font.underline);
     // Layout and drawing must measure alike on every device.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    qtFont.setHintingPreference(QFont::PreferNoHinting);
+    return qtFont;
 }
 
 QtReportMetrics::QtReportMetrics(const results::ResultTexts& texts) : cells_(texts) {
-    cells_.SetFont(QtFontOf(reports::FontSpec{FontFamily::Mono, 13, false, false, false}));
+    cells_.SetFont(QtFontOf(reports::TextFont{FontFamily::Mono, 13, false, false, false}));
 }
 
-int QtReportMetrics::TextWidth(std::string_view text, const FontSpec& font) const {
+int QtReportMetrics::TextWidth(std::string_view text, const TextFont& font) const {
     return static_cast<int>(
         std::ceil(QFontMetricsF(QtFontOf(font)).horizontalAdvance(FromBytes(text))));
 }
 
-int QtReportMetrics::LineHeight(const FontSpec& font) const {
+int QtReportMetrics::LineHeight(const TextFont& font) const {
     return static_cast<int>(std::ceil(QFontMetricsF(QtFontOf(font)).height()));
 }
 

@@ -16,15 +16,15 @@ class QPagedPaintDevice;
 namespace tessaro::ui {
 
 // The Qt font of a report font: pixel-sized, so that it scales with the page.
-QFont QtFontOf(const reports::FontSpec& spec);
+QFont QtFontOf(const reports::TextFont& font);
 
 // Measures report texts with the fonts the renderer draws with, so that a layout made with
 // these metrics fits what is drawn.
 class QtReportMetrics : public reports::ReportMetrics {
 public:
     explicit QtReportMetrics(const results::ResultTexts& texts);
-    int TextWidth(std::string_view text, const reports::FontSpec& font) const override;
-    int LineHeight(const reports::FontSpec& font) const override;
+    int TextWidth(std::string_view text, const reports::TextFont& font) const override;
+    int LineHeight(const reports::TextFont& font) const override;
     int TableRowHeight(const results::RowSpace& space) const override;
     const ResultCellPainter& Cells() const { return cells_; }
 

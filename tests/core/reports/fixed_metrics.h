@@ -10,11 +10,11 @@ namespace tessaro::reports {
 // line 1.2 high; a table text line is 16 dots, a chart 96.
 class FixedMetrics : public ReportMetrics {
 public:
-    int TextWidth(std::string_view text, const FontSpec& font) const override {
+    int TextWidth(std::string_view text, const TextFont& font) const override {
         return static_cast<int>(std::lround(static_cast<double>(text.size()) * font.pixelSize *
                                             (font.bold ? 0.7 : 0.6)));
     }
-    int LineHeight(const FontSpec& font) const override {
+    int LineHeight(const TextFont& font) const override {
         return static_cast<int>(std::lround(font.pixelSize * 1.2));
     }
     int TableRowHeight(const results::RowSpace& space) const override {
