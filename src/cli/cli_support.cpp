@@ -2,6 +2,8 @@
 
 #include "core/common/code_page.h"
 #include "core/common/variant.h"
+#include "core/results/document_pass.h"
+#include "core/results/document_results.h"
 #include "core/text/language_choice.h"
 #include "platform/file_settings_store.h"
 #include "platform/paths.h"
@@ -48,6 +50,31 @@ ReadOptions CliReadOptions() {
     options.texts = TextLookupOf(CliTexts());
     options.maxFileBytes = CliStorageLimits().maxDocumentBytes;
     return options;
+}
+
+PreparedResults PrepareResults(StructureDocument& document) {
+    PreparedResults prepared{results::ResultTexts::Of(CliTexts()), false};
+    results::DocumentResults decoded(document.instrumentData.RegionCode,
+                                     results::UnitTexts::FromLanguage(CliTexts()));
+    results::DisplayContext context;
+    context.texts = &prepared.texts;
+    context.region = document.instrumentData.RegionCode;
+    results::PrepareDocumentResults(document, decoded, context);
+    prepared.undecodable = decoded.TakeFormatError();
+    return prepared;
+}
+
+void WarnUndecodable(std::ostream& err) {
+    err << "tessaro-cli: warning: "
+        << ToUtf8(CliTexts().TextOf(results::UndecodedFunctionsMessageKey())) << "\n";
+}
+
+int FailUnreadable(std::ostream& err, const std::string& command, const std::string& file,
+                   const ReadResult& read) {
+    err << "tessaro-cli " << command << ": " << file << ": " << read.error;
+    if (read.errorLine > 0) err << " (line " << read.errorLine << ")";
+    err << "\n";
+    return 1;
 }
 
 void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult& read) {

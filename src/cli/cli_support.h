@@ -6,6 +6,7 @@
 
 #include "core/link/link_feedback.h"
 #include "core/link/serial_port.h"
+#include "core/results/display_markup.h"
 #include "core/storage/document_reader.h"
 #include "core/text/language_texts.h"
 
@@ -25,6 +26,20 @@ ReadOptions CliReadOptions();
 // on the wrong item are warned about too.
 inline constexpr int kExitIncomplete = 3;
 void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult& read);
+
+// A read or downloaded document made ready as after Open in the desktop: results decoded,
+// display lines made, verdicts carried up the tree. Gives the texts its lines were made with and
+// whether any result could not be decoded (WarnUndecodable says so on stderr).
+struct PreparedResults {
+    results::ResultTexts texts;
+    bool undecodable = false;
+};
+PreparedResults PrepareResults(StructureDocument& document);
+void WarnUndecodable(std::ostream& err);
+
+// The message for a document that could not be read: "tessaro-cli COMMAND: FILE: what (line N)".
+int FailUnreadable(std::ostream& err, const std::string& command, const std::string& file,
+                   const ReadResult& read);
 
 // Texts are 8-bit (Windows-1252); JSON wants UTF-8.
 std::string ToUtf8(const std::string& bytes);

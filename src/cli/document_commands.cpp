@@ -212,19 +212,7 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     StructureDocument document(CliTexts().TextOf("AllItems_15"));
     const ReadResult read = ReadDocument(document, file, CliReadOptions());
     if (!read) return Fail(err, file + ": unreadable document: " + read.error);
-    // As after Open: results decoded, display lines made, verdicts carried up the tree.
-    const results::ResultTexts resultTexts = results::ResultTexts::Of(CliTexts());
-    results::DocumentResults decoded(document.instrumentData.RegionCode,
-                                     results::UnitTexts::FromLanguage(CliTexts()));
-    results::DisplayContext context;
-    context.texts = &resultTexts;
-    context.region = document.instrumentData.RegionCode;
-    results::PrepareDocumentResults(document, decoded, context);
-    if (decoded.TakeFormatError()) {
-        err << "tessaro-cli: warning: "
-            << Windows1252ToUtf8(CliTexts().TextOf(results::UndecodedFunctionsMessageKey()))
-            << "\n";
-    }
+    if (PrepareResults(document).undecodable) WarnUndecodable(err);
     if (json) {
         ShowJson(out, document, read, file);
     } else {

@@ -74,18 +74,7 @@ int DownloadInto(LinkSession& session, LinkState& state, const fs::path& target,
         return Fail(err, "the received document is unreadable: " + outcome.readError);
     if (!outcome.loaded) return Fail(err, "nothing was downloaded");
 
-    // As after Open: results decoded, display lines made, verdicts carried up the tree.
-    const results::ResultTexts resultTexts = results::ResultTexts::Of(CliTexts());
-    results::DocumentResults decoded(document.instrumentData.RegionCode,
-                                     results::UnitTexts::FromLanguage(CliTexts()));
-    results::DisplayContext context;
-    context.texts = &resultTexts;
-    context.region = document.instrumentData.RegionCode;
-    results::PrepareDocumentResults(document, decoded, context);
-    if (decoded.TakeFormatError()) {
-        err << "tessaro-cli: warning: "
-            << Windows1252ToUtf8(CliTexts().TextOf(LanguageKey("msgNewFunct_35"))) << "\n";
-    }
+    if (PrepareResults(document).undecodable) WarnUndecodable(err);
     if (!raw.empty()) {
         if (const std::string error = WriteFileAtomically(raw, outcome.temporaryBytes);
             !error.empty())

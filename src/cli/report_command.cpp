@@ -87,22 +87,11 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
     if (outPath.empty()) return fail("no output file given (-o OUT.pdf)");
 
     ReportApplication();
-    const LanguageTexts& language = CliTexts();
-    ReadOptions readOptions = CliReadOptions();
     StructureDocument document;
-    const ReadResult read = ReadDocument(document, file, readOptions);
-    if (!read) {
-        err << "tessaro-cli report: " << file << ": " << read.error;
-        if (read.errorLine > 0) err << " (line " << read.errorLine << ")";
-        err << "\n";
-        return 1;
-    }
-    const ResultTexts texts = ResultTexts::Of(language);
-    DocumentResults results(document.instrumentData.RegionCode, UnitTexts::FromLanguage(language));
-    DisplayContext context;
-    context.texts = &texts;
-    context.region = document.instrumentData.RegionCode;
-    PrepareDocumentResults(document, results, context);
+    const ReadResult read = ReadDocument(document, file, CliReadOptions());
+    if (!read) return FailUnreadable(err, "report", file, read);
+    const LanguageTexts& language = CliTexts();
+    const ResultTexts texts = PrepareResults(document).texts;
 
     StructureNode* selected = document.Root();
     if (itemId) {

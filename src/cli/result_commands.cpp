@@ -6,6 +6,8 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "cli/cli_support.h"
+#include "core/common/code_page.h"
 #include "core/common/file_io.h"
 #include "core/results/document_pass.h"
 #include "core/results/document_results.h"
@@ -14,8 +16,6 @@
 #include "core/results/table_text.h"
 #include "core/storage/document_reader.h"
 #include "core/text/language_texts.h"
-#include "cli/cli_support.h"
-#include "core/common/code_page.h"
 #include "platform/paths.h"
 
 namespace tessaro::cli {
@@ -25,7 +25,9 @@ using nlohmann::ordered_json;
 using namespace tessaro::results;
 using tessaro::ReadDocument;
 
-std::string ToUtf8(std::string_view bytes) { return Windows1252ToUtf8(bytes); }
+std::string ToUtf8(std::string_view bytes) {
+    return Windows1252ToUtf8(bytes);
+}
 
 ordered_json ValueJson(const TResultValue& value) {
     return {{"value", ToUtf8(value.Value)}, {"unit", ToUtf8(value.Unit)}};
@@ -107,7 +109,9 @@ ordered_json DecodedJson(TResultsData& data, bool formatError, const TGraphData_
     return object;
 }
 
-const LanguageTexts& CliLanguage() { return CliTexts(); }
+const LanguageTexts& CliLanguage() {
+    return CliTexts();
+}
 
 int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     int protocolVersion = 1;
@@ -242,27 +246,12 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (file.empty()) return fail("no document given");
     options.subItems = subItems.value_or(!itemId.has_value());
 
-    const LanguageTexts& language = CliLanguage();
-    ReadOptions readOptions = CliReadOptions();
-    readOptions.texts = TextLookupOf(language);
     StructureDocument document;
-    const ReadResult read = ReadDocument(document, file, readOptions);
-    if (!read) {
-        err << "tessaro-cli export: " << file << ": " << read.error;
-        if (read.errorLine > 0) err << " (line " << read.errorLine << ")";
-        err << "\n";
-        return 1;
-    }
-    const ResultTexts texts = ResultTexts::Of(language);
-    DocumentResults results(document.instrumentData.RegionCode, UnitTexts::FromLanguage(language));
-    DisplayContext context;
-    context.texts = &texts;
-    context.region = document.instrumentData.RegionCode;
-    PrepareDocumentResults(document, results, context);
-    if (results.TakeFormatError()) {
-        err << "tessaro-cli: warning: " << ToUtf8(language.TextOf(UndecodedFunctionsMessageKey()))
-            << "\n";
-    }
+    const ReadResult read = ReadDocument(document, file, CliReadOptions());
+    if (!read) return FailUnreadable(err, "export", file, read);
+    const PreparedResults prepared = PrepareResults(document);
+    if (prepared.undecodable) WarnUndecodable(err);
+    const ResultTexts& texts = prepared.texts;
 
     StructureNode* selected = document.Root();
     if (itemId) {

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -10,42 +7,12 @@
 #include "core/common/clock.h"
 #include "core/link/identification.h"
 #include "platform/serial/posix_serial_port.h"
+#include "pty_simulator.h"
 
 namespace tessaro {
 namespace {
 
-// Runs vxsim with the given arguments and hands out the device it prints.
-class Simulator {
-public:
-    explicit Simulator(const std::string& arguments) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl("/bin/sh", "sh", "-c", (std::string("exec ") + VXSIM_PATH + " " + arguments).c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') device_ += c;
-        close(out[0]);
-    }
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Device() const { return device_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string device_;
-};
+using e2e::Simulator;
 
 struct Identified {
     std::string key;

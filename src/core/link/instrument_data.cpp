@@ -19,8 +19,6 @@ constexpr std::string_view kDefaultFactoryWord = "paxdorvilumet";
 constexpr std::string_view kDefaultCalibrationWord = "wintopax";
 constexpr uint16_t kDefaultSerialGuard = 0x5A3C;
 
-constexpr size_t kSerialDigits = 8;
-
 uint16_t ByteSum(std::string_view text) {
     uint32_t sum = 0;
     for (const char c : text)
@@ -199,7 +197,7 @@ std::optional<std::string> IncrementSerial(const std::string& text) {
     const size_t zeros = text == "0" ? 0 : std::min(text.find_first_not_of('0'), text.size());
     const std::string prefix = text.substr(0, zeros);
     std::string next = prefix + std::to_string(std::stoull(text) + 1);
-    if (!prefix.empty() && next.size() > kSerialDigits) next.erase(0, 1);
+    if (!prefix.empty() && next.size() > kSerialNumberDigits) next.erase(0, 1);
     return next;
 }
 

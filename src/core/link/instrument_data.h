@@ -49,6 +49,11 @@ struct LocalDateTime {
     static LocalDateTime Now();
 };
 
+// A serial number has this many digits; the firm and user data texts hold at most this many
+// characters.
+inline constexpr size_t kSerialNumberDigits = 8;
+inline constexpr size_t kInstrumentTextLength = 37;
+
 // "MDT\r" or "MCD\r" and the six hexadecimal lines of the date and time.
 std::string DateBlock(std::string_view command, const LocalDateTime& when);
 // The command, the 16-bit check value low byte first, the text and a 0x00. The guard is

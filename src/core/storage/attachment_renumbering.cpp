@@ -262,10 +262,8 @@ std::vector<std::string> RecoverAttachmentRenumbering(const fs::path& document,
 
 std::vector<std::string> RecoverAttachmentRenumberingOf(const fs::path& document,
                                                         std::string_view documentBytes) {
-    if (!Exists(AttachmentJournalOf(document))) {
-        RemoveStaleTemporaryFiles(AttachmentJournalOf(document));
-        return {};
-    }
+    // Opening only looks for a journal; what a dead journal write left is swept by the next save.
+    if (!Exists(AttachmentJournalOf(document))) return {};
     DocumentFingerprint fingerprint;
     fingerprint.Add(documentBytes);
     return RecoverAttachmentRenumbering(document, fingerprint.Value());
@@ -290,37 +288,24 @@ AttachmentRenumbering::AttachmentRenumbering(const StructureDocument& document,
     std::error_code error;
     samePlace_ = fs::equivalent(oldFolder_, newFolder_, error) || oldFolder_ == newFolder_;
     // One listing of the folder for the whole save.
-    for (const std::string& file : ListAttachments(oldFolder_)) {
-        const int32_t id = AttachmentIdOf(file);
-        if (id >= 0 && static_cast<size_t>(id) < (size_t{1} << 20)) {
-            if (filesById_.size() <= static_cast<size_t>(id)) filesById_.resize(id + 1);
-            filesById_[id].push_back(file);
-        } else {
-            sparseFiles_.emplace_back(id, file);
-        }
-    }
+    for (std::string& file : ListAttachments(oldFolder_))
+        filesById_[AttachmentIdOf(file)].push_back(std::move(file));
 }
 
 void AttachmentRenumbering::Item(int32_t oldId, int32_t newId, const std::string& itemName) {
     if (!active_) return;
-    auto plan = [&](const std::string& file) {
-        const std::string newName = AttachmentNewName(file, itemName, newId);
-        if (samePlace_ && newName == file) return;
-        moves_.push_back({file, newName});
-    };
-    if (oldId >= 0 && static_cast<size_t>(oldId) < filesById_.size()) {
-        // Each file follows only the first item with its old ID, as the files do in place.
-        for (const std::string& file : filesById_[oldId])
-            plan(file);
-        filesById_[oldId].clear();
-        return;
-    }
-    for (auto& [id, file] : sparseFiles_) {
-        if (id == oldId && !file.empty()) {
-            plan(file);
-            file.clear();
+    // Each file follows only the first item with its old ID, as the files do in place.
+    const auto files = filesById_.find(oldId);
+    if (files == filesById_.end()) return;
+    for (const std::string& file : files->second) {
+        std::string newName = AttachmentNewName(file, itemName, newId);
+        if (samePlace_ && newName == file) {
+            staying_.insert(file);
+        } else {
+            moves_.push_back({file, std::move(newName)});
         }
     }
+    filesById_.erase(files);
 }
 
 std::string AttachmentRenumbering::Prepare(uint64_t documentFingerprint) {
@@ -328,10 +313,9 @@ std::string AttachmentRenumbering::Prepare(uint64_t documentFingerprint) {
     // Names that stay (files of no item, and files that keep their name) are never taken.
     std::set<std::string> taken;
     if (samePlace_) {
-        for (const auto& files : filesById_)
+        taken = staying_;
+        for (const auto& [id, files] : filesById_)
             taken.insert(files.begin(), files.end());
-        for (const auto& entry : sparseFiles_)
-            if (!entry.second.empty()) taken.insert(entry.second);
     }
     std::vector<Move> planned;
     std::set<std::string> arriving;

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/structure/structure_document.h"
@@ -48,8 +50,9 @@ private:
     bool samePlace_ = false;
     std::filesystem::path oldFolder_;
     std::filesystem::path newFolder_;
-    std::vector<std::vector<std::string>> filesById_;  // one listing of the old folder
-    std::vector<std::pair<int32_t, std::string>> sparseFiles_;
+    // One listing of the old folder, by the ID in the file names; an item takes its files out.
+    std::unordered_map<int32_t, std::vector<std::string>> filesById_;
+    std::set<std::string> staying_;  // files whose name this save does not change
     std::vector<Move> moves_;
     std::vector<std::string> problems_;
     bool prepared_ = false;

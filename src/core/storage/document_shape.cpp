@@ -20,16 +20,12 @@ bool IsSectionLine(std::string_view line) {
     return false;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
 // The keys every item block is written with.
 bool IsItemKeyLine(std::string_view line) {
     constexpr std::array<std::string_view, 5> kKeys = {
         "ID: ", "PID: ", "BID: ", "Name: ", "Type: "};
     for (std::string_view key : kKeys) {
-        if (StartsWith(line, key)) return true;
+        if (line.starts_with(key)) return true;
     }
     return false;
 }
@@ -38,7 +34,7 @@ bool IsItemKeyLine(std::string_view line) {
 
 std::string_view WithoutByteOrderMark(std::string_view bytes) {
     constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    return StartsWith(bytes, kUtf8Mark) ? bytes.substr(kUtf8Mark.size()) : bytes;
+    return bytes.starts_with(kUtf8Mark) ? bytes.substr(kUtf8Mark.size()) : bytes;
 }
 
 std::string NotADocumentReason(std::string_view bytes) {
@@ -63,7 +59,7 @@ size_t FirstUnreadItemBlock(std::string_view bytes, const std::vector<size_t>& i
     size_t blockKeyLine = 0;
     while (lines.Next(line)) {
         const size_t number = lines.LineNumber();
-        if (StartsWith(line, "----------")) {
+        if (line.starts_with("----------")) {
             while (nextRead < itemEndLinesRead.size() && itemEndLinesRead[nextRead] < number)
                 ++nextRead;
             const bool read =

@@ -19,9 +19,6 @@
 namespace tessaro::ui {
 namespace {
 
-constexpr int kSerialLength = 8;
-constexpr int kBlockLength = 37;
-
 const char* const kInstrumentLabels[] = {
     "Name:      ", "Model:     ", "FW ver.:   ", "HW ver.:   ", "Doc. ver.: ", "Cal. date: "};
 
@@ -64,7 +61,7 @@ TfrmInstrData::TfrmInstrData(AppContext& context, SerialPort& port, LinkState& l
     labSerialNum_ = new QLabel(this);
     edtSerialNum_ = new QLineEdit(this);
     edtSerialNum_->setObjectName("edtSerialNum");
-    edtSerialNum_->setMaxLength(kSerialLength);
+    edtSerialNum_->setMaxLength(static_cast<int>(kSerialNumberDigits));
     edtSerialNum_->setReadOnly(!modes_.factory);
     // Only digits reach the serial number; what the program puts there is always taken.
     edtSerialNum_->setValidator(
@@ -87,8 +84,8 @@ TfrmInstrData::TfrmInstrData(AppContext& context, SerialPort& port, LinkState& l
     labUserData_ = new QLabel(this);
     memUserData_ = new QPlainTextEdit(this);
     memUserData_->setObjectName("memUserData");
-    LimitLength(memFirmData_, kBlockLength);
-    LimitLength(memUserData_, kBlockLength);
+    LimitLength(memFirmData_, static_cast<int>(kInstrumentTextLength));
+    LimitLength(memUserData_, static_cast<int>(kInstrumentTextLength));
     btnSend_ = new QPushButton(this);
     btnSend_->setObjectName("btnSend");
     btnReceive_ = new QPushButton(this);

@@ -6,6 +6,7 @@
 
 #include "core/common/file_io.h"
 #include "core/storage/document_reader.h"
+#include "storage_test_support.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
 
@@ -17,16 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(TESSARO_TEST_DATA_DIR) / "storage";
 
-ReadOptions Options() {
-    ReadOptions options;
-    options.texts = [](std::string_view key) {
-        static const std::map<std::string, std::string, std::less<>> texts = {
-            {"AllItems_15", "All items"}, {"UnKnown_15", "Unknown"}};
-        const auto found = texts.find(key);
-        return found == texts.end() ? std::string("**") : found->second;
-    };
-    return options;
-}
+using test::StorageReadOptions;
 
 std::string SiteFile() {
     return ReadFileBytes(kData / "site_v7.tsr").value();
@@ -84,7 +76,7 @@ TEST(DamagedFiles, BytesThatAreNoDocumentAreRefusedAndTheDocumentStaysAsItWas) {
         StructureDocument document;
         KeptDocument(document);
         const size_t items = document.ItemCount();
-        const ReadResult result = ReadDocumentBytes(document, c.bytes, Options());
+        const ReadResult result = ReadDocumentBytes(document, c.bytes, StorageReadOptions());
         EXPECT_FALSE(result) << c.what;
         EXPECT_FALSE(result.error.empty()) << c.what;
         EXPECT_EQ(document.Root()->Text(), "kept") << c.what;
@@ -94,7 +86,7 @@ TEST(DamagedFiles, BytesThatAreNoDocumentAreRefusedAndTheDocumentStaysAsItWas) {
 
 TEST(DamagedFiles, AByteOrderMarkAndCrCrLfLineEndsReadLikeTheCleanFile) {
     StructureDocument clean;
-    const ReadResult cleanResult = ReadDocumentBytes(clean, SiteFile(), Options());
+    const ReadResult cleanResult = ReadDocumentBytes(clean, SiteFile(), StorageReadOptions());
     ASSERT_TRUE(cleanResult);
     ASSERT_GT(clean.ItemCount(), 3u);
     const std::string variants[] = {
@@ -104,7 +96,7 @@ TEST(DamagedFiles, AByteOrderMarkAndCrCrLfLineEndsReadLikeTheCleanFile) {
     };
     for (const std::string& bytes : variants) {
         StructureDocument document;
-        const ReadResult result = ReadDocumentBytes(document, bytes, Options());
+        const ReadResult result = ReadDocumentBytes(document, bytes, StorageReadOptions());
         ASSERT_TRUE(result);
         EXPECT_FALSE(result.Incomplete()) << result.warning;
         EXPECT_EQ(result.version, 7);
@@ -132,7 +124,7 @@ TEST(DamagedFiles, ItemBlocksTheReaderDidNotReachOpenWithAWarningNamingTheLine) 
     };
     for (const auto& c : cases) {
         StructureDocument document;
-        const ReadResult result = ReadDocumentBytes(document, c.bytes, Options());
+        const ReadResult result = ReadDocumentBytes(document, c.bytes, StorageReadOptions());
         ASSERT_TRUE(result) << c.what << ": " << result.error;
         EXPECT_TRUE(result.Incomplete()) << c.what;
         EXPECT_TRUE(document.readIncompletely) << c.what;
@@ -144,7 +136,7 @@ TEST(DamagedFiles, ItemBlocksTheReaderDidNotReachOpenWithAWarningNamingTheLine) 
             << c.what;
     }
     StructureDocument whole;
-    const ReadResult result = ReadDocumentBytes(whole, site, Options());
+    const ReadResult result = ReadDocumentBytes(whole, site, StorageReadOptions());
     EXPECT_FALSE(result.Incomplete()) << result.warning;
     EXPECT_FALSE(whole.readIncompletely);
 }
@@ -168,7 +160,7 @@ TEST(DamagedFiles, EveryVersionNumberReadsAndANewerOneWarns) {
         StructureDocument document;
         const std::string file = "Version: " + std::to_string(c.version) + "\r\n" + head +
                                  (c.withComments ? comments : "") + items;
-        const ReadResult result = ReadDocumentBytes(document, file, Options());
+        const ReadResult result = ReadDocumentBytes(document, file, StorageReadOptions());
         ASSERT_TRUE(result) << c.version << ": " << result.error;
         EXPECT_EQ(result.version, c.version);
         EXPECT_EQ(result.Incomplete(), c.warns) << c.version << ": " << result.warning;
@@ -182,13 +174,13 @@ TEST(DamagedFiles, EveryVersionNumberReadsAndANewerOneWarns) {
 TEST(DamagedFiles, AFileLargerThanTheLimitIsNotOpened) {
     const fs::path file = fs::temp_directory_path() / "tessaro-large-document.TSR";
     ASSERT_EQ(WriteFileAtomically(file, SiteFile()), "");
-    ReadOptions options = Options();
+    ReadOptions options = StorageReadOptions();
     options.maxFileBytes = 1000;
     StructureDocument document;
     const ReadResult refused = ReadDocument(document, file, options);
     EXPECT_FALSE(refused);
     EXPECT_NE(refused.error.find("MB"), std::string::npos);
-    EXPECT_TRUE(ReadDocument(document, file, Options()));
+    EXPECT_TRUE(ReadDocument(document, file, StorageReadOptions()));
     fs::remove(file);
 }
 

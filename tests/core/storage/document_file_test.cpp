@@ -6,6 +6,7 @@
 #include "core/common/file_io.h"
 #include "core/storage/attachments.h"
 #include "core/storage/document_reader.h"
+#include "storage_test_support.h"
 #include "core/storage/document_writer.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
@@ -18,16 +19,7 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(TESSARO_TEST_DATA_DIR) / "storage";
 
-ReadOptions Options() {
-    ReadOptions options;
-    options.texts = [](std::string_view key) {
-        static const std::map<std::string, std::string, std::less<>> texts = {
-            {"AllItems_15", "All items"}, {"UnKnown_15", "Unknown"}, {"Result_10", "Result"}};
-        const auto found = texts.find(key);
-        return found == texts.end() ? std::string("**") : found->second;
-    };
-    return options;
-}
+using test::StorageReadOptions;
 
 // Every section before the items, as the writer lays them out.
 std::string Head(int version) {
@@ -67,7 +59,7 @@ public:
 TEST(ReadDocument, ReadsEverySectionOfAVersion7File) {
     StructureDocument document;
     RecordingSink sink;
-    ReadOptions options = Options();
+    ReadOptions options = StorageReadOptions();
     options.sink = &sink;
     const ReadResult result = ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), options);
     ASSERT_TRUE(result) << result.error;
@@ -104,7 +96,7 @@ TEST(ReadDocument, ReadsEverySectionOfAVersion7File) {
 
 TEST(ReadDocument, VersionOneFilesKeepTheirHeaderAndConvertOldLines) {
     StructureDocument document;
-    const ReadResult result = ReadDocumentBytes(document, Bytes(kData / "old_v1.tsr"), Options());
+    const ReadResult result = ReadDocumentBytes(document, Bytes(kData / "old_v1.tsr"), StorageReadOptions());
     ASSERT_TRUE(result) << result.error;
     EXPECT_EQ(result.version, 1);
     EXPECT_EQ(document.printHeader.OperatorLine1, "Op1");
@@ -130,7 +122,7 @@ TEST(ReadDocument, TheThirdFieldOfAnALineSetsTheLineCode) {
                                  "ResText: " +
                                  c.line + "\r\n----------\r\n";
         StructureDocument document;
-        ASSERT_TRUE(ReadDocumentBytes(document, file, Options())) << c.line;
+        ASSERT_TRUE(ReadDocumentBytes(document, file, StorageReadOptions())) << c.line;
         const TStructItemData& measurement = document.FindById(1)->data;
         EXPECT_EQ(measurement.ALineCode, c.code) << c.line;
         EXPECT_EQ(measurement.ResultLines, std::vector<std::string>{c.line});
@@ -142,7 +134,7 @@ TEST(ReadDocument, AVersionOneFileThatStartsWithItsHeaderKeepsIt) {
     const std::string file =
         "$HeaderOperator%\r\nFirst\r\n------\r\n$HeaderInstrData%\r\n------\r\n$StructureItems%"
         "\r\n";
-    ASSERT_TRUE(ReadDocumentBytes(document, file, Options()));
+    ASSERT_TRUE(ReadDocumentBytes(document, file, StorageReadOptions()));
     EXPECT_EQ(document.printHeader.OperatorLine1, "First");
     ASSERT_NE(document.Root(), nullptr);
 }
@@ -158,7 +150,7 @@ TEST(ReadDocument, ParentsByPidSiblingsByBidOrphansUnderUnknown) {
         "ID: 9\r\nPID: 8\r\nBID: -1\r\nName: Loop B\r\nType: 5\r\n----------\r\n"
         "ID: 10\r\nPID: 10\r\nBID: -1\r\nName: Self\r\nType: 5\r\n----------\r\n";
     StructureDocument document;
-    ASSERT_TRUE(ReadDocumentBytes(document, file, Options()));
+    ASSERT_TRUE(ReadDocumentBytes(document, file, StorageReadOptions()));
     EXPECT_EQ(Outline(document),
               "All items (0)\n  Later parent (1)\n    First (2)\n    Second (2)\n  Unknown (0)\n"
               "    Orphan (5)\n    Loop B (5)\n      Loop A (5)\n    Self (5)\n");
@@ -178,13 +170,13 @@ TEST(ReadDocument, MalformedNumbersMakeTheFileUnreadableAndLeaveTheDocumentAlone
         AddItem(document, kObject, nullptr);
         const std::string file =
             std::string(kVersion1Head) + "Name: x\r\n" + c.line + "\r\n----------\r\n";
-        const ReadResult result = ReadDocumentBytes(document, file, Options());
+        const ReadResult result = ReadDocumentBytes(document, file, StorageReadOptions());
         EXPECT_FALSE(result) << c.line;
         EXPECT_EQ(result.errorLine, c.errorLine) << c.line;
         EXPECT_EQ(document.Root()->Text(), "kept") << c.line;
     }
     StructureDocument document;
-    EXPECT_FALSE(ReadDocumentBytes(document, "Version: seven\r\n" + Head(7).substr(11), Options()));
+    EXPECT_FALSE(ReadDocumentBytes(document, "Version: seven\r\n" + Head(7).substr(11), StorageReadOptions()));
 }
 
 TEST(ReadDocument, KeysMatchWholeAndItemsDoNotInheritFromEachOther) {
@@ -195,7 +187,7 @@ TEST(ReadDocument, KeysMatchWholeAndItemsDoNotInheritFromEachOther) {
         "ShowIndex_SINA: 3\r\nCreated_SINA: True\r\n----------\r\n"
         "ID: 2\r\nPID: 1\r\nBID: -1\r\nName: M\r\nType: 23\r\nFP_String: F;1;\r\n----------\r\n";
     StructureDocument document;
-    ASSERT_TRUE(ReadDocumentBytes(document, file, Options()));
+    ASSERT_TRUE(ReadDocumentBytes(document, file, StorageReadOptions()));
     const TStructItemData& object = document.FindById(1)->data;
     EXPECT_EQ(object.ShowIndex, 0) << "ShowIndex_SINA is not ShowIndex";
     EXPECT_EQ(object.ShowIndex_SINA, 3);
@@ -215,7 +207,7 @@ TEST(ReadDocument, ReportKeysDependOnTheVersion) {
             "GraphString: g\r\nFP_String: F;1;\r\nShowIndex: 4\r\nCreated: True\r\n"
             "REBT_ShowIndex: 6\r\n----------\r\n";
         auto document = std::make_unique<StructureDocument>();
-        EXPECT_TRUE(ReadDocumentBytes(*document, file, Options()));
+        EXPECT_TRUE(ReadDocumentBytes(*document, file, StorageReadOptions()));
         return document;
     };
     EXPECT_EQ(read(15)->FindById(1)->data.GraphString, "g");
@@ -229,14 +221,14 @@ TEST(ReadDocument, ReportKeysDependOnTheVersion) {
 
 TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
     StructureDocument document;
-    ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), Options()));
+    ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), StorageReadOptions()));
     document.FindById(2)->data.ProtocolData_DE.Data.Ensure().Devices_P3[3][21] = "x";
     document.FindById(2)->data.ProtocolData_DE.Data.Ensure().Texts_P3[0] = "two\r\nlines";
     document.instrumentData.UserData = "a\rb";
     const std::string first = SerializeDocument(document);
 
     StructureDocument again;
-    ASSERT_TRUE(ReadDocumentBytes(again, first, Options()));
+    ASSERT_TRUE(ReadDocumentBytes(again, first, StorageReadOptions()));
     EXPECT_EQ(Outline(again), Outline(document));
     EXPECT_EQ(again.instrumentData.FirmData, "Maker\rStreet 1");
     EXPECT_EQ(again.instrumentData.UserData, "a\rb");
@@ -257,7 +249,7 @@ TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
 // Every byte of the written file: the writer's speed-ups must not change what it writes.
 TEST(WriteDocument, WritesExactlyTheKnownBytes) {
     StructureDocument document;
-    ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), Options()));
+    ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), StorageReadOptions()));
     document.instrumentData.UserData = "a\rb\nc";
     document.instrumentData.FwVersion = "1.2\r3";
     document.printHeader.OperatorLine3 = "Op\r\nThree";
@@ -370,7 +362,7 @@ protected:
         Touch(data / "B1_3_plan.pdf", "b");
         Touch(data / "Object1_1_note.txt", "o");
         StructureDocument reopened;
-        ASSERT_TRUE(ReadDocument(reopened, path_, Options()));
+        ASSERT_TRUE(ReadDocument(reopened, path_, StorageReadOptions()));
         EXPECT_TRUE(reopened.hasAttachmentFolder);
         EXPECT_EQ(reopened.FindById(2)->stateImage, kStateImageHasAttachments);
         document_.hasAttachmentFolder = true;

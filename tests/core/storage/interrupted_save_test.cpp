@@ -10,6 +10,7 @@
 #include "core/storage/attachment_renumbering.h"
 #include "core/storage/attachments.h"
 #include "core/storage/document_reader.h"
+#include "storage_test_support.h"
 #include "core/storage/document_writer.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
@@ -20,11 +21,7 @@ namespace {
 using namespace item_type;
 namespace fs = std::filesystem;
 
-ReadOptions Options() {
-    ReadOptions options;
-    options.texts = [](std::string_view key) { return std::string(key); };
-    return options;
-}
+using test::StorageReadOptions;
 
 // A document whose blocks each own one attachment file holding the block's name, so that a
 // file on the wrong item shows at once.
@@ -77,7 +74,7 @@ protected:
     // Opens the file as a user would and checks that every attachment sits on its own block.
     void ExpectFilesOnTheirItems(size_t expectedFiles, const std::string& when) {
         StructureDocument reopened;
-        const ReadResult read = ReadDocument(reopened, path_, Options());
+        const ReadResult read = ReadDocument(reopened, path_, StorageReadOptions());
         ASSERT_TRUE(read) << when << ": " << read.error;
         ASSERT_FALSE(read.Incomplete()) << when << ": " << read.warning;
         EXPECT_TRUE(read.attachmentIssues.empty()) << when << ": " << read.attachmentIssues[0];
@@ -118,7 +115,7 @@ TEST_F(InterruptedSave, AKilledSaveNeverLeavesAFileOnTheWrongItem) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself";
         ExpectFilesOnTheirItems(kBlocks, "killed after " + std::to_string(delay) + " us");
         // The parent's own copy must follow what is on disk now.
-        ASSERT_TRUE(ReadDocument(document, path_, Options()));
+        ASSERT_TRUE(ReadDocument(document, path_, StorageReadOptions()));
     }
     // The next save cleans up what the killed ones left beside the file.
     ASSERT_TRUE(WriteDocument(document, path_));
