@@ -17,8 +17,22 @@ struct SiteShape {
     int measurementLimit = 100000;
 };
 
+// The measurements of a site in turn: one or two function lines each, as instruments send them.
+struct SiteMeasurement {
+    const char* name;
+    std::string_view first, second;
+};
+inline constexpr SiteMeasurement kSiteMeasurements[] = {
+    {"Voltage", "F;51;0;0;1;0;231.4;230.9;0.5;50.0;", ""},
+    {"Z LINE", "F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;0.3k;", ""},
+    {"Z LOOP", "F;53;1;0;B;16A;400ms;80;0.5;400;", "F;53;1;0;B;16A;400ms;80;0.52;390;"},
+    {"RCD", "F;54;1;0;30mA;AC;x1;50;24.5ms;1.2;0.9;", "F;54;1;0;30mA;AC;x5;50;12.1ms;1.2;0.9;"},
+    {"Insulation", "F;55;1;2;500;1.00M;>199.9M;512;", ""},
+    {"Continuity", "F;56;1;0;2.00;0.21;0.20;0.22;", ""},
+};
+
 // A document as a download of a whole site writes it: Objects, Blocks, Fuses, and under each
-// fuse loop measurements with a date line, a name line, an "A" line and two function lines.
+// fuse measurements with a date line, a name line, an "A" line and their function lines.
 inline std::string BuildSiteFile(const SiteShape& shape = {}) {
     using namespace item_type;
     StructureDocument document("All items");
@@ -37,14 +51,15 @@ inline std::string BuildSiteFile(const SiteShape& shape = {}) {
                 for (int m = 0;
                      m < shape.measurementsPerFuse && measurements < shape.measurementLimit;
                      ++m, ++measurements) {
+                    const SiteMeasurement& kind = kSiteMeasurements[measurements % 6];
                     TStructItemData record;
                     record.Type = kMeasurement;
-                    record.Name = "Z LOOP";
+                    record.Name = kind.name;
                     record.ID = document.NextItemId();
                     record.ResultLines = {"X#PD12.03.2024  10:" + std::to_string(10 + m),
-                                          "X#PN#L1Z LOOP L-PE", "A;0;1;"};
-                    record.FpLines = {"F;12;1;0;230.1;V;0.45;Ohm;512;A;0;B16;0.4;s;",
-                                      "F;12;2;0;229.8;V;0.47;Ohm;489;A;0;B16;0.4;s;"};
+                                          std::string("X#PN#L1") + kind.name, "A;0;1;"};
+                    record.FpLines = {kind.first};
+                    if (!kind.second.empty()) record.FpLines.push_back(kind.second);
                     document.InsertChild(*fuse, std::move(record));
                 }
             }

@@ -59,7 +59,8 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-std::string JsonList(const std::vector<std::string>& lines) {
+template <typename Lines>
+std::string JsonList(const Lines& lines) {
     std::string out = "[";
     for (size_t i = 0; i < lines.size(); ++i)
         out += (i ? "," : "") + JsonString(lines[i]);

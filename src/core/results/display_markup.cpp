@@ -309,6 +309,10 @@ ParsedLine ParseDisplayLine(std::string_view line, const ResultTexts& texts, boo
     return parsed;
 }
 
+bool IsTitleLine(std::string_view line) {
+    return line.find("#L1") != std::string_view::npos && ReadLineHead(line).type != 'N';
+}
+
 LineHead ReadLineHead(std::string_view line) {
     LineHead head;
     if (line.empty() || line.front() != 'X') return head;

@@ -82,6 +82,9 @@ struct LineHead {
 };
 LineHead ReadLineHead(std::string_view line);
 
+// A title line holds "#L1"; a hidden ("N") line that holds it too is no measurement of its own.
+bool IsTitleLine(std::string_view line);
+
 // Detail levels of the table.
 enum class DetailLevel : int { Full = 0, Medium = 1, Low = 2 };
 

@@ -9,7 +9,7 @@ namespace {
 
 void RemoveGeneratedLines(TStructItemData& item) {
     const std::size_t count = std::min(item.GeneratedLineCount, item.ResultLines.size());
-    item.ResultLines.resize(item.ResultLines.size() - count);
+    item.ResultLines.Truncate(item.ResultLines.size() - count);
     item.GeneratedLineCount = 0;
 }
 
@@ -18,7 +18,7 @@ void CollectLines(TStructItemData& item, DocumentResults& results, const Display
     DisplayContext itemContext = context;
     TGraphData_Solar graph;
     itemContext.graph = &graph;
-    for (const std::string& line : item.FpLines) {
+    for (std::string_view line : item.FpLines) {
         if (line.empty() || line.front() != 'F') continue;
         graph = TGraphData_Solar{};
         const DecodeOutcome outcome = results.Decode(line, item.ProtVer, &graph);
@@ -28,10 +28,8 @@ void CollectLines(TStructItemData& item, DocumentResults& results, const Display
     }
 }
 
-std::int32_t CountTitles(const std::vector<std::string>& lines) {
-    return static_cast<std::int32_t>(std::count_if(lines.begin(), lines.end(), [](const auto& l) {
-        return l.find("#L1") != std::string::npos && ReadLineHead(l).type != 'N';
-    }));
+std::int32_t CountTitles(const LineList& lines) {
+    return static_cast<std::int32_t>(std::count_if(lines.begin(), lines.end(), IsTitleLine));
 }
 
 // The structure tree as the verdict passes read it.
@@ -51,7 +49,7 @@ public:
     int Type(Item item) const { return item->data.Type; }
     std::uint8_t Verdict(Item item) const { return item->data.Verdict; }
     void SetVerdict(Item item, std::uint8_t verdict) const { item->data.Verdict = verdict; }
-    const std::vector<std::string>& FpLines(Item item) const { return item->data.FpLines; }
+    const LineList& FpLines(Item item) const { return item->data.FpLines; }
     int ProtVer(Item item) const { return item->data.ProtVer; }
     std::uint8_t ALineCode(Item item) const { return item->data.ALineCode; }
     TGraphData_Solar* Graph(Item) const { return nullptr; }
@@ -65,9 +63,18 @@ private:
 void GenerateItemLines(TStructItemData& item, DocumentResults& results,
                        const DisplayContext& context) {
     RemoveGeneratedLines(item);
-    const std::size_t stored = item.ResultLines.size();
-    CollectLines(item, results, context, item.ResultLines);
-    item.GeneratedLineCount = item.ResultLines.size() - stored;
+    // The generator works on strings; collecting them apart and appending them in one step
+    // keeps the item's lines in one buffer grown once.
+    thread_local std::vector<std::string> generated;
+    generated.clear();
+    CollectLines(item, results, context, generated);
+    std::size_t bytes = 0;
+    for (const std::string& line : generated)
+        bytes += line.size();
+    item.ResultLines.ReserveMore(generated.size(), bytes);
+    for (const std::string& line : generated)
+        item.ResultLines.push_back(line);
+    item.GeneratedLineCount = generated.size();
     item.SubResultCount = CountTitles(item.ResultLines);
 }
 

@@ -29,7 +29,7 @@ DecodeOutcome DocumentResults::Decode(std::string_view line, int protocolVersion
     return DecodeFunctionLine(line, context, data_, formatError_);
 }
 
-bool OmitsHeaderLines(const std::vector<std::string>& fpLines) {
+bool OmitsHeaderLines(const LineList& fpLines) {
     if (fpLines.empty()) return false;
     const int code = FunctionCodeOf(fpLines.front());
     return std::find(std::begin(kInsulationTesterCodes), std::end(kInsulationTesterCodes), code) !=
@@ -40,11 +40,10 @@ bool IsEmptyHeaderLine(std::string_view line) {
     return StartsWith(line, "X#PD") && line.find_first_not_of(' ', 4) == std::string_view::npos;
 }
 
-std::vector<std::string> ResultLinesToSave(const std::vector<std::string>& fpLines,
-                                           const std::vector<std::string>& resultLines) {
+LineList ResultLinesToSave(const LineList& fpLines, const LineList& resultLines) {
     const bool omitHeaders = OmitsHeaderLines(fpLines);
-    std::vector<std::string> kept;
-    for (const std::string& line : resultLines) {
+    LineList kept;
+    for (std::string_view line : resultLines) {
         const bool header = StartsWith(line, "X#PD");
         const bool keep = (header && !(omitHeaders && IsEmptyHeaderLine(line))) ||
                           StartsWith(line, "X#PN") || StartsWith(line, "D") ||

@@ -10,6 +10,7 @@
 #include "core/results/function_line_decoder.h"
 #include "core/results/result_records.h"
 #include "core/results/units.h"
+#include "core/structure/line_list.h"
 
 namespace tessaro::results {
 
@@ -53,7 +54,7 @@ private:
 // Insulation testers (codes 201, 202, 204, 206, 207) get an empty "X#PD" header from the display
 // line generator, which the writer leaves out. Decides by the item's first function line; false
 // when the item has none.
-bool OmitsHeaderLines(const std::vector<std::string>& fpLines);
+bool OmitsHeaderLines(const LineList& fpLines);
 
 // Whether the line is "X#PD" followed by nothing but blanks: the header the generator makes.
 bool IsEmptyHeaderLine(std::string_view line);
@@ -61,7 +62,6 @@ bool IsEmptyHeaderLine(std::string_view line);
 // The result lines the writer stores for an item with function lines: "X#PD" (for insulation
 // testers only the dated ones), "X#PN", "D" and "A" lines, in their order. Generated display
 // lines are left out; they are made again on load.
-std::vector<std::string> ResultLinesToSave(const std::vector<std::string>& fpLines,
-                                           const std::vector<std::string>& resultLines);
+LineList ResultLinesToSave(const LineList& fpLines, const LineList& resultLines);
 
 }  // namespace tessaro::results

@@ -336,7 +336,7 @@ std::optional<std::string> ExtractReportValue(std::span<const MeasurementLines> 
     std::optional<std::string> agreed;
     for (const MeasurementLines& measurement : measurements) {
         if (!measurement.fpLines) continue;
-        for (const std::string& line : *measurement.fpLines) {
+        for (std::string_view line : *measurement.fpLines) {
             const DecodeOutcome outcome = results.Decode(line, measurement.protocolVersion);
             if (outcome != DecodeOutcome::Decoded && outcome != DecodeOutcome::Failed) continue;
             if (!CodeListed(row->codes, results.Data().Code)) continue;

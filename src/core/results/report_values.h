@@ -25,7 +25,7 @@ std::optional<Comparison> CompareValues(std::string_view first, std::string_view
 
 // The function lines of one Measurement item below the item asked about.
 struct MeasurementLines {
-    const std::vector<std::string>* fpLines = nullptr;
+    const LineList* fpLines = nullptr;
     int protocolVersion = 1;
 };
 

@@ -29,11 +29,6 @@ bool IsBlockType(int type) {
     return type >= 2 && type <= 4;
 }
 
-// A title line holds "#L1"; a hidden ("N") line that holds it too is no measurement of its own.
-bool IsTitle(const std::string& line) {
-    return line.find("#L1") != std::string::npos && ReadLineHead(line).type != 'N';
-}
-
 // Lines left out of a Low row.
 bool LeftOutAtLow(char type) {
     constexpr std::string_view kTypes = "DUIWYQMK";
@@ -142,8 +137,8 @@ void ResultTable::AddItem(StructureNode& item, bool firstOfParent) {
     Entry entry{&item, nextRow_, 1, {}, static_cast<std::int32_t>(space_.size())};
     bool hasHeaderText = false;
     for (std::size_t i = 0; i < data.ResultLines.size(); ++i) {
-        const std::string& line = data.ResultLines[i];
-        if (IsTitle(line)) entry.titles.push_back(static_cast<std::int32_t>(i));
+        const std::string_view line = data.ResultLines[i];
+        if (IsTitleLine(line)) entry.titles.push_back(static_cast<std::int32_t>(i));
         if (!hasHeaderText && ReadLineHead(line).type == 'D') hasHeaderText = true;
     }
     data.SubResultCount = static_cast<std::int32_t>(entry.titles.size());
@@ -156,7 +151,7 @@ void ResultTable::AddItem(StructureNode& item, bool firstOfParent) {
     if (detail == DetailLevel::Low) {
         if (!entry.titles.empty()) {
             RowSpace space;
-            for (const std::string& line : data.ResultLines) {
+            for (std::string_view line : data.ResultLines) {
                 const LineHead head = ReadLineHead(line);
                 if (!LeftOutAtLow(head.type)) CountLine(head, detail, space);
             }
@@ -249,9 +244,9 @@ std::vector<std::string> ResultTable::RowLines(std::int32_t row) const {
             }
         }
         lines.push_back(std::move(group));
-        for (const std::string& line : data.ResultLines) {
+        for (std::string_view line : data.ResultLines) {
             if (ReadLineHead(line).type == 'D') {
-                lines.push_back(line);
+                lines.emplace_back(line);
                 break;
             }
         }
@@ -259,8 +254,8 @@ std::vector<std::string> ResultTable::RowLines(std::int32_t row) const {
     }
     if (options_.detail == DetailLevel::Low) {
         lines.emplace_back("X#PC1");
-        for (const std::string& line : data.ResultLines) {
-            if (!LeftOutAtLow(ReadLineHead(line).type)) lines.push_back(line);
+        for (std::string_view line : data.ResultLines) {
+            if (!LeftOutAtLow(ReadLineHead(line).type)) lines.emplace_back(line);
         }
         return lines;
     }
@@ -275,7 +270,7 @@ std::vector<std::string> ResultTable::RowLines(std::int32_t row) const {
         const char type = ReadLineHead(data.ResultLines[i]).type;
         if (type == 'D') continue;
         if (options_.detail == DetailLevel::Medium && (type == 'I' || type == 'U')) continue;
-        lines.push_back(data.ResultLines[i]);
+        lines.emplace_back(data.ResultLines[i]);
     }
     return lines;
 }

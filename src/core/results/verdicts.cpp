@@ -74,11 +74,11 @@ JudgedCode JudgementOf(int functionCode) {
     return {LineJudgement::LeavesUnchanged, RecordId::None};
 }
 
-std::uint8_t MeasurementVerdict(const std::vector<std::string>& fpLines, int protocolVersion,
+std::uint8_t MeasurementVerdict(const LineList& fpLines, int protocolVersion,
                                 std::uint8_t aLineCode, DocumentResults& results,
                                 TGraphData_Solar* graph) {
     std::uint8_t verdict = kVerdictPassed;
-    for (const std::string& line : fpLines) {
+    for (std::string_view line : fpLines) {
         const DecodeOutcome outcome = results.Decode(line, protocolVersion, graph);
         // A line whose function this program cannot read is judged undecodable, whatever came
         // before it, and ends the item.

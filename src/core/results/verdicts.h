@@ -48,7 +48,7 @@ JudgedCode JudgementOf(int functionCode);
 
 // Verdict of one measurement item from its function lines; `aLineCode` (not 5) replaces the
 // judgement of every decodable line. Decodes into `results`, which keeps the last line.
-std::uint8_t MeasurementVerdict(const std::vector<std::string>& fpLines, int protocolVersion,
+std::uint8_t MeasurementVerdict(const LineList& fpLines, int protocolVersion,
                                 std::uint8_t aLineCode, DocumentResults& results,
                                 TGraphData_Solar* graph = nullptr);
 
@@ -65,7 +65,7 @@ std::uint8_t PropagatedVerdict(std::uint8_t own, const std::vector<std::uint8_t>
 //   Children(Item)                                       a range of Items, in order
 //   int Type(Item)                                       item type code 0 to 42
 //   std::uint8_t Verdict(Item); void SetVerdict(Item, std::uint8_t)
-//   const std::vector<std::string>& FpLines(Item)        empty for all but measurements
+//   const LineList& FpLines(Item)                              empty for all but measurements
 //   int ProtVer(Item); std::uint8_t ALineCode(Item)
 //   TGraphData_Solar* Graph(Item)                        may return nullptr
 template <typename Tree>

@@ -291,6 +291,10 @@ void SetTexts(std::string_view value, std::array<std::string, N>& texts, bool un
     }
 }
 
+// A converted date line is at most this much longer than the stored one ("X#PD" for "D;" and
+// the blanks between date and time).
+constexpr size_t kDateLineGrowth = 4;
+
 // "D" result lines of old files hold a date and time: D;dd;mm;yy;hh;mm;...
 std::string ConvertDateLine(std::string_view value) {
     std::string out = "X#PD";
@@ -375,13 +379,21 @@ private:
     // Reads one block into record; false when the block ended the file without ID and Type.
     std::optional<ReadFailure> ReadItemBlock(TStructItemData& record);
     std::optional<ReadFailure> ApplyKey(TStructItemData& record, const KeyedLine& keyed);
+    void ReserveResultLines(TStructItemData& record) const;
     ReadFailure Malformed(std::string_view what) const {
-        return {lines_.LineNumber(), "malformed number in " + std::string(what)};
+        return {currentLine_, "malformed number in " + std::string(what)};
     }
+
+    struct BlockLine {
+        KeyedLine keyed;
+        size_t number;
+    };
 
     LineCursor lines_;
     const ReadOptions& options_;
     size_t totalBytes_;
+    std::vector<BlockLine> blockLines_;  // the keyed lines of the block being read
+    size_t currentLine_ = 0;             // the line being applied, for messages
 };
 
 std::optional<ReadFailure> Reader::ReadVersion() {
@@ -389,6 +401,7 @@ std::optional<ReadFailure> Reader::ReadVersion() {
     bool found = lines_.SkipUntil(line, [](std::string_view l) { return !l.empty(); });
     if (found && StartsWith(line, "Version")) {
         const auto number = ParseInt32(From(line, 9));
+        currentLine_ = lines_.LineNumber();
         if (!number) return Malformed("the version line");
         // Every number reads; it only chooses the sections and keys.
         version = *number < 2 ? 1 : *number;
@@ -534,35 +547,58 @@ std::optional<ReadFailure> Reader::ReadItems() {
         if (IsMeasurementType(record.Type) && record.ResultLines.empty() && record.FpLines.empty())
             continue;
         if (options_.sink) {
-            for (const std::string& fp : record.FpLines) {
+            for (std::string_view fp : record.FpLines) {
                 if (StartsWith(fp, "F")) options_.sink->FunctionLine(record, fp, record.ProtVer);
             }
             options_.sink->ItemLoaded(record);
         }
-        record.SubResultCount = static_cast<int32_t>(
-            std::count_if(record.ResultLines.begin(), record.ResultLines.end(),
-                          [](const std::string& l) { return l.find("#L1") != std::string::npos; }));
+        record.SubResultCount = static_cast<int32_t>(std::count_if(
+            record.ResultLines.begin(), record.ResultLines.end(),
+            [](std::string_view l) { return l.find("#L1") != std::string_view::npos; }));
         items.push_back(std::make_unique<StructureNode>(std::move(record)));
     }
     return std::nullopt;
 }
 
 std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
+    // The block's keyed lines are gathered first, so that the item's line lists are sized once
+    // and not grown line by line.
+    blockLines_.clear();
     std::string_view line;
-    size_t firstKeyLine = 0;
+    bool ended = false;
     while (lines_.Next(line)) {
         if (StartsWith(line, kItemEnd)) {
             itemEndLines.push_back(lines_.LineNumber());
-            return std::nullopt;
+            ended = true;
+            break;
         }
         if (line.empty()) continue;
-        const auto keyed = SplitKeyedLine(line);
-        if (!keyed) continue;
-        if (firstKeyLine == 0) firstKeyLine = lines_.LineNumber();
-        if (auto failure = ApplyKey(record, *keyed)) return failure;
+        if (const auto keyed = SplitKeyedLine(line))
+            blockLines_.push_back({*keyed, lines_.LineNumber()});
     }
-    if (record.ID != -1 || record.Type != -1) cutOffBlockLine = firstKeyLine;
+    ReserveResultLines(record);
+    for (const BlockLine& keyedLine : blockLines_) {
+        currentLine_ = keyedLine.number;
+        if (auto failure = ApplyKey(record, keyedLine.keyed)) return failure;
+    }
+    if (!ended && (record.ID != -1 || record.Type != -1))
+        cutOffBlockLine = blockLines_.front().number;
     return std::nullopt;
+}
+
+void Reader::ReserveResultLines(TStructItemData& record) const {
+    size_t resultLines = 0, resultBytes = 0, fpLines = 0, fpBytes = 0;
+    for (const BlockLine& keyedLine : blockLines_) {
+        if (keyedLine.keyed.key == "ResText") {
+            ++resultLines;
+            resultBytes += keyedLine.keyed.value.size() + kDateLineGrowth;
+        } else if (keyedLine.keyed.key == "FP_String") {
+            ++fpLines;
+            fpBytes += keyedLine.keyed.value.size();
+        }
+    }
+    record.ResultLines.ReserveMore(resultLines, resultBytes);
+    record.FpLines.ReserveMore(fpLines, fpBytes);
 }
 
 std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const KeyedLine& keyed) {

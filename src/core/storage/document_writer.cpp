@@ -217,7 +217,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 void WriteResultLines(OutputBuffer& out, const TStructItemData& item) {
     if (item.FpLines.empty()) {
-        for (const std::string& line : item.ResultLines) {
+        for (std::string_view line : item.ResultLines) {
             if (StartsWith(line, "X")) KeyedLine(out, "ResText: ", line);
         }
         return;
@@ -230,7 +230,7 @@ void WriteResultLines(OutputBuffer& out, const TStructItemData& item) {
     auto droppedHeader = [&](std::string_view line) {
         return dropHeaderLines && line.find_first_not_of(' ', 4) == std::string_view::npos;
     };
-    for (const std::string& line : item.ResultLines) {
+    for (std::string_view line : item.ResultLines) {
         const bool kept = (StartsWith(line, "X#PD") && !droppedHeader(line)) ||
                           StartsWith(line, "X#PN") || StartsWith(line, "D") ||
                           StartsWith(line, "A");
@@ -249,7 +249,7 @@ void WriteItem(OutputBuffer& out, const StructureNode& node) {
     if (item.ProtVer > 1) KeyedNumber(out, "ProtVer: ", item.ProtVer);
     WriteResultLines(out, item);
     if (IsMeasurementType(item.Type)) {
-        for (const std::string& line : item.FpLines) {
+        for (std::string_view line : item.FpLines) {
             if (StartsWith(line, "F")) KeyedLine(out, "FP_String: ", line);
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/structure/line_list.h"
 #include "core/structure/value_ptr.h"
 
 namespace tessaro {
@@ -138,7 +139,7 @@ struct TStructItemData {
     std::string Name;
     ValuePtr<TItemSettings> SettingsData;
     std::array<uint8_t, 5> Measures{};
-    std::vector<std::string> ResultLines;
+    LineList ResultLines;
     // How many lines at the end of ResultLines the display line generator appended. Only those
     // are ever replaced: a stored line looks like a generated one when an older file kept its
     // display lines, so the prefix cannot tell them apart.
@@ -158,7 +159,7 @@ struct TStructItemData {
     uint8_t ALineCode = kALineCodeDefault;
     uint8_t TableVisible = 0;
     uint8_t TableHeaderDone = 0;
-    std::vector<std::string> FpLines;
+    LineList FpLines;
     TProtocolData ProtocolData;
     TProtocolData_AN ProtocolData_AN;
     TProtocolData_NCIC ProtocolData_NCIC;

@@ -36,8 +36,8 @@ inline std::string TreeText(const StructureDocument& document) {
         if (node.IsRoot()) return;
         text += std::string(static_cast<size_t>(node.Level() - 1) * 2, ' ');
         text += node.data.Name + " #" + std::to_string(node.data.Type);
-        for (const std::string& line : node.data.FpLines)
-            text += " " + line;
+        for (std::string_view line : node.data.FpLines)
+            text.append(" ").append(line);
         text += "\n";
     });
     return text;

@@ -278,8 +278,8 @@ struct Fixture {
     StructureNode& Measurement(StructureNode& parent, int id, std::vector<std::string> fp,
                                std::string date) {
         TStructItemData data = Item(id, 23, "Meas " + std::to_string(id));
-        data.FpLines = std::move(fp);
-        data.ResultLines = {std::move(date), "X#PNhidden"};
+        data.FpLines = LineList(fp);
+        data.ResultLines = {date, "X#PNhidden"};
         data.ProtVer = 2;
         return document.InsertChild(parent, std::move(data));
     }

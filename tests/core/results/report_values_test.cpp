@@ -40,13 +40,14 @@ TEST(CompareValues, SignsPrefixesAndAbsentValues) {
 }
 
 struct Fixture {
-    std::vector<std::vector<std::string>> lines;
+    std::vector<LineList> lines;
     std::vector<MeasurementLines> measurements;
     DocumentResults results;
 
-    explicit Fixture(std::vector<std::vector<std::string>> perMeasurement)
-        : lines(std::move(perMeasurement)) {
-        for (const auto& list : lines)
+    explicit Fixture(const std::vector<std::vector<std::string>>& perMeasurement) {
+        for (const auto& list : perMeasurement)
+            lines.emplace_back(list);
+        for (const LineList& list : lines)
             measurements.push_back({&list, 1});
     }
     std::optional<std::string> Extract(std::string_view quantity, std::string_view mode) {

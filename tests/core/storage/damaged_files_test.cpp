@@ -39,8 +39,8 @@ std::string Contents(const StructureDocument& document) {
     ForEachInSubtree(*document.Root(), [&](const StructureNode& node) {
         out += std::string(static_cast<size_t>(node.Level()) * 2, ' ') + node.Text() + " (" +
                std::to_string(node.data.Type) + ")";
-        for (const std::string& line : node.data.ResultLines)
-            out += " | " + line;
+        for (std::string_view line : node.data.ResultLines)
+            out.append(" | ").append(line);
         out += "\n";
     });
     return out + "comments: " + std::to_string(document.reportComments.size()) + "\n";
