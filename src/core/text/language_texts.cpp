@@ -23,8 +23,20 @@ std::string CodedTextKey(int n) {
 
 LanguageTexts::LanguageTexts() { FillCodedTexts(); }
 
-LanguageTexts::LanguageTexts(IniDocument file) : file_(std::move(file)), loaded_(true) {
+LanguageTexts::LanguageTexts(IniDocument file) : loaded_(true) {
+    IndexTexts(file);
     FillCodedTexts();
+}
+
+void LanguageTexts::IndexTexts(const IniDocument& file) {
+    const auto* entries = file.Entries(kLanguageSection);
+    if (entries == nullptr) return;
+    texts_.reserve(entries->size());
+    for (const auto& [key, value] : *entries) {
+        std::string text = value;
+        std::replace(text.begin(), text.end(), kLineBreakMark, '\n');
+        texts_.emplace(AsciiLowerCase(key), std::move(text));  // the first of a key wins
+    }
 }
 
 LanguageTexts LanguageTexts::FromFile(const std::filesystem::path& path) {
@@ -33,9 +45,8 @@ LanguageTexts LanguageTexts::FromFile(const std::filesystem::path& path) {
 }
 
 std::string LanguageTexts::TextOf(std::string_view key) const {
-    std::string text = file_.ReadString(kLanguageSection, key, kMissing);
-    std::replace(text.begin(), text.end(), kLineBreakMark, '\n');
-    return text;
+    const auto found = texts_.find(AsciiLowerCase(key));
+    return found != texts_.end() ? found->second : std::string(kMissing);
 }
 
 const std::string& LanguageTexts::CodedText(int n) const {

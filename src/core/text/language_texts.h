@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/text/ini_document.h"
 
@@ -31,10 +32,14 @@ public:
     const std::string& CodedText(int n) const;
 
 private:
+    void IndexTexts(const IniDocument& file);
     void FillCodedTexts();
 
-    IniDocument file_;
     bool loaded_ = false;
+    // The section's texts by lower-case key, line breaks already in place: the result table
+    // looks up a text for nearly every line it makes, and the file's own index compares keys
+    // without regard to case, letter by letter.
+    std::unordered_map<std::string, std::string> texts_;
     std::array<std::string, kCodedTextCount> codedTexts_;
 };
 
