@@ -1,6 +1,9 @@
 #include "core/structure/line_list.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <ostream>
 
 namespace tessaro {
@@ -23,29 +26,92 @@ LineList::LineList(const std::vector<std::string>& lines) {
         push_back(line);
 }
 
+LineList::LineList(const LineList& other) {
+    if (other.empty()) return;
+    block_ = Allocate(other.size(), other.TextSize());
+    block_->count = other.block_->count;
+    block_->textSize = other.block_->textSize;
+    std::memcpy(Ends(), other.Ends(), other.size() * sizeof(std::uint32_t));
+    std::memcpy(Text(), other.Text(), other.TextSize());
+}
+
+LineList& LineList::operator=(const LineList& other) {
+    if (this != &other) *this = LineList(other);
+    return *this;
+}
+
+LineList& LineList::operator=(LineList&& other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+}
+
+LineList::~LineList() { ::operator delete(block_); }
+
+LineList::Block* LineList::Allocate(std::size_t lineCapacity, std::size_t textCapacity) {
+    if (lineCapacity > UINT32_MAX || textCapacity > UINT32_MAX)
+        throw std::length_error("the lines of one item exceed 4 GB");
+    void* memory = ::operator new(sizeof(Block) + lineCapacity * sizeof(std::uint32_t) +
+                                  textCapacity);
+    return new (memory) Block{0, static_cast<std::uint32_t>(lineCapacity), 0,
+                              static_cast<std::uint32_t>(textCapacity)};
+}
+
+void LineList::Grow(std::size_t lineCapacity, std::size_t textCapacity) {
+    Block* grown = Allocate(lineCapacity, textCapacity);
+    if (block_ != nullptr) {
+        grown->count = block_->count;
+        grown->textSize = block_->textSize;
+        std::memcpy(reinterpret_cast<std::uint32_t*>(grown + 1), Ends(),
+                    block_->count * sizeof(std::uint32_t));
+        std::memcpy(reinterpret_cast<char*>(reinterpret_cast<std::uint32_t*>(grown + 1) +
+                                            lineCapacity),
+                    Text(), block_->textSize);
+        ::operator delete(block_);
+    }
+    block_ = grown;
+}
+
 void LineList::push_back(std::string_view line) {
-    text_.append(line);
-    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+    const std::size_t count = size(), textSize = TextSize();
+    if (block_ == nullptr || count == block_->lineCapacity ||
+        textSize + line.size() > block_->textCapacity) {
+        const std::size_t lineCapacity = block_ ? block_->lineCapacity : 0;
+        const std::size_t textCapacity = block_ ? block_->textCapacity : 0;
+        Grow(std::max(count + 1, lineCapacity * 2),
+             std::max(textSize + line.size(), textCapacity * 2));
+    }
+    if (!line.empty()) std::memcpy(Text() + textSize, line.data(), line.size());
+    block_->textSize = static_cast<std::uint32_t>(textSize + line.size());
+    Ends()[count] = block_->textSize;
+    ++block_->count;
 }
 
 void LineList::ReserveMore(std::size_t lines, std::size_t bytes) {
-    text_.reserve(text_.size() + bytes);
-    ends_.reserve(ends_.size() + lines);
+    const std::size_t lineCapacity = size() + lines, textCapacity = TextSize() + bytes;
+    if (block_ != nullptr && lineCapacity <= block_->lineCapacity &&
+        textCapacity <= block_->textCapacity) {
+        return;
+    }
+    if (lineCapacity == 0 && textCapacity == 0) return;
+    Grow(std::max<std::size_t>(lineCapacity, block_ ? block_->lineCapacity : 0),
+         std::max<std::size_t>(textCapacity, block_ ? block_->textCapacity : 0));
 }
 
 void LineList::Truncate(std::size_t count) {
     if (count >= size()) return;
-    text_.resize(count == 0 ? 0 : ends_[count - 1]);
-    ends_.resize(count);
-}
-
-void LineList::clear() {
-    text_.clear();
-    ends_.clear();
+    block_->textSize = count == 0 ? 0 : Ends()[count - 1];
+    block_->count = static_cast<std::uint32_t>(count);
 }
 
 std::vector<std::string> LineList::ToStrings() const {
     return std::vector<std::string>(begin(), end());
+}
+
+bool operator==(const LineList& a, const LineList& b) {
+    if (a.size() != b.size() || a.TextSize() != b.TextSize()) return false;
+    if (a.empty()) return true;
+    return std::memcmp(a.Ends(), b.Ends(), a.size() * sizeof(std::uint32_t)) == 0 &&
+           std::memcmp(a.Text(), b.Text(), a.TextSize()) == 0;
 }
 
 bool operator==(const LineList& list, const std::vector<std::string>& lines) {

@@ -80,12 +80,18 @@ public:
     LineList(std::initializer_list<std::string_view> lines);
     // Implicit, so that lists of strings (tests, generated lines) pass where lines are asked for.
     LineList(const std::vector<std::string>& lines);
+    LineList(const LineList& other);
+    LineList(LineList&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    LineList& operator=(const LineList& other);
+    LineList& operator=(LineList&& other) noexcept;
+    ~LineList();
 
-    std::size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
+    std::size_t size() const { return block_ ? block_->count : 0; }
+    bool empty() const { return size() == 0; }
     std::string_view operator[](std::size_t index) const {
-        const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-        return std::string_view(text_).substr(begin, ends_[index] - begin);
+        const std::uint32_t* ends = Ends();
+        const std::uint32_t begin = index == 0 ? 0 : ends[index - 1];
+        return {Text() + begin, ends[index] - begin};
     }
     std::string_view front() const { return (*this)[0]; }
     std::string_view back() const { return (*this)[size() - 1]; }
@@ -98,17 +104,30 @@ public:
     void ReserveMore(std::size_t lines, std::size_t bytes);
     // Keeps the first `count` lines (a larger count changes nothing).
     void Truncate(std::size_t count);
-    void clear();
+    void clear() { Truncate(0); }
     // The bytes of all lines together.
-    std::size_t TextSize() const { return text_.size(); }
+    std::size_t TextSize() const { return block_ ? block_->textSize : 0; }
     std::vector<std::string> ToStrings() const;
 
-    bool operator==(const LineList& other) const = default;
+    friend bool operator==(const LineList& a, const LineList& b);
     friend bool operator==(const LineList& list, const std::vector<std::string>& lines);
 
 private:
-    std::string text_;
-    std::vector<std::uint32_t> ends_;  // where each line ends in text_
+    // One allocation holds the counts, where each line ends and the bytes of the lines, so an
+    // item pays for one pointer and one allocation per list.
+    struct Block {
+        std::uint32_t count;
+        std::uint32_t lineCapacity;
+        std::uint32_t textSize;
+        std::uint32_t textCapacity;
+    };
+    static Block* Allocate(std::size_t lineCapacity, std::size_t textCapacity);
+    // Moves the lines into a block with at least this much room.
+    void Grow(std::size_t lineCapacity, std::size_t textCapacity);
+    std::uint32_t* Ends() const { return reinterpret_cast<std::uint32_t*>(block_ + 1); }
+    char* Text() const { return reinterpret_cast<char*>(Ends() + block_->lineCapacity); }
+
+    Block* block_ = nullptr;
 };
 
 // Prints the lines as a list, for test failure messages.

@@ -45,6 +45,19 @@ TEST(LineList, TruncateKeepsTheFirstLinesAndTheirBytes) {
     }
 }
 
+TEST(LineList, GrowsPastWhatWasReserved) {
+    LineList list = {"stored"};
+    list.ReserveMore(2, 5);
+    std::vector<std::string> expected = {"stored"};
+    for (int i = 0; i < 40; ++i) {
+        expected.push_back("line " + std::to_string(i));
+        list.push_back(expected.back());
+        ASSERT_EQ(list, expected) << i;
+    }
+    list.ReserveMore(0, 0);
+    EXPECT_EQ(list, expected);
+}
+
 TEST(LineList, CopiesAreTheirOwnAndCompareByLines) {
     LineList original = {"a", "bc"};
     LineList copy = original;
@@ -54,6 +67,11 @@ TEST(LineList, CopiesAreTheirOwnAndCompareByLines) {
     // The same bytes cut into other lines are other lines.
     EXPECT_NE((LineList{"ab", "c"}), (LineList{"a", "bc"}));
     EXPECT_EQ((LineList{"a", "bc"}), original);
+    LineList moved = std::move(copy);
+    EXPECT_EQ(moved, (LineList{"a", "bc", "d"}));
+    copy = original;  // a moved-from list takes a new value
+    EXPECT_EQ(copy, original);
+    EXPECT_EQ(LineList(), LineList(std::vector<std::string>{}));
 }
 
 }  // namespace
