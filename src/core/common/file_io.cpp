@@ -1,6 +1,7 @@
 #include "core/common/file_io.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -30,11 +31,17 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
     std::string bytes;
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
-    if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        in.seekg(0, std::ios::beg);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!in) return std::nullopt;
+    if (size <= 0) return bytes;
+    in.seekg(0, std::ios::beg);
+    // Appended piece by piece: sizing the string first would fill a large document's memory
+    // with zeros only to overwrite it.
+    bytes.reserve(static_cast<size_t>(size));
+    std::array<char, 1 << 16> piece;
+    while (bytes.size() < static_cast<size_t>(size)) {
+        in.read(piece.data(), static_cast<std::streamsize>(std::min(
+                                  piece.size(), static_cast<size_t>(size) - bytes.size())));
+        if (in.gcount() <= 0) return std::nullopt;
+        bytes.append(piece.data(), static_cast<size_t>(in.gcount()));
     }
     return bytes;
 }

@@ -367,6 +367,8 @@ public:
     size_t cutOffBlockLine = 0;
     // The item loop went on to the end of the file (rather than stopping at an empty block).
     bool readToTheEnd = false;
+    // Where the item loop started and stopped.
+    TakenBlocks takenBlocks;
 
 private:
     std::optional<ReadFailure> ReadVersion();
@@ -537,11 +539,14 @@ std::optional<ReadFailure> Reader::ReadItems() {
         return std::nullopt;
     }
     hasItems = true;
+    takenBlocks.begin = lines_.Position();
     while (true) {
         TStructItemData record;  // every block starts from a fresh record
         if (auto failure = ReadItemBlock(record)) return failure;
         if (record.ID == -1 && record.Type == -1) {
             readToTheEnd = lines_.Position() >= totalBytes_;
+            takenBlocks.end = lines_.Position();
+            takenBlocks.lineBeforeEnd = lines_.LineNumber();
             break;
         }
         if (IsMeasurementType(record.Type) && record.ResultLines.empty() && record.FpLines.empty())
@@ -977,8 +982,8 @@ namespace {
 
 // What of the file the reader left out, if anything.
 void NoteWhatWasNotRead(const Reader& reader, std::string_view bytes, ReadResult& result) {
-    const size_t unread =
-        FirstUnreadItemBlock(bytes, reader.itemEndLines, reader.hasItems && reader.readToTheEnd);
+    const size_t unread = FirstUnreadItemBlock(
+        bytes, reader.itemEndLines, reader.hasItems && reader.readToTheEnd, reader.takenBlocks);
     if (unread != 0) {
         result.warningLine = unread;
         result.warning = "line " + std::to_string(unread) +

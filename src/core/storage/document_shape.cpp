@@ -52,12 +52,17 @@ std::string NotADocumentReason(std::string_view bytes) {
 }
 
 size_t FirstUnreadItemBlock(std::string_view bytes, const std::vector<size_t>& itemEndLinesRead,
-                            bool trailingBlockTaken) {
+                            bool trailingBlockTaken, TakenBlocks taken) {
     LineCursor lines(bytes);
     std::string_view line;
     size_t nextRead = 0;
     size_t blockKeyLine = 0;
-    while (lines.Next(line)) {
+    while (true) {
+        if (taken.end > taken.begin && lines.Position() == taken.begin) {
+            lines.Seek(taken.end, taken.lineBeforeEnd);
+            blockKeyLine = 0;
+        }
+        if (!lines.Next(line)) break;
         const size_t number = lines.LineNumber();
         if (line.starts_with("----------")) {
             while (nextRead < itemEndLinesRead.size() && itemEndLinesRead[nextRead] < number)

@@ -21,7 +21,13 @@ std::string NotADocumentReason(std::string_view bytes);
 // the reader took, in file order. Catches blocks behind a missing or misspelled section line
 // and blocks after one that stopped the reading. trailingBlockTaken: the reader read on to the
 // end of the file, so a last block without its end line was taken.
+// `taken`: bytes the reader went through block by block (it took every block there), so the
+// search need not read them again; by default none.
+struct TakenBlocks {
+    size_t begin = 0, end = 0;  // byte positions, each at the start of a line
+    size_t lineBeforeEnd = 0;   // the number of the line that ends before `end`
+};
 size_t FirstUnreadItemBlock(std::string_view bytes, const std::vector<size_t>& itemEndLinesRead,
-                            bool trailingBlockTaken);
+                            bool trailingBlockTaken, TakenBlocks taken = {});
 
 }  // namespace tessaro

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 
 namespace tessaro {
 
@@ -45,13 +45,15 @@ LineList& LineList::operator=(LineList&& other) noexcept {
     return *this;
 }
 
-LineList::~LineList() { ::operator delete(block_); }
+LineList::~LineList() {
+    ::operator delete(block_);
+}
 
 LineList::Block* LineList::Allocate(std::size_t lineCapacity, std::size_t textCapacity) {
     if (lineCapacity > UINT32_MAX || textCapacity > UINT32_MAX)
         throw std::length_error("the lines of one item exceed 4 GB");
-    void* memory = ::operator new(sizeof(Block) + lineCapacity * sizeof(std::uint32_t) +
-                                  textCapacity);
+    void* memory =
+        ::operator new(sizeof(Block) + lineCapacity * sizeof(std::uint32_t) + textCapacity);
     return new (memory) Block{0, static_cast<std::uint32_t>(lineCapacity), 0,
                               static_cast<std::uint32_t>(textCapacity)};
 }
@@ -63,9 +65,9 @@ void LineList::Grow(std::size_t lineCapacity, std::size_t textCapacity) {
         grown->textSize = block_->textSize;
         std::memcpy(reinterpret_cast<std::uint32_t*>(grown + 1), Ends(),
                     block_->count * sizeof(std::uint32_t));
-        std::memcpy(reinterpret_cast<char*>(reinterpret_cast<std::uint32_t*>(grown + 1) +
-                                            lineCapacity),
-                    Text(), block_->textSize);
+        std::memcpy(
+            reinterpret_cast<char*>(reinterpret_cast<std::uint32_t*>(grown + 1) + lineCapacity),
+            Text(), block_->textSize);
         ::operator delete(block_);
     }
     block_ = grown;

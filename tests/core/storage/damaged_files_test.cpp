@@ -6,9 +6,9 @@
 
 #include "core/common/file_io.h"
 #include "core/storage/document_reader.h"
-#include "storage_test_support.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
+#include "storage_test_support.h"
 
 namespace tessaro {
 namespace {
@@ -119,7 +119,8 @@ TEST(DamagedFiles, ItemBlocksTheReaderDidNotReachOpenWithAWarningNamingTheLine) 
          firstItemLine},
         {"no end data section", Replace(site, "$EndTableData%\r\n", ""), firstItemLine - 1},
         {"an empty block stops the items",
-         Replace(site, "----------1\r\n", "----------1\r\n----------\r\n"), 0},
+         Replace(site, "----------1\r\n", "----------1\r\n----------\r\n"),
+         firstItemLine + 11},  // "ID: 2", after the inserted empty block
         {"cut off inside the last block", site.substr(0, site.rfind("----------")), 0},
     };
     for (const auto& c : cases) {
