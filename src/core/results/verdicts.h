@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ std::uint8_t PropagatedVerdict(std::uint8_t own, const std::vector<std::uint8_t>
 //   Children(Item)                                       a range of Items, in order
 //   int Type(Item)                                       item type code 0 to 42
 //   std::uint8_t Verdict(Item); void SetVerdict(Item, std::uint8_t)
-//   const LineList& FpLines(Item)                              empty for all but measurements
+//   const LineList& FpLines(Item)                        empty for all but measurements
 //   int ProtVer(Item); std::uint8_t ALineCode(Item)
 //   TGraphData_Solar* Graph(Item)                        may return nullptr
 template <typename Tree>
@@ -77,7 +78,8 @@ void EvaluateVerdicts(Tree& tree, DocumentResults& results) {
     std::vector<Item> pending;
     auto pushChildren = [&](const Item& item) {
         const auto children = tree.Children(item);
-        for (auto child = std::rbegin(children); child != std::rend(children); ++child)
+        for (auto child = std::ranges::rbegin(children); child != std::ranges::rend(children);
+             ++child)
             pending.push_back(*child);
     };
     pushChildren(tree.Root());

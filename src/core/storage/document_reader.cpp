@@ -910,16 +910,52 @@ struct TreeAssembly {
 
 namespace {
 
+// The position of the first item with each ID. A saved file numbers its items 1, 2, 3, ..., so
+// the IDs usually index a vector; a file with far-flung IDs falls back to a hash map.
+class FirstItemById {
+public:
+    explicit FirstItemById(const std::vector<std::unique_ptr<StructureNode>>& items) {
+        int64_t highest = -1;
+        bool dense = true;
+        for (const auto& item : items) {
+            dense = dense && item->data.ID >= 0;
+            highest = std::max<int64_t>(highest, item->data.ID);
+        }
+        dense = dense && highest < static_cast<int64_t>(4 * items.size() + 1024);
+        if (dense) positions_.assign(static_cast<size_t>(highest + 1), kNone);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int32_t id = items[i]->data.ID;
+            if (!dense) {
+                sparse_.emplace(id, i);
+            } else if (positions_[static_cast<size_t>(id)] == kNone) {
+                positions_[static_cast<size_t>(id)] = i;
+            }
+        }
+    }
+    std::optional<size_t> Find(int32_t id) const {
+        if (!sparse_.empty()) {
+            const auto found = sparse_.find(id);
+            return found != sparse_.end() ? std::optional(found->second) : std::nullopt;
+        }
+        if (id < 0 || static_cast<size_t>(id) >= positions_.size() ||
+            positions_[static_cast<size_t>(id)] == kNone)
+            return std::nullopt;
+        return positions_[static_cast<size_t>(id)];
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+    std::vector<size_t> positions_;
+    std::unordered_map<int32_t, size_t> sparse_;  // emplace keeps the first of an ID
+};
+
 std::unique_ptr<StructureNode> Restructure(std::vector<std::unique_ptr<StructureNode>> items,
                                            TStructItemData rootRecord, const TextLookup& texts) {
     auto root = std::make_unique<StructureNode>(std::move(rootRecord));
     const size_t count = items.size();
     // The first item of each ID; the root answers to its own ID.
-    std::unordered_map<int32_t, size_t> firstById;
-    firstById.reserve(count);
+    const FirstItemById firstById(items);
     constexpr size_t kRootIndex = SIZE_MAX;
-    for (size_t i = 0; i < count; ++i)
-        firstById.emplace(items[i]->data.ID, i);
 
     // Which top-level tree each item belongs to, so that a PID chain that loops back onto
     // itself goes to the unknown item instead of cutting a subtree off the tree.
@@ -950,8 +986,8 @@ std::unique_ptr<StructureNode> Restructure(std::vector<std::unique_ptr<Structure
         if (pid == -1) {
             parent = root.get();
             group[i] = kRootIndex;
-        } else if (const auto found = firstById.find(pid); found != firstById.end()) {
-            const size_t target = found->second;
+        } else if (const auto found = firstById.Find(pid)) {
+            const size_t target = *found;
             const size_t targetGroup = findGroup(target);
             if (targetGroup != i) {
                 parent = nodes[target];

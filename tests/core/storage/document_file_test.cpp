@@ -6,10 +6,10 @@
 #include "core/common/file_io.h"
 #include "core/storage/attachments.h"
 #include "core/storage/document_reader.h"
-#include "storage_test_support.h"
 #include "core/storage/document_writer.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
+#include "storage_test_support.h"
 
 namespace tessaro {
 namespace {
@@ -96,7 +96,8 @@ TEST(ReadDocument, ReadsEverySectionOfAVersion7File) {
 
 TEST(ReadDocument, VersionOneFilesKeepTheirHeaderAndConvertOldLines) {
     StructureDocument document;
-    const ReadResult result = ReadDocumentBytes(document, Bytes(kData / "old_v1.tsr"), StorageReadOptions());
+    const ReadResult result =
+        ReadDocumentBytes(document, Bytes(kData / "old_v1.tsr"), StorageReadOptions());
     ASSERT_TRUE(result) << result.error;
     EXPECT_EQ(result.version, 1);
     EXPECT_EQ(document.printHeader.OperatorLine1, "Op1");
@@ -157,6 +158,30 @@ TEST(ReadDocument, ParentsByPidSiblingsByBidOrphansUnderUnknown) {
     EXPECT_EQ(document.ItemCount(), 9u);
 }
 
+TEST(ReadDocument, ParentsAreFoundWhateverTheIdsLookLike) {
+    // The same tree under small, far-flung and negative IDs; a repeated ID takes its children
+    // to the first item that has it.
+    const struct {
+        const char* what;
+        int32_t a, b, c;
+    } cases[] = {{"small", 1, 2, 3}, {"far apart", 5, 2000000000, 70000}, {"negative", -5, -9, 4}};
+    for (const auto& c : cases) {
+        auto block = [](int32_t id, int32_t pid, const char* name, int type) {
+            return "ID: " + std::to_string(id) + "\r\nPID: " + std::to_string(pid) +
+                   "\r\nBID: -1\r\nName: " + name + "\r\nType: " + std::to_string(type) +
+                   "\r\n----------\r\n";
+        };
+        const std::string file = Head(7) + block(c.c, c.b, "Fuse", 5) + block(c.a, -1, "House", 1) +
+                                 block(c.b, c.a, "Board", 2) + block(c.b, c.a, "Board again", 2);
+        StructureDocument document;
+        ASSERT_TRUE(ReadDocumentBytes(document, file, StorageReadOptions())) << c.what;
+        EXPECT_EQ(Outline(document),
+                  "All items (0)\n  House (1)\n    Board (2)\n      Fuse (5)\n"
+                  "    Board again (2)\n")
+            << c.what;
+    }
+}
+
 TEST(ReadDocument, MalformedNumbersMakeTheFileUnreadableAndLeaveTheDocumentAlone) {
     struct Case {
         std::string line;
@@ -176,7 +201,8 @@ TEST(ReadDocument, MalformedNumbersMakeTheFileUnreadableAndLeaveTheDocumentAlone
         EXPECT_EQ(document.Root()->Text(), "kept") << c.line;
     }
     StructureDocument document;
-    EXPECT_FALSE(ReadDocumentBytes(document, "Version: seven\r\n" + Head(7).substr(11), StorageReadOptions()));
+    EXPECT_FALSE(ReadDocumentBytes(document, "Version: seven\r\n" + Head(7).substr(11),
+                                   StorageReadOptions()));
 }
 
 TEST(ReadDocument, KeysMatchWholeAndItemsDoNotInheritFromEachOther) {
