@@ -32,3 +32,8 @@ for job in show export save-as; do
     awk -v j="$job" -v c="$cpu" -v b="$base" -v p="$peak" -v s="$size" \
         'BEGIN { printf "%-10s %9.3f %9.1f %11.1f %12.2f\n", j, c, c / b, p / 1024, p * 1024 / s }'
 done
+
+# The desktop program on the same document (offscreen), when it was built.
+if [ -x "$build/bin/open_site_timing" ]; then
+    QT_QPA_PLATFORM=offscreen "$build"/bin/open_site_timing "$work/site.TSR" 2>/dev/null
+fi

@@ -15,6 +15,7 @@
 #include "core/common/variant.h"
 #include "core/shell/window_list.h"
 #include "core/structure/structure_names.h"
+#include "platform/serial/serial_port_factory.h"
 #include "ui/app_context.h"
 #include "ui/aux_windows.h"
 #include "ui/document_window.h"
@@ -22,7 +23,6 @@
 #include "ui/link/com_port_dialog.h"
 #include "ui/link/instrument_data_dialog.h"
 #include "ui/link/transfer_window.h"
-#include "platform/serial/serial_port_factory.h"
 #include "ui/message_service.h"
 #include "ui/text_codec.h"
 #include "ui/toolbar_dock.h"
@@ -31,7 +31,9 @@ namespace tessaro::ui {
 
 namespace {
 
-QString ApplicationTitle() { return QString::fromLatin1(variant::kApplicationTitle); }
+QString ApplicationTitle() {
+    return QString::fromLatin1(variant::kApplicationTitle);
+}
 
 }  // namespace
 
@@ -66,7 +68,11 @@ TfrmMainForm::TfrmMainForm(AppContext& context, MessageService& messages, QWidge
     resize(1200, 780);
 }
 
-TfrmMainForm::~TfrmMainForm() = default;
+TfrmMainForm::~TfrmMainForm() {
+    // Document windows still open go down with the MDI area after this window's own members;
+    // their activation changes must not reach commands that are already gone.
+    mdiArea_->disconnect(this);
+}
 
 bool TfrmMainForm::StartUp() {
     // Without its language file the program cannot show a single text.
@@ -81,9 +87,11 @@ bool TfrmMainForm::StartUp() {
     SelectModel(linkState_, modelKey_);
     serialPort_ = platform::CreateSerialPort();
     transferWindow_ = new TfrmTransfering(context_, messages_, this);
-    portDialog_ = new TfrmCOM_Port(context_, messages_, *serialPort_, linkState_, *transferWindow_, this);
-    Action("mmHelpIndex")->setVisible(context_.language.helpFilePath ==
-                                      context_.paths.programFolder / variant::kIndexedHelpFile);
+    portDialog_ =
+        new TfrmCOM_Port(context_, messages_, *serialPort_, linkState_, *transferWindow_, this);
+    Action("mmHelpIndex")
+        ->setVisible(context_.language.helpFilePath ==
+                     context_.paths.programFolder / variant::kIndexedHelpFile);
     openDocumentCount_ = newDocumentCounter_ = windowSerialCounter_ = 0;
     UpdateCommandState();
     RefreshAddCommands();
@@ -111,7 +119,9 @@ QAction* TfrmMainForm::Action(const QString& objectName) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-bool TfrmMainForm::MoveModeDown() const { return Action("tbnMoveMode")->isChecked(); }
+bool TfrmMainForm::MoveModeDown() const {
+    return Action("tbnMoveMode")->isChecked();
+}
 
 TfrmChildForm* TfrmMainForm::ActiveDocument() const {
     QMdiSubWindow* window = mdiArea_->activeSubWindow();
@@ -264,7 +274,8 @@ bool TfrmMainForm::RunShutdown() {
 void TfrmMainForm::ShowHelp() {
     auto path = context_.language.helpFilePath;
     // The help of this build is HTML; a missing help file falls back to it.
-    if (!std::filesystem::is_regular_file(path)) path = context_.paths.programFolder / "help" / "index.html";
+    if (!std::filesystem::is_regular_file(path))
+        path = context_.paths.programFolder / "help" / "index.html";
     const std::string error = context_.opener->Open(path.string());
     if (!error.empty()) {
         messages_.Information(ApplicationTitle(),
