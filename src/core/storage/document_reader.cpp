@@ -843,6 +843,11 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
 void OrderByBidChain(std::vector<std::unique_ptr<StructureNode>>& children) {
     const size_t count = children.size();
     if (count < 2) return;
+    // A file this program wrote has its children in chain order already: nothing to move.
+    bool chained = children[0]->data.BID == -1;
+    for (size_t i = 1; chained && i < count; ++i)
+        chained = children[i]->data.BID == children[i - 1]->data.ID;
+    if (chained) return;
     std::vector<std::unique_ptr<StructureNode>> ordered;
     ordered.reserve(count);
     if (count <= 32) {
