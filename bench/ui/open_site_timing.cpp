@@ -56,8 +56,15 @@ int main(int argc, char** argv) {
     document->Results()->grab();  // paints what is on screen
     const qint64 open = clock.elapsed();
 
-    clock.restart();
+    // From a single measurement to the whole site.
+    const tessaro::StructureNode* leaf = document->Document().Root();
+    while (leaf->ChildCount() > 0)
+        leaf = &leaf->Child(0);
     document->Results()->SetSubItems(true);
+    document->SelectNode(leaf);
+    QApplication::processEvents();
+    document->Results()->grab();
+    clock.restart();
     document->SelectNode(document->Document().Root());
     QApplication::processEvents();
     document->Results()->grab();
