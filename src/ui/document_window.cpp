@@ -22,14 +22,14 @@
 #include "core/common/variant.h"
 #include "core/shell/document_close.h"
 #include "core/structure/item_types.h"
-#include "core/structure/settings_panel.h"
 #include "core/structure/tree_editing.h"
-#include "ui/add_commands.h"
 #include "ui/app_context.h"
 #include "ui/icons.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
 #include "ui/results/result_panel.h"
+#include "core/structure/settings_panel.h"
+#include "ui/add_commands.h"
 #include "ui/structure/structure_tree_model.h"
 #include "ui/structure/structure_tree_view.h"
 #include "ui/text_codec.h"
@@ -53,7 +53,9 @@ public:
     bool IsSaved() const override { return window_.IsSaved(); }
     bool IsModified() const override { return window_.IsModified(); }
     void ClearModified() override { window_.Document().modified = false; }
-    std::string DisplayName() const override { return ToBytes(QFileInfoName(window_.Path())); }
+    std::string DisplayName() const override {
+        return ToBytes(QFileInfoName(window_.Path()));
+    }
     Answer AskYesNoCancel(const std::string& textKey, const std::string& suffix) override {
         return mainWindow_.Messages().Question(context_.Text("mbcConfirmation_20"),
                                                context_.Text(textKey) + FromBytes(suffix), true);
@@ -117,8 +119,7 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
     });
     connect(tree_, &StructureTreeView::DropFinished, this, [this](bool ok, const QString& key) {
         if (!ok && !key.isEmpty()) ShowEditMessage(key.toStdString());
-        for (TfrmChildForm* document : mainWindow_.Documents())
-            document->TreeChanged();
+        for (TfrmChildForm* document : mainWindow_.Documents()) document->TreeChanged();
     });
 
     auto* structureSide = new QWidget;
@@ -237,9 +238,7 @@ StructureNode* TfrmChildForm::SelectedNode() const {
     return model_->NodeOf(tree_->currentIndex());
 }
 
-bool TfrmChildForm::HasSelection() const {
-    return SelectedNode() != nullptr;
-}
+bool TfrmChildForm::HasSelection() const { return SelectedNode() != nullptr; }
 
 int TfrmChildForm::SelectedType() const {
     const StructureNode* node = SelectedNode();
@@ -260,9 +259,7 @@ void TfrmChildForm::FillCommandContext(CommandContext& context) const {
     context.focusInResultArea = resultSide_->isAncestorOf(QApplication::focusWidget());
 }
 
-void TfrmChildForm::SetMoveMode(bool down) {
-    tree_->SetMoveMode(down);
-}
+void TfrmChildForm::SetMoveMode(bool down) { tree_->SetMoveMode(down); }
 
 void TfrmChildForm::AddItemOfType(int type) {
     FillTemplate(*document_, type, panel_, *context_.names);
@@ -374,8 +371,7 @@ void TfrmChildForm::TreeChanged() {
 
 void TfrmChildForm::ShowEditMessage(std::string_view messageKey) {
     if (messageKey.empty()) return;
-    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
-                                       context_.Text(messageKey));
+    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle), context_.Text(messageKey));
 }
 
 // The tree's popup: the result table's Copy and Select All, Delete Item, and the attachment
@@ -395,21 +391,19 @@ void TfrmChildForm::ShowTreePopup(const QPoint& position) {
                                       &TfrmChildForm::DeleteSelectedItem);
     remove->setEnabled(tree_->hasFocus() && node && !node->IsRoot());
     if (node && node->stateImage == kStateImageHasAttachments) {
-        QMenu* files = popup.addMenu(CommandIconOf(CommandIcon::Attachment),
-                                     context_.Text("pmAttachments_15"));
+        QMenu* files = popup.addMenu(CommandIconOf(CommandIcon::Attachment), context_.Text("pmAttachments_15"));
         const auto folder = AttachmentFolderOf(document_->path);
         for (const std::string& file : AttachmentsOfItem(node->data.ID, folder)) {
             files->addAction(FromBytes(file), this, [this, path = folder / file] {
                 if (!std::filesystem::exists(path)) {
-                    mainWindow_.Messages().Information(
-                        QString::fromLatin1(variant::kApplicationTitle),
-                        context_.Text("msgFileNotExist_35"));
+                    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
+                                                       context_.Text("msgFileNotExist_35"));
                     return;
                 }
                 const std::string error = context_.opener->Open(path.string());
                 if (!error.empty()) {
-                    mainWindow_.Messages().Information(
-                        QString::fromLatin1(variant::kApplicationTitle), FromBytes(error));
+                    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
+                                                       FromBytes(error));
                 }
             });
         }
