@@ -42,10 +42,6 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-}  // namespace tessaro
-
-namespace tessaro {
-
 std::string Utf8ToWindows1252(std::string_view utf8) {
     std::string bytes;
     bytes.reserve(utf8.size());
