@@ -153,8 +153,10 @@ void ObjectSheet(SheetBuilder& b, SheetLayout& s) {
     y += 6;
     b.Label({0, y, half, 14}, "Beauftragter des Auftraggebers:");
     b.Label({right, y, half, 14}, "Prüfer:");
-    b.Input(17, {0, y + 14, half, 30}, true);
-    b.Input(18, {right, y + 14, half, 30}, true);
+    b.Input(17, {0, y + 15, half, 30}, true);
+    b.Input(18, {right, y + 15, half, 30}, true);
+    b.Frame({0, y + 14, half, 32});
+    b.Frame({right, y + 14, half, 32});
     y += 50;
     b.LabelledInput(19, 0, y, 40, 150, "Netz:");
     x = 160;
@@ -287,13 +289,13 @@ void CircuitSheet(SheetBuilder& b, SheetLayout& s) {
     y += kRow + 8;
 
     const Column columns[20] = {{"Nr.", "", 28},
-                                {"Zielbezeichnung", "", 148},
+                                {"Zielbezeichnung", "", 144},
                                 {"Typ", "", 46},
                                 {"Anzahl", "", 40},
                                 {"Quers.", "mm²", 40},
                                 {"Schutzl.", "Ohm", 48},
                                 {"Zus. PA", "Ohm", 44},
-                                {"ISO", "MOhm", 44},
+                                {"ISO", "MOhm", 54},
                                 {"Art", "Charak.", 44},
                                 {"In", "A", 34},
                                 {"Ausl.", "s", 36},

@@ -58,10 +58,13 @@ void LocationLabel::SetSelected(bool selected) {
 void LocationLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), selected_ ? QColor(kSelectedLabel) : QColor(Qt::white));
-    painter.setFont(QtFontOf(reports::FormLabelFont()));
-    painter.translate(0, height());
+    const QFont font = QtFontOf(reports::FormLabelFont());
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(font);
+    painter.translate((width() + metrics.ascent() - metrics.descent()) / 2, height() - 1);
     painter.rotate(-90);
-    painter.drawText(QRect(0, 0, height(), width()), Qt::AlignLeft | Qt::AlignVCenter, shown_);
+    painter.drawText(QPoint(0, 0), shown_);
 }
 
 void LocationLabel::mousePressEvent(QMouseEvent*) {
