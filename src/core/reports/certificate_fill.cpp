@@ -77,7 +77,7 @@ private:
     const CertificateSources& sources_;
 };
 
-void FillRowsOfBlock(StructureDocument& document, StructureNode& block,
+void FillRowsOfBlock(const TreePositions& positions, StructureNode& block,
                      const CertificateSources& sources, std::vector<TFuseRCD_PrVal_DE>& previous) {
     TProtDataOBFR_DE& data = ReportData(block.data);
     data.Texts_P2[3] = block.data.Name;
@@ -86,7 +86,7 @@ void FillRowsOfBlock(StructureDocument& document, StructureNode& block,
     for (StructureNode* circuit : CircuitsOf(block))
         items.push_back(circuit);
     for (StructureNode* item : items) {
-        TFuseRCD_PrVal_DE row = MeasuredRow(document, *item, sources);
+        TFuseRCD_PrVal_DE row = MeasuredRow(*item, positions.Of(*item), sources);
         for (TFuseRCD_PrVal_DE& old : previous) {
             if (old.ItemNumber != row.ItemNumber || old.ItemNumber == 0) continue;
             for (int column = 0; column < 20; ++column)
@@ -119,7 +119,7 @@ bool IsTypedColumn(int column) {
     }
 }
 
-TFuseRCD_PrVal_DE MeasuredRow(StructureDocument& document, const StructureNode& item,
+TFuseRCD_PrVal_DE MeasuredRow(const StructureNode& item, std::int32_t treePosition,
                               const CertificateSources& sources) {
     const RowFiller fill(item, sources);
     TFuseRCD_PrVal_DE row;
@@ -142,7 +142,7 @@ TFuseRCD_PrVal_DE MeasuredRow(StructureDocument& document, const StructureNode& 
     row.Fields[17] = fill.Value("RCD_t_X5", "Max");
     row.Fields[18] = fill.Value("RCD_Uc", "Max");
     row.ItemNumber = item.data.ShowIndex;
-    row.SortKey = TreePosition(document, item);
+    row.SortKey = treePosition;
     return row;
 }
 
@@ -170,7 +170,7 @@ void LoadLastUsed(TProtDataOBFR_DE& data, int sheet, const SettingsStore& settin
 }
 
 void CreateItemData(StructureDocument& document, StructureNode& item,
-                    const CertificateSources& sources) {
+                    const CertificateSources& sources, const TreePositions* positions) {
     item.data.ProtocolData_DE.Data.Reset();
     const std::int32_t type = item.data.Type;
     if (type != kObject && type != kBlock) return;
@@ -197,15 +197,20 @@ void CreateItemData(StructureDocument& document, StructureNode& item,
             data.Texts_P3[static_cast<std::size_t>(30 + r)] = sources.names->Location(r + 1);
     }
     std::vector<TFuseRCD_PrVal_DE> none;
-    FillRowsOfBlock(document, item, sources, none);
+    if (positions != nullptr) {
+        FillRowsOfBlock(*positions, item, sources, none);
+    } else {
+        FillRowsOfBlock(TreePositions(document), item, sources, none);
+    }
 }
 
 void CreateReportData(StructureDocument& document, StructureNode& top,
                       const CertificateSources& sources) {
+    const TreePositions positions(document);
     ForEachInSubtree(top, [&](StructureNode& node) {
         const std::int32_t type = node.data.Type;
         if (type == kObject || type == kBlock || IsCircuit(type))
-            CreateItemData(document, node, sources);
+            CreateItemData(document, node, sources, &positions);
     });
 }
 
@@ -217,17 +222,23 @@ void UpdateItemData(StructureDocument& document, StructureNode& block,
 }
 
 void RebuildRows(StructureDocument& document, StructureNode& block,
-                 const CertificateSources& sources, std::vector<TFuseRCD_PrVal_DE>& previous) {
+                 const CertificateSources& sources, std::vector<TFuseRCD_PrVal_DE>& previous,
+                 const TreePositions* positions) {
     if (block.data.Type != kBlock) return;
     const bool created = block.data.ProtocolData_DE.Created;
-    FillRowsOfBlock(document, block, sources, previous);
+    if (positions != nullptr) {
+        FillRowsOfBlock(*positions, block, sources, previous);
+    } else {
+        FillRowsOfBlock(TreePositions(document), block, sources, previous);
+    }
     block.data.ProtocolData_DE.Created = created;
 }
 
 void SortRowsByTreePosition(StructureDocument& document, TProtDataOBFR_DE& data) {
+    const TreePositions positions(document);
     for (TFuseRCD_PrVal_DE& row : data.Rows_P2)
-        if (StructureNode* item = FindByReportNumber(document, row.ItemNumber))
-            row.SortKey = TreePosition(document, *item);
+        if (StructureNode* item = positions.ByReportNumber(row.ItemNumber))
+            row.SortKey = positions.Of(*item);
     std::stable_sort(data.Rows_P2.begin(), data.Rows_P2.end(),
                      [](const TFuseRCD_PrVal_DE& a, const TFuseRCD_PrVal_DE& b) {
                          return a.SortKey < b.SortKey;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/settings_store.h"
+#include "core/reports/certificate_tree.h"
 #include "core/results/document_results.h"
 #include "core/structure/structure_document.h"
 #include "core/structure/structure_names.h"
@@ -25,8 +26,9 @@ struct CertificateSources {
 };
 
 // Clears and fills the report data of one Object, Block or circuit ("Create item data").
+// `positions` (taken after the last renumbering) saves walking the tree for every item.
 void CreateItemData(StructureDocument& document, StructureNode& item,
-                    const CertificateSources& sources);
+                    const CertificateSources& sources, const TreePositions* positions = nullptr);
 
 // "Create" over an Object (or the root): fills every Object, Block, Fuse, RCD and Connection
 // inside it in tree order.
@@ -42,10 +44,11 @@ void UpdateItemData(StructureDocument& document, StructureNode& block,
 // Rebuilds a Block's rows, taking the typed columns from `previous` (rows of any Block, found
 // by item number; each passes its texts on once).
 void RebuildRows(StructureDocument& document, StructureNode& block,
-                 const CertificateSources& sources, std::vector<TFuseRCD_PrVal_DE>& previous);
+                 const CertificateSources& sources, std::vector<TFuseRCD_PrVal_DE>& previous,
+                 const TreePositions* positions = nullptr);
 
 // The row of one circuit (or of the Block itself) filled from its measurements.
-TFuseRCD_PrVal_DE MeasuredRow(StructureDocument& document, const StructureNode& item,
+TFuseRCD_PrVal_DE MeasuredRow(const StructureNode& item, std::int32_t treePosition,
                               const CertificateSources& sources);
 
 // The columns of sheet 2 that "Create" leaves empty: only the user fills them.

@@ -64,8 +64,12 @@ void CertificateRowKeeper::ItemMoved(StructureDocument& target, StructureNode& i
                                      StructureDocument& source) {
     RefreshRowsAfterMove(target, sources_);
     if (&source != &target) {
+        const TreePositions positions(source);
         source.ForEachItem([&](StructureNode& node) {
-            if (node.data.Type == kBlock) UpdateItemData(source, node, sources_);
+            if (node.data.Type != kBlock || !node.data.ProtocolData_DE.Data) return;
+            std::vector<TFuseRCD_PrVal_DE> previous =
+                std::move(node.data.ProtocolData_DE.Data.get()->Rows_P2);
+            RebuildRows(source, node, sources_, previous, &positions);
         });
     }
     if (next_) next_->ItemMoved(target, item, source);
@@ -89,8 +93,9 @@ void RefreshRowsAfterMove(StructureDocument& document, const CertificateSources&
     for (StructureNode* block : blocks)
         for (TFuseRCD_PrVal_DE& row : block->data.ProtocolData_DE.Data.get()->Rows_P2)
             previous.push_back(std::move(row));
+    const TreePositions positions(document);
     for (StructureNode* block : blocks)
-        RebuildRows(document, *block, sources, previous);
+        RebuildRows(document, *block, sources, previous, &positions);
     // The rebuilt rows are the Block's own, then its circuits', in that order.
     std::vector<std::pair<TFuseRCD_PrVal_DE*, StructureNode*>> owners;
     for (StructureNode* block : blocks) {

@@ -65,7 +65,11 @@ const TPageData_DE* CertificateModel::ShownPage() const {
 
 StructureNode* CertificateModel::PageItem() const {
     const TPageData_DE* page = ShownPage();
-    return page ? FindByReportNumber(document_, page->itemNumber) : nullptr;
+    if (page != itemOf_) {
+        itemOf_ = page;
+        pageItem_ = page ? FindByReportNumber(document_, page->itemNumber) : nullptr;
+    }
+    return pageItem_;
 }
 
 int CertificateModel::ExistingCircuitRows() const {

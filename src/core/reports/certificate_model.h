@@ -46,6 +46,10 @@ private:
     StructureDocument& document_;
     TFileProtData_DE& pages_;
     SettingsStore* lastUsed_;
+    // The tree cannot change while the sheets are edited: the item of the shown page is looked
+    // up once per page.
+    mutable const TPageData_DE* itemOf_ = nullptr;
+    mutable StructureNode* pageItem_ = nullptr;
 };
 
 // The texts of a sheet in an item's data (sheet 1..4), null for another number.

@@ -109,7 +109,10 @@ Page BlankSheet(const SheetLayout& layout, const CertificatePrintOptions& option
 CertificatePrint::CertificatePrint(StructureDocument& document, const TFileProtData_DE& table,
                                    const StructureNode* top, const ReportMetrics& metrics,
                                    const TextLookup& texts, CertificatePrintOptions options)
-    : document_(document), table_(table), options_(std::move(options)) {
+    : document_(document),
+      table_(table),
+      options_(std::move(options)),
+      positions_(std::make_unique<TreePositions>(document)) {
     for (int sheet = 1; sheet <= 4; ++sheet)
         layouts_.push_back(CertificateSheet(sheet, options_.wording, texts));
     if (top != nullptr)
@@ -130,7 +133,7 @@ Page CertificatePrint::BuildPage(int index) const {
     const SheetLayout& layout = layouts_[static_cast<std::size_t>(sheet - 1)];
     Page page = BlankSheet(layout, options_);
     const Offset at = OffsetOf(options_);
-    StructureNode* item = FindByReportNumber(document_, entry.itemNumber);
+    StructureNode* item = positions_->ByReportNumber(entry.itemNumber);
     TProtDataOBFR_DE empty;
     TProtDataOBFR_DE& data =
         item && item->data.ProtocolData_DE.Data ? *item->data.ProtocolData_DE.Data.get() : empty;

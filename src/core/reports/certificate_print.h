@@ -9,6 +9,7 @@
 
 #include "core/reports/certificate_layout.h"
 #include "core/reports/certificate_pages.h"
+#include "core/reports/certificate_tree.h"
 #include "core/reports/report_metrics.h"
 #include "core/reports/structure_print.h"
 
@@ -44,6 +45,7 @@ private:
     CertificatePrintOptions options_;
     std::vector<SheetLayout> layouts_;
     std::unique_ptr<TwoColumnStructure> structure_;
+    std::unique_ptr<TreePositions> positions_;
 };
 
 // The page start list of sheet 4 for a branch, as BuildPages wants it.

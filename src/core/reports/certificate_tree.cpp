@@ -67,4 +67,23 @@ std::int32_t TreePosition(StructureDocument& document, const StructureNode& item
     return found;
 }
 
+TreePositions::TreePositions(StructureDocument& document) {
+    positions_.reserve(document.ItemCount());
+    std::int32_t position = 0;
+    document.ForEachItem([&](StructureNode& node) {
+        positions_.emplace(&node, position++);
+        if (node.data.ShowIndex != 0) byNumber_.emplace(node.data.ShowIndex, &node);
+    });
+}
+
+std::int32_t TreePositions::Of(const StructureNode& item) const {
+    const auto found = positions_.find(&item);
+    return found == positions_.end() ? -1 : found->second;
+}
+
+StructureNode* TreePositions::ByReportNumber(std::int32_t number) const {
+    const auto found = byNumber_.find(number);
+    return found == byNumber_.end() ? nullptr : found->second;
+}
+
 }  // namespace tessaro::reports

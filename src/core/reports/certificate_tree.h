@@ -4,6 +4,7 @@
 // belong to a Block, and the report numbers by which pages and rows find their items.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/structure/structure_document.h"
@@ -33,5 +34,20 @@ StructureNode* FindByReportNumber(StructureDocument& document, std::int32_t numb
 
 // Position of the item in the whole tree, depth first (the root is 0); -1 when not found.
 std::int32_t TreePosition(StructureDocument& document, const StructureNode& item);
+
+// Positions and report numbers of the whole tree, taken once for many look-ups (a document may
+// hold a hundred thousand items).
+class TreePositions {
+public:
+    explicit TreePositions(StructureDocument& document);
+    // -1 for an item not in the tree.
+    std::int32_t Of(const StructureNode& item) const;
+    // The first item in tree order with the report number; null when none.
+    StructureNode* ByReportNumber(std::int32_t number) const;
+
+private:
+    std::unordered_map<const StructureNode*, std::int32_t> positions_;
+    std::unordered_map<std::int32_t, StructureNode*> byNumber_;
+};
 
 }  // namespace tessaro::reports
