@@ -8,12 +8,19 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
+#include "core/reports/certificate_fill.h"
+#include "core/reports/certificate_print.h"
+#include "core/reports/certificate_settings.h"
 #include "core/reports/light_report.h"
 #include "core/reports/structure_print.h"
 #include "core/results/document_pass.h"
 #include "core/results/document_results.h"
+#include "core/results/report_values.h"
 #include "core/results/result_table.h"
 #include "core/storage/document_reader.h"
+#include "core/structure/item_types.h"
+#include "platform/file_settings_store.h"
+#include "platform/paths.h"
 #include "ui/reports/report_renderer.h"
 #include "ui/text_codec.h"
 
@@ -41,10 +48,55 @@ struct DetailWord {
 constexpr DetailWord kDetailWords[] = {
     {"full", DetailLevel::Full}, {"medium", DetailLevel::Medium}, {"low", DetailLevel::Low}};
 
+enum class ReportKind { Light, Structure, Certificate };
+
+// Whether every Object of the branch already has its certificate data.
+bool CertificateExists(StructureNode& top) {
+    bool exists = false, missing = false;
+    ForEachInSubtree(top, [&](StructureNode& node) {
+        if (node.data.Type != item_type::kObject) return;
+        (node.data.ProtocolData_DE.Created ? exists : missing) = true;
+    });
+    return exists && !missing;
+}
+
+// The certificate of the Object (or of every Object). A document that holds its certificate
+// prints what was entered, as "Preview" shows it; otherwise, or when asked, the data is made as
+// "Create" makes it: fresh numbers, filled from the measurements, with the user's installation
+// names. The command line never writes settings and loads no last-used texts.
+std::unique_ptr<reports::PageSource> CertificatePages(StructureDocument& document,
+                                                      StructureNode& top, bool create,
+                                                      reports::TFileProtData_DE& table,
+                                                      const reports::ReportMetrics& metrics,
+                                                      const LanguageTexts& language) {
+    MemorySettingsStore none;
+    const platform::Paths paths = platform::DiscoverPaths();
+    std::unique_ptr<SettingsStore> stored = platform::OpenUserSettings(paths.settingsFile);
+    const SettingsStore& settings = stored ? *stored : static_cast<const SettingsStore&>(none);
+    InstallationNames names;
+    names.Load(settings, TextLookupOf(language));
+    results::DocumentResults decoded(document.instrumentData.RegionCode,
+                                     results::UnitTexts::FromLanguage(language));
+    reports::CertificateSources sources;
+    sources.results = &decoded;
+    sources.conflictText = language.TextOf(results::ConflictTextKey());
+    sources.names = &names;
+    create = create || !CertificateExists(top);
+    reports::BuildPages(document, &top,
+                        create ? reports::BuildMode::Create : reports::BuildMode::Preview, table,
+                        reports::StructureStartsFor(metrics));
+    if (create) reports::CreateReportData(document, top, sources);
+    const reports::CertificateSettings print = reports::CertificateSettings::Read(settings);
+    return std::make_unique<reports::CertificatePrint>(
+        document, table, &top, metrics, TextLookupOf(language), print.PrintOptions());
+}
+
 int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     std::string file, outPath;
-    std::optional<bool> light;
+    std::optional<ReportKind> kind;
     std::optional<int> itemId;
+    std::optional<int> objectId;
+    bool create = false;
     TableOptions options;
     auto fail = [&](const std::string& message) {
         err << "tessaro-cli report: " << message << "\n";
@@ -52,24 +104,31 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--light" || arg == "--structure") {
-            if (light && *light != (arg == "--light"))
-                return fail("--light and --structure exclude each other");
-            light = arg == "--light";
+        if (arg == "--light" || arg == "--structure" || arg == "--pro") {
+            const ReportKind asked = arg == "--light"       ? ReportKind::Light
+                                     : arg == "--structure" ? ReportKind::Structure
+                                                            : ReportKind::Certificate;
+            if (kind && *kind != asked)
+                return fail("--light, --structure and --pro exclude each other");
+            kind = asked;
             continue;
         }
-        if (arg == "--detail" || arg == "--item" || arg == "-o") {
+        if (arg == "--create") {
+            create = true;
+            continue;
+        }
+        if (arg == "--detail" || arg == "--item" || arg == "--object" || arg == "-o") {
             if (i + 1 >= args.size()) return fail(arg + " needs a value");
             const std::string& value = args[++i];
             if (arg == "-o") {
                 outPath = value;
-            } else if (arg == "--item") {
+            } else if (arg == "--item" || arg == "--object") {
                 int id = 0;
                 const auto [end, error] =
                     std::from_chars(value.data(), value.data() + value.size(), id);
                 if (error != std::errc() || end != value.data() + value.size())
-                    return fail("--item needs an item ID, not '" + value + "'");
-                itemId = id;
+                    return fail(arg + " needs an item ID, not '" + value + "'");
+                (arg == "--item" ? itemId : objectId) = id;
             } else {
                 const DetailWord* found = nullptr;
                 for (const DetailWord& word : kDetailWords)
@@ -83,7 +142,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
         file = arg;
     }
     if (file.empty()) return fail("no document given");
-    if (!light) return fail("say which report: --light or --structure");
+    if (!kind) return fail("say which report: --light, --structure or --pro");
+    if ((objectId || create) && *kind != ReportKind::Certificate)
+        return fail("--object and --create go with --pro");
+    if (itemId && *kind == ReportKind::Certificate) return fail("--pro takes --object, not --item");
     if (outPath.empty()) return fail("no output file given (-o OUT.pdf)");
 
     ReportApplication();
@@ -94,17 +156,30 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
     const ResultTexts texts = PrepareResults(document).texts;
 
     StructureNode* selected = document.Root();
-    if (itemId) {
-        selected = document.FindById(*itemId);
+    if (itemId || objectId) {
+        const int id = itemId ? *itemId : *objectId;
+        selected = document.FindById(id);
         if (selected == nullptr) {
-            err << "tessaro-cli report: no item with ID " << *itemId << " in " << file << "\n";
+            err << "tessaro-cli report: no item with ID " << id << " in " << file << "\n";
             return 1;
         }
+        if (objectId && selected->data.Type != item_type::kObject) {
+            err << "tessaro-cli report: item " << id << " is no Object\n";
+            return 1;
+        }
+    }
+    if (selected == nullptr) {
+        err << "tessaro-cli report: " << file << " holds no items\n";
+        return 1;
     }
     ui::ReportRenderer renderer(texts);
     ResultTable table;
     std::unique_ptr<reports::PageSource> pages;
-    if (*light) {
+    reports::TFileProtData_DE certificateTable;
+    if (*kind == ReportKind::Certificate) {
+        pages = CertificatePages(document, *selected, create, certificateTable, renderer.Metrics(),
+                                 language);
+    } else if (*kind == ReportKind::Light) {
         options.subItems = true;
         table.Build(document, selected, options);
         renderer.SetTable(&table);
@@ -122,8 +197,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
     WarnIncomplete(err, file, read);
     if (pages->PageCount() == 0) {
         err << "tessaro-cli report: " << file
-            << ": nothing to print (no Block, lightning rod, MPE item, inverter or distribution "
-               "board)\n";
+            << (*kind == ReportKind::Certificate
+                    ? ": nothing to print (no Object)\n"
+                    : ": nothing to print (no Block, lightning rod, MPE item, inverter or "
+                      "distribution board)\n");
         return 1;
     }
     const QString error = ui::WritePdf(QString::fromLocal8Bit(outPath.c_str()), *pages, renderer,
@@ -139,8 +216,13 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
 
 std::vector<Command> ReportCommands() {
     return {
-        {"report", "FILE --light|--structure [--detail full|medium|low] [--item ID] -o OUT.pdf",
-         "the light report or the structure print as a PDF file (A4, fonts embedded)", RunReport},
+        {"report",
+         "FILE --light|--structure|--pro [--detail full|medium|low] [--item ID] [--object ID] "
+         "[--create] -o OUT.pdf",
+         "the light report, the structure print or the test certificate (--pro: all sheets; "
+         "the entered certificate, or one made from the measurements when there is none or "
+         "with --create) as a PDF file (A4, fonts embedded)",
+         RunReport},
     };
 }
 

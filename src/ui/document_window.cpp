@@ -1,5 +1,8 @@
 #include "ui/document_window.h"
 
+#include "core/reports/certificate_settings.h"
+#include "core/results/report_values.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -96,6 +99,8 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
       serial_(serial) {
     setAttribute(Qt::WA_DeleteOnClose);
     document_->SetAttachmentHooks(&attachments_);
+    rowKeeper_ = std::make_unique<reports::CertificateRowKeeper>(CertificateSources());
+    document_->SetEditHooks(rowKeeper_.get());
     model_ = new StructureTreeModel(*document_, context.Text("Structure_15"), this);
     tree_ = new StructureTreeView(*this, [&mainWindow](int wanted) -> TfrmChildForm* {
         for (TfrmChildForm* document : mainWindow.Documents()) {
@@ -146,7 +151,23 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
     SetMoveMode(mainWindow.MoveModeDown());
 }
 
-TfrmChildForm::~TfrmChildForm() = default;
+TfrmChildForm::~TfrmChildForm() {
+    document_->SetEditHooks(nullptr);
+}
+
+reports::CertificateSources TfrmChildForm::CertificateSources() {
+    certificateResults_.SetRegion(document_->instrumentData.RegionCode);
+    certificateResults_.SetUnitTexts(results::UnitTexts::FromLanguage(context_.texts));
+    if (context_.settings) installationNames_.Load(*context_.settings, context_.Lookup());
+    reports::CertificateSources sources;
+    sources.results = &certificateResults_;
+    sources.conflictText = context_.texts.TextOf(results::ConflictTextKey());
+    sources.names = &installationNames_;
+    sources.lastUsed = context_.settings.get();
+    sources.loadLastUsed =
+        context_.settings && reports::CertificateSettings::Read(*context_.settings).loadLastUsed;
+    return sources;
+}
 
 void TfrmChildForm::BuildSettingsPanel(QWidget* panel) {
     auto* layout = new QGridLayout(panel);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "core/reports/certificate_hooks.h"
+#include "core/reports/certificate_pages.h"
 #include "core/shell/command_state.h"
 #include "core/storage/attachments.h"
 #include "core/structure/settings_panel.h"
@@ -73,6 +75,12 @@ public:
     QComboBox* NameBox() const { return nameBox_; }
     // The result table side (display lines, table, copy and export).
     ResultPanel* Results() const { return results_; }
+    // The certificate's page table: rebuilt by Create and Preview, kept while the document is
+    // open so that the sheet window reopens at its page.
+    reports::TFileProtData_DE& CertificatePages() { return certificatePages_; }
+    // What the certificate fill reads besides the tree (the decode area, texts and names).
+    reports::CertificateSources CertificateSources();
+
     // True once after a load whose function lines were not all understood.
     bool TakeResultFormatError() { return std::exchange(resultFormatError_, false); }
 
@@ -115,6 +123,10 @@ private:
     QString importTemporaryFile_;
     SettingsPanelState panel_;
     std::string nameOnEnter_;
+    reports::TFileProtData_DE certificatePages_;
+    results::DocumentResults certificateResults_;
+    InstallationNames installationNames_;
+    std::unique_ptr<reports::CertificateRowKeeper> rowKeeper_;
 };
 
 }  // namespace tessaro::ui

@@ -17,6 +17,7 @@
 #include "ui/icons.h"
 #include "ui/link/com_port_dialog.h"
 #include "ui/main_window.h"
+#include "ui/options_dialog.h"
 #include "ui/message_service.h"
 #include "ui/reports/report_commands.h"
 #include "ui/results/result_panel.h"
@@ -158,6 +159,11 @@ void TfrmMainForm::BuildCommands() {
         });
     });
     ConnectReportCommands(*this);
+    // Options is hidden in the shipped variant; it stays wired for the variants that show it.
+    connect(Action("mmConfigOptions"), &QAction::triggered, this, [this] {
+        TfrmOptions options(context_, this);
+        options.Run();
+    });
     connect(Action("mmStructNew"), &QAction::triggered, this, [this] { NewDocument(); });
     connect(Action("mmFileOpen"), &QAction::triggered, this, [this] {
         const QString path = ChooseOpenPath();

@@ -8,6 +8,11 @@
 #include <sstream>
 
 #include "cli/cli_command.h"
+#include "core/reports/certificate_fill.h"
+#include "core/reports/certificate_model.h"
+#include "core/reports/certificate_pages.h"
+#include "core/storage/document_reader.h"
+#include "core/storage/document_writer.h"
 
 namespace tessaro::cli {
 namespace {
@@ -124,7 +129,13 @@ TEST_F(ReportCommand, BadInputGivesAClearMessageAndWritesNothing) {
         int code;
         const char* message;
     } cases[] = {
-        {{"report", kFixture.string(), "-o", pdf.string()}, 2, "--light or --structure"},
+        {{"report", kFixture.string(), "-o", pdf.string()}, 2, "--light, --structure or --pro"},
+        {{"report", kFixture.string(), "--light", "--object", "1", "-o", pdf.string()},
+         2,
+         "--object and --create go with --pro"},
+        {{"report", kFixture.string(), "--pro", "--object", "2", "-o", pdf.string()},
+         1,
+         "item 2 is no Object"},
         {{"report", kFixture.string(), "--light"}, 2, "-o"},
         {{"report", kFixture.string(), "--light", "--detail", "all", "-o", pdf.string()},
          2,
@@ -159,6 +170,72 @@ TEST_F(ReportCommand, AnItemAndADetailLevelNarrowTheReport) {
     EXPECT_NE(text.find("F1.1"), std::string::npos);
     EXPECT_EQ(text.find("F1.2"), std::string::npos);
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(\b1\s*/\s*1\b)")));
+}
+
+// The fixture with its certificate filled in as a user would: client, a cable type, the result.
+fs::path FilledCertificate(const fs::path& dir) {
+    StructureDocument document;
+    ReadOptions options;
+    options.texts = [](std::string_view) { return std::string("x"); };
+    EXPECT_TRUE(ReadDocument(document, kFixture, options));
+    StructureNode* object = document.FindById(1);
+    results::DocumentResults decoded;
+    reports::CertificateSources sources;
+    sources.results = &decoded;
+    sources.conflictText = "Conflict";
+    reports::TFileProtData_DE table;
+    reports::BuildPages(document, object, reports::BuildMode::Create, table, {});
+    reports::CreateReportData(document, *object, sources);
+    reports::CertificateModel model(document, table, nullptr);
+    model.ShowPage(1);
+    model.Store({reports::ControlKind::Text, 1, 4}, "Wohnbau B\xF6hm GmbH\r\nGartenweg 12", true);
+    model.StoreCheck({reports::ControlKind::Check, 1, 76}, true, true);
+    model.ShowPage(2);
+    model.Store({reports::ControlKind::Circuits, 2, 0, 2, 1}, "NYM-J", true);
+    const fs::path path = dir / "filled.tsr";
+    EXPECT_TRUE(WriteDocument(document, path));
+    return path;
+}
+
+std::vector<std::string> PageSizes(const fs::path& pdf) {
+    const std::string info = Tool("pdfinfo -f 1 -l 100 '" + pdf.string() + "'").value_or("");
+    static const std::regex size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))");
+    std::vector<std::string> sizes;
+    for (std::sregex_iterator it(info.begin(), info.end(), size), end; it != end; ++it)
+        sizes.push_back(std::stod((*it)[1]) > std::stod((*it)[2]) ? "landscape" : "portrait");
+    return sizes;
+}
+
+TEST_F(ReportCommand, CertificatePrintsTheEnteredDataOnEverySheet) {
+    const fs::path filled = FilledCertificate(dir_);
+    const fs::path pdf = dir_ / "certificate.pdf";
+    const CliRun run = Cli({"report", filled.string(), "--pro", "-o", pdf.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string text = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
+    for (const char* expected :
+         {"Wohnbau B\u00f6hm GmbH", "Gartenweg 12", "NYM-J", "Verteiler 1", "F1.1", "F2.40",
+          ">199.9", "Stromkreisverteiler:", "ANLAGESTRUKTUR"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+    for (int sheet = 1; sheet <= 4; ++sheet) {
+        const std::regex title("Pr\u00fcfprotokoll\\s+-\\s+Blatt\\s+" + std::to_string(sheet));
+        EXPECT_TRUE(std::regex_search(text, title)) << "sheet " << sheet;
+    }
+    // the result of the test: "no defects found" is ticked, "defects found" is not
+    EXPECT_TRUE(std::regex_search(text, std::regex("X\\s+keine M\u00e4ngel festgestellt")));
+    EXPECT_FALSE(std::regex_search(text, std::regex("X\\s+M\u00e4ngel festgestellt")));
+    // object, two boards of 40 circuits (two sheets 2 and a sheet 3 each), one structure sheet
+    EXPECT_EQ(PageSizes(pdf),
+              (std::vector<std::string>{"portrait", "landscape", "landscape", "portrait",
+                                        "landscape", "landscape", "portrait", "portrait"}));
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\b8/8\b)")));
+
+    // made afresh, the entries are gone and the measurements are still there
+    const CliRun fresh = Cli({"report", filled.string(), "--pro", "--create", "-o", pdf.string()});
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    const std::string freshText = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
+    EXPECT_EQ(freshText.find("Wohnbau"), std::string::npos);
+    EXPECT_NE(freshText.find(">199.9"), std::string::npos);
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ struct TextBox {
     Align align = Align::Left;
     std::uint32_t colour = kBlack;
     bool wrap = false;
+    // 90: the text runs upwards from the bottom-left corner of the box.
+    int angle = 0;
 };
 
 enum class LineStyle : std::uint8_t { Solid, Dashed, Dotted };
@@ -73,6 +75,7 @@ struct PictureBox {
     Rect box;
     std::string name;
     bool grey = false;
+    bool keepAspect = false;  // scaled to fit the box and centred in it
 };
 
 // One row of a document's result table, drawn by the table's own cell painter.

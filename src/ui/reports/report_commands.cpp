@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include "core/reports/certificate_fill.h"
+#include "core/reports/certificate_print.h"
 #include "core/reports/light_report.h"
 #include "core/reports/structure_print.h"
+#include "core/structure/item_types.h"
 #include "ui/app_context.h"
 #include "ui/document_window.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/reports/certificate/certificate_window.h"
 #include "ui/reports/header_dialog.h"
 #include "ui/reports/report_preview.h"
 #include "ui/results/result_panel.h"
@@ -67,9 +71,69 @@ void ShowStructurePrint(TfrmMainForm& window) {
     preview.exec();
 }
 
+// The certificate is made for the root or an Object: a selection inside an Object stands for
+// its Object.
+StructureNode* CertificateTop(TfrmChildForm& document) {
+    StructureNode* node = document.SelectedNode();
+    if (node == nullptr) node = document.Document().Root();
+    while (node != nullptr && !node->IsRoot() && node->data.Type != item_type::kObject)
+        node = node->Parent();
+    return node;
+}
+
+bool HasCertificate(StructureNode& top) {
+    bool created = false;
+    ForEachInSubtree(top, [&](StructureNode& node) {
+        if (node.data.Type == item_type::kObject && node.data.ProtocolData_DE.Created)
+            created = true;
+    });
+    return created;
+}
+
 }  // namespace
 
+void OpenCertificate(TfrmMainForm& window, bool create) {
+    TfrmChildForm* document = window.ActiveDocument();
+    if (document == nullptr) return;
+    AppContext& context = window.Context();
+    StructureNode* top = CertificateTop(*document);
+    if (top == nullptr) return;
+    const QString caption = context.Text("PROReport_20");
+    if (create && HasCertificate(*top) &&
+        window.Messages().Question(context.Text("mbcConfirmation_20"),
+                                   context.Text("msgRecreateReport_70"), false) != Answer::Yes) {
+        return;
+    }
+    StructureDocument& structure = document->Document();
+    reports::TFileProtData_DE& pages = document->CertificatePages();
+    ReportRenderer measure(RunTexts(context));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    reports::BuildPages(structure, top,
+                        create ? reports::BuildMode::Create : reports::BuildMode::Preview, pages,
+                        reports::StructureStartsFor(measure.Metrics()));
+    if (create && pages.PageCount() > 0) {
+        reports::CreateReportData(structure, *top, document->CertificateSources());
+        structure.modified = true;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (pages.PageCount() == 0) {
+        window.Messages().Information(caption, context.Text("msgNothingToPrint_50"));
+        return;
+    }
+    if (pages.truncated)
+        window.Messages().Information(caption, context.Text("msgReportTooLong_70"));
+    pages.currentPage = 1;
+    TfrmProtocols_DE sheets(context, window.Messages(), structure, pages, top, &window);
+    sheets.exec();
+    document->RefreshCaption();
+    window.UpdateCommandState();
+}
+
 void ConnectReportCommands(TfrmMainForm& window) {
+    QObject::connect(window.Action("mmFilePROCreate"), &QAction::triggered, &window,
+                     [&window] { OpenCertificate(window, true); });
+    QObject::connect(window.Action("mmFilePROPreview"), &QAction::triggered, &window,
+                     [&window] { OpenCertificate(window, false); });
     QObject::connect(window.Action("mmFileHeadSetUp"), &QAction::triggered, &window, [&window] {
         TfrmChildForm* document = window.ActiveDocument();
         TfrmHeader& header = HeaderDialog(window);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -95,6 +96,15 @@ void ReportRenderer::Paint(QPainter& painter, const Page& page) const {
                     // Boxes are measured without the last pixel's rounding: never clip a text
                     // horizontally, the layout keeps it inside its column.
                     QRect rect = RectOf(item.box);
+                    if (item.angle == 90) {
+                        painter.save();
+                        painter.translate(rect.left(), rect.bottom() + 1);
+                        painter.rotate(-90);
+                        painter.drawText(QRect(0, 0, rect.height() + 2, rect.width()), flags,
+                                         FromBytes(item.text));
+                        painter.restore();
+                        return;
+                    }
                     if (!item.wrap) rect.setWidth(rect.width() + 2);
                     painter.drawText(rect, flags, FromBytes(item.text));
                 } else if constexpr (std::is_same_v<T, LineBox>) {
@@ -143,7 +153,18 @@ void ReportRenderer::PaintPicture(QPainter& painter, const PictureBox& picture) 
     } else if (name.startsWith("file:")) {
         QImageReader reader(name.mid(5));
         const QImage image = reader.read();
-        if (!image.isNull()) painter.drawImage(rect, image);
+        if (image.isNull()) return;
+        if (!picture.keepAspect) {
+            painter.drawImage(rect, image);
+            return;
+        }
+        const double scale = std::min(rect.width() / static_cast<double>(image.width()),
+                                      rect.height() / static_cast<double>(image.height()));
+        const QSize size(qRound(image.width() * scale), qRound(image.height() * scale));
+        painter.drawImage(QRect(QPoint(rect.left() + (rect.width() - size.width()) / 2,
+                                       rect.top() + (rect.height() - size.height()) / 2),
+                                size),
+                          image);
     }
 }
 

@@ -1,0 +1,207 @@
+#include "core/reports/certificate_model.h"
+
+#include <algorithm>
+
+#include "core/reports/certificate_tree.h"
+#include "core/structure/item_types.h"
+
+namespace tessaro::reports {
+namespace {
+
+template <typename Array>
+auto* Entry(Array& array, int number) {
+    return number >= 1 && number <= static_cast<int>(array.size())
+               ? &array[static_cast<std::size_t>(number - 1)]
+               : nullptr;
+}
+
+}  // namespace
+
+std::string* SheetText(TProtDataOBFR_DE& data, int sheet, int number) {
+    switch (sheet) {
+        case 1:
+            return Entry(data.Texts_P1, number);
+        case 2:
+            return Entry(data.Texts_P2, number);
+        case 3:
+            return Entry(data.Texts_P3, number);
+        case 4:
+            return Entry(data.Texts_P4, number);
+        default:
+            return nullptr;
+    }
+}
+
+bool* SheetCheck(TProtDataOBFR_DE& data, int sheet, int number) {
+    switch (sheet) {
+        case 1:
+            return Entry(data.Checks_P1, number);
+        case 2:
+            return Entry(data.Checks_P2, number);
+        case 3:
+            return Entry(data.Checks_P3, number);
+        default:
+            return nullptr;
+    }
+}
+
+CertificateModel::CertificateModel(StructureDocument& document, TFileProtData_DE& pages,
+                                   SettingsStore* lastUsed)
+    : document_(document), pages_(pages), lastUsed_(lastUsed) {}
+
+bool CertificateModel::ShowPage(int page) {
+    if (pages_.pages.empty()) {
+        pages_.currentPage = 0;
+        return false;
+    }
+    pages_.currentPage = std::clamp(page, 1, pages_.PageCount());
+    return true;
+}
+
+const TPageData_DE* CertificateModel::ShownPage() const {
+    if (pages_.currentPage < 1 || pages_.currentPage > pages_.PageCount()) return nullptr;
+    return &pages_.pages[static_cast<std::size_t>(pages_.currentPage - 1)];
+}
+
+StructureNode* CertificateModel::PageItem() const {
+    const TPageData_DE* page = ShownPage();
+    if (page != itemOf_) {
+        itemOf_ = page;
+        pageItem_ = page ? FindByReportNumber(document_, page->itemNumber) : nullptr;
+    }
+    return pageItem_;
+}
+
+int CertificateModel::ExistingCircuitRows() const {
+    const TPageData_DE* page = ShownPage();
+    StructureNode* item = PageItem();
+    if (page == nullptr || item == nullptr || !item->data.ProtocolData_DE.Data) return 0;
+    const int rows = static_cast<int>(item->data.ProtocolData_DE.Data.get()->Rows_P2.size());
+    return std::clamp(rows - page->continuation * kRowsPerCircuitSheet, 0, kRowsPerCircuitSheet);
+}
+
+std::string CertificateModel::Value(const CertificateControl& control) const {
+    const TPageData_DE* page = ShownPage();
+    StructureNode* item = PageItem();
+    if (page == nullptr || item == nullptr) return {};
+    if (control.kind == ControlKind::Text && control.number == PageBoxNumber(control.sheet))
+        return PageBoxText(*page, PageCount());
+    const TProtDataOBFR_DE* data = item->data.ProtocolData_DE.Data.get();
+    if (data == nullptr) return {};
+    auto& mutableData = const_cast<TProtDataOBFR_DE&>(*data);
+    switch (control.kind) {
+        case ControlKind::Text:
+        case ControlKind::Location:
+            if (const std::string* text = SheetText(mutableData, control.sheet, control.number))
+                return *text;
+            return {};
+        case ControlKind::Check:
+            return Checked(control) ? "1" : "0";
+        case ControlKind::Circuits: {
+            const int index = page->continuation * kRowsPerCircuitSheet + control.row;
+            if (control.column < 0 || control.column >= 20 || control.row < 0 ||
+                control.row >= kRowsPerCircuitSheet ||
+                index >= static_cast<int>(data->Rows_P2.size()))
+                return {};
+            const TFuseRCD_PrVal_DE& row = data->Rows_P2[static_cast<std::size_t>(index)];
+            if (control.column == 0 && row.Fields[0].empty()) return std::to_string(index + 1);
+            return row.Fields[static_cast<std::size_t>(control.column)];
+        }
+        case ControlKind::Devices:
+            if (control.column < 0 || control.column >= 25 || control.row < 0 || control.row >= 22)
+                return {};
+            return data->Devices_P3[static_cast<std::size_t>(control.column)]
+                                   [static_cast<std::size_t>(control.row)];
+    }
+    return {};
+}
+
+bool CertificateModel::Checked(const CertificateControl& control) const {
+    StructureNode* item = PageItem();
+    if (item == nullptr || !item->data.ProtocolData_DE.Data) return false;
+    const bool* mark =
+        SheetCheck(*item->data.ProtocolData_DE.Data.get(), control.sheet, control.number);
+    return mark != nullptr && *mark;
+}
+
+bool CertificateModel::Store(const CertificateControl& control, const std::string& text,
+                             bool fromUser) {
+    const TPageData_DE* page = ShownPage();
+    StructureNode* item = PageItem();
+    if (page == nullptr || item == nullptr) return false;
+    TProtDataOBFR_DE& data = ReportData(item->data);
+    switch (control.kind) {
+        case ControlKind::Check:
+            return StoreCheck(control, text == "1", fromUser);
+        case ControlKind::Text: {
+            std::string* entry = SheetText(data, control.sheet, control.number);
+            if (entry == nullptr) return false;
+            *entry = text;
+            if (!fromUser) return true;
+            Propagate(control.sheet, control.number, text);
+            if (control.number == PageBoxNumber(control.sheet))
+                pages_.pages[static_cast<std::size_t>(pages_.currentPage - 1)].pageText = text;
+            if (lastUsed_ && RemembersLastUsed(control.kind, control.sheet, control.number))
+                lastUsed_->WriteString(ControlName(control.kind, control.sheet, control.number),
+                                       text);
+            break;
+        }
+        case ControlKind::Circuits: {
+            const int index = page->continuation * kRowsPerCircuitSheet + control.row;
+            if (control.column < 0 || control.column >= 20 || control.row < 0 ||
+                control.row >= kRowsPerCircuitSheet ||
+                index >= static_cast<int>(data.Rows_P2.size()))
+                return false;
+            data.Rows_P2[static_cast<std::size_t>(index)]
+                .Fields[static_cast<std::size_t>(control.column)] = text;
+            break;
+        }
+        case ControlKind::Devices:
+            if (control.column < 0 || control.column >= 25 || control.row < 0 || control.row >= 22)
+                return false;
+            data.Devices_P3[static_cast<std::size_t>(control.column)]
+                           [static_cast<std::size_t>(control.row)] = text;
+            break;
+        case ControlKind::Location:
+            if (control.number < kFirstLocationBox || control.number > kLastLocationBox)
+                return false;
+            data.Texts_P3[static_cast<std::size_t>(control.number - 1)] = text;
+            break;
+    }
+    document_.modified = true;
+    return true;
+}
+
+bool CertificateModel::StoreCheck(const CertificateControl& control, bool checked, bool fromUser) {
+    StructureNode* item = PageItem();
+    if (item == nullptr) return false;
+    bool* mark = SheetCheck(ReportData(item->data), control.sheet, control.number);
+    if (mark == nullptr) return false;
+    *mark = checked;
+    if (!fromUser) return true;
+    if (lastUsed_ && RemembersLastUsed(ControlKind::Check, control.sheet, control.number))
+        lastUsed_->WriteBool(ControlName(ControlKind::Check, control.sheet, control.number),
+                             checked);
+    document_.modified = true;
+    return true;
+}
+
+void CertificateModel::Propagate(int sheet, int number, const std::string& text) {
+    const bool shared = number >= 1 && number <= 3;
+    const bool parties = (sheet == 1 || sheet == 3) && (number == 4 || number == 5);
+    if (!shared && !parties) return;
+    document_.ForEachItem([&](StructureNode& node) {
+        const std::int32_t type = node.data.Type;
+        if (type != item_type::kObject && type != item_type::kBlock) return;
+        TProtDataOBFR_DE& data = ReportData(node.data);
+        const auto index = static_cast<std::size_t>(number - 1);
+        data.Texts_P1[index] = text;
+        data.Texts_P3[index] = text;
+        if (shared) {
+            data.Texts_P2[index] = text;
+            data.Texts_P4[index] = text;
+        }
+    });
+}
+
+}  // namespace tessaro::reports

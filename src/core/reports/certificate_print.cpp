@@ -1,0 +1,212 @@
+#include "core/reports/certificate_print.h"
+
+#include "core/reports/certificate_model.h"
+#include "core/reports/certificate_tree.h"
+
+namespace tessaro::reports {
+namespace {
+
+constexpr std::uint32_t kPageBoxGrey = 0x808080;
+constexpr std::uint32_t kUnderline = 0xA0A0A0;
+constexpr std::uint32_t kECheckGreen = 0x00804A;
+
+Rect Shifted(Rect box, int dx, int dy) {
+    box.x += dx;
+    box.y += dy;
+    return box;
+}
+
+Page PaperOf(Orientation orientation) {
+    return orientation == Orientation::Landscape ? A4Landscape() : A4Portrait();
+}
+
+struct Offset {
+    int x = 0, y = 0;
+};
+
+Offset OffsetOf(const CertificatePrintOptions& options) {
+    return {MmToDots(options.leftMarginMm), MmToDots(options.topMarginMm)};
+}
+
+void AddText(Page& page, const SheetElement& element, std::string text, Offset at) {
+    TextBox box;
+    box.box = Shifted(element.box, at.x, at.y);
+    box.text = std::move(text);
+    box.font = element.font;
+    box.align = element.align;
+    box.wrap = element.wrap;
+    box.angle = element.angle;
+    box.colour = element.colour;
+    page.boxes.emplace_back(std::move(box));
+}
+
+// The elements that carry no data.
+void AddStatic(Page& page, const SheetElement& element, const CertificatePrintOptions& options,
+               Offset at) {
+    const Rect box = Shifted(element.box, at.x, at.y);
+    switch (element.kind) {
+        case ElementKind::Label:
+        case ElementKind::SideNote:
+            if (!element.text.empty()) AddText(page, element, element.text, at);
+            break;
+        case ElementKind::Frame:
+            if (element.name == "fill") {
+                page.boxes.emplace_back(FillBox{box, element.colour, false});
+            } else {
+                page.boxes.emplace_back(FillBox{box, kBlack, true});
+            }
+            break;
+        case ElementKind::Line:
+            page.boxes.emplace_back(LineBox{box.x, box.y, box.Right(), box.Bottom(), 1,
+                                            LineStyle::Solid, element.colour});
+            break;
+        case ElementKind::Logo:
+            if (!options.logoPath.empty())
+                page.boxes.emplace_back(PictureBox{box, "file:" + options.logoPath, false, true});
+            break;
+        case ElementKind::ECheck:
+            if (options.eCheck) {
+                page.boxes.emplace_back(FillBox{box, kECheckGreen, true});
+                TextBox mark;
+                mark.box = {box.x, box.y + box.height / 2 - 12, box.width, 26};
+                mark.text = element.text;
+                mark.font = TextFont{FontFamily::Sans, 20, true, false, false};
+                mark.align = Align::Centre;
+                mark.colour = kECheckGreen;
+                page.boxes.emplace_back(std::move(mark));
+            }
+            break;
+        case ElementKind::Check:
+            page.boxes.emplace_back(FillBox{box, kBlack, true});
+            break;
+        case ElementKind::Input:
+            if (!element.wrap)
+                page.boxes.emplace_back(LineBox{box.x, box.Bottom(), box.Right(), box.Bottom(), 1,
+                                                LineStyle::Solid, kUnderline});
+            break;
+        default:
+            break;
+    }
+}
+
+// Location names are shown with a blank before them, cut to 20 characters.
+std::string LocationText(const std::string& name) {
+    std::string text = " " + name;
+    text.resize(20, ' ');
+    return text;
+}
+
+}  // namespace
+
+Page BlankSheet(const SheetLayout& layout, const CertificatePrintOptions& options) {
+    Page page = PaperOf(layout.orientation);
+    const Offset at = OffsetOf(options);
+    for (const SheetElement& element : layout.elements)
+        if (!element.hidden) AddStatic(page, element, options, at);
+    return page;
+}
+
+CertificatePrint::CertificatePrint(StructureDocument& document, const TFileProtData_DE& table,
+                                   const StructureNode* top, const ReportMetrics& metrics,
+                                   const TextLookup& texts, CertificatePrintOptions options)
+    : document_(document),
+      table_(table),
+      options_(std::move(options)),
+      positions_(std::make_unique<TreePositions>(document)) {
+    for (int sheet = 1; sheet <= 4; ++sheet)
+        layouts_.push_back(CertificateSheet(sheet, options_.wording, texts));
+    if (top != nullptr)
+        structure_ =
+            std::make_unique<TwoColumnStructure>(*top, metrics, A4Portrait(), StructureBand());
+}
+
+Rect CertificatePrint::StructureBand() const {
+    const SheetElement* area = layouts_[3].Find(ElementKind::StructureArea, 0);
+    const Offset at = OffsetOf(options_);
+    return area ? Shifted(area->box, at.x, at.y) : Rect{};
+}
+
+Page CertificatePrint::BuildPage(int index) const {
+    if (index < 0 || index >= PageCount()) return A4Portrait();
+    const TPageData_DE& entry = table_.pages[static_cast<std::size_t>(index)];
+    const int sheet = static_cast<int>(entry.kind) + 1;
+    const SheetLayout& layout = layouts_[static_cast<std::size_t>(sheet - 1)];
+    Page page = BlankSheet(layout, options_);
+    const Offset at = OffsetOf(options_);
+    StructureNode* item = positions_->ByReportNumber(entry.itemNumber);
+    TProtDataOBFR_DE empty;
+    TProtDataOBFR_DE& data =
+        item && item->data.ProtocolData_DE.Data ? *item->data.ProtocolData_DE.Data.get() : empty;
+    const int rows = static_cast<int>(data.Rows_P2.size());
+
+    for (const SheetElement& element : layout.elements) {
+        if (element.hidden) continue;
+        switch (element.kind) {
+            case ElementKind::Input: {
+                if (element.number == PageBoxNumber(sheet)) {
+                    AddText(page, element, PageBoxText(entry, PageCount()), at);
+                    page.boxes.emplace_back(
+                        FillBox{Shifted(element.box, at.x, at.y), kPageBoxGrey, true});
+                } else if (const std::string* text = SheetText(data, sheet, element.number)) {
+                    AddText(page, element, *text, at);
+                }
+                break;
+            }
+            case ElementKind::Check: {
+                const bool* mark = SheetCheck(data, sheet, element.number);
+                if (mark && *mark) {
+                    TextBox cross;
+                    cross.box = Shifted(element.box, at.x, at.y - 1);
+                    cross.text = "X";
+                    cross.font = TextFont{FontFamily::Sans, 11, true, false, false};
+                    cross.align = Align::Centre;
+                    page.boxes.emplace_back(std::move(cross));
+                }
+                break;
+            }
+            case ElementKind::CircuitCell: {
+                const int r = entry.continuation * kRowsPerCircuitSheet + element.row;
+                if (r >= rows) break;
+                const TFuseRCD_PrVal_DE& row = data.Rows_P2[static_cast<std::size_t>(r)];
+                std::string text = row.Fields[static_cast<std::size_t>(element.number)];
+                if (element.number == 0 && text.empty()) text = std::to_string(r + 1);
+                AddText(page, element, std::move(text), at);
+                break;
+            }
+            case ElementKind::DeviceCell:
+                AddText(page, element,
+                        data.Devices_P3[static_cast<std::size_t>(element.number)]
+                                       [static_cast<std::size_t>(element.row)],
+                        at);
+                break;
+            case ElementKind::LocationLabel:
+                AddText(page, element,
+                        LocationText(data.Texts_P3[static_cast<std::size_t>(element.number - 1)]),
+                        at);
+                break;
+            case ElementKind::StructureArea:
+                if (structure_) {
+                    DrawTreeColumns(page, Shifted(element.box, at.x, at.y),
+                                    structure_->ColumnsFrom(entry.structureStart),
+                                    structure_->Metrics(), false);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return page;
+}
+
+StructureSheetStarts StructureStartsFor(const ReportMetrics& metrics) {
+    return [&metrics](const StructureNode& top) {
+        const SheetLayout layout = CertificateSheet(4, Wording::Zveh, {});
+        const SheetElement* area = layout.Find(ElementKind::StructureArea, 0);
+        const Offset at{MmToDots(kSheetMarginMm), MmToDots(kSheetMarginMm)};
+        const TwoColumnStructure structure(top, metrics, A4Portrait(),
+                                           Shifted(area->box, at.x, at.y));
+        return structure.PageStarts();
+    };
+}
+
+}  // namespace tessaro::reports

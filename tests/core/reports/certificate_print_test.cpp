@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "certificate_fixture.h"
+#include "core/reports/certificate_pages.h"
+#include "core/reports/certificate_print.h"
+#include "core/reports/certificate_settings.h"
+#include "fixed_metrics.h"
+
+namespace tessaro::reports {
+namespace {
+
+using namespace item_type;
+
+std::vector<std::string> TextsOf(const Page& page) {
+    std::vector<std::string> texts;
+    for (const Box& box : page.boxes)
+        if (const auto* text = std::get_if<TextBox>(&box)) texts.push_back(text->text);
+    return texts;
+}
+
+bool Holds(const Page& page, std::string_view text) {
+    for (const std::string& t : TextsOf(page))
+        if (t == text) return true;
+    return false;
+}
+
+int CountOf(const Page& page, std::string_view text) {
+    int n = 0;
+    for (const std::string& t : TextsOf(page))
+        n += t == text;
+    return n;
+}
+
+class CertificatePrintTest : public ::testing::Test {
+protected:
+    CertificatePrintTest() : tree(document) {
+        object = &tree.Add(tree.Root(), kObject, "House");
+        block = &tree.Add(*object, kBlock, "Board");
+        for (int i = 1; i <= 25; ++i) {
+            StructureNode& fuse = tree.Add(*block, kFuse, "F" + std::to_string(i));
+            tree.Measurement(fuse, LineMeasurement("0.45", "1.2k"));
+        }
+        BuildPages(document, object, BuildMode::Create, table, StructureStartsFor(metrics));
+        CreateReportData(document, *object, sources.Get());
+    }
+    CertificatePrint Print(CertificatePrintOptions options = {}) {
+        return CertificatePrint(document, table, object, metrics, {}, options);
+    }
+
+    StructureDocument document;
+    TreeBuilder tree;
+    Sources sources;
+    FixedMetrics metrics;
+    TFileProtData_DE table;
+    StructureNode* object = nullptr;
+    StructureNode* block = nullptr;
+};
+
+TEST_F(CertificatePrintTest, EverySheetPrintsInItsOrientationWithItsData) {
+    const CertificatePrint print = Print();
+    ASSERT_EQ(print.PageCount(), 5);  // sheet 1, two sheets 2, sheet 3, sheet 4
+    const Orientation expected[] = {Orientation::Portrait, Orientation::Landscape,
+                                    Orientation::Landscape, Orientation::Portrait,
+                                    Orientation::Portrait};
+    for (int i = 0; i < print.PageCount(); ++i) {
+        const Page page = print.BuildPage(i);
+        EXPECT_EQ(page.orientation, expected[i]) << "page " << i + 1;
+        EXPECT_TRUE(Holds(page, std::to_string(i + 1) + "/5")) << "page box of page " << i + 1;
+    }
+    const Page first = print.BuildPage(1);
+    EXPECT_TRUE(Holds(first, "Board"));
+    EXPECT_TRUE(Holds(first, "F21"));
+    EXPECT_TRUE(Holds(first, "0.45 / 1.2k / "));
+    EXPECT_FALSE(Holds(first, "F22"));
+    const Page second = print.BuildPage(2);
+    EXPECT_TRUE(Holds(second, "23"));  // the running number goes on
+    EXPECT_TRUE(Holds(second, "F22"));
+    EXPECT_TRUE(Holds(second, "F25"));
+    EXPECT_TRUE(Holds(print.BuildPage(4), "F25"));  // the structure drawing
+}
+
+TEST_F(CertificatePrintTest, ChecksAndLocationNamesPrintAsTheFormShowsThem) {
+    object->data.ProtocolData_DE.Data.get()->Checks_P1[76] = true;  // box 77
+    block->data.ProtocolData_DE.Data.get()->Texts_P3[30] = "A location name of thirty chars";
+    const CertificatePrint print = Print();
+    EXPECT_EQ(CountOf(print.BuildPage(0), "X"), 1);
+    EXPECT_TRUE(Holds(print.BuildPage(3), " A location name of "));
+}
+
+TEST_F(CertificatePrintTest, AustrianWordingDropsTheGermanMarks) {
+    CertificatePrintOptions options;
+    const Page german = Print(options).BuildPage(0);
+    EXPECT_TRUE(Holds(german, "VDE 0105-100"));
+    EXPECT_TRUE(Holds(german, "E-CHECK"));
+    options.wording = Wording::Ove;
+    const Page austrian = Print(options).BuildPage(0);
+    EXPECT_FALSE(Holds(austrian, "VDE 0105-100"));
+    EXPECT_FALSE(Holds(austrian, "E-CHECK"));
+    EXPECT_TRUE(Holds(austrian, "\xD6VE E 8001-1/\xD6VE E 8001-6-61"));
+    // check boxes 9 and 10 are gone: two frames fewer
+    auto frames = [](const Page& page) {
+        int n = 0;
+        for (const Box& box : page.boxes)
+            if (const auto* fill = std::get_if<FillBox>(&box); fill && fill->frame) ++n;
+        return n;
+    };
+    EXPECT_EQ(frames(german) - frames(austrian), 2);
+    // the side note of sheet 2 too
+    const Page sheet2 = Print(options).BuildPage(1);
+    for (const Box& box : sheet2.boxes)
+        if (const auto* text = std::get_if<TextBox>(&box)) {
+            EXPECT_NE(text->angle, 90);
+        }
+}
+
+TEST(CertificateSettings, TypesSwitchTheWordingOnlyForGermanyAndAustria) {
+    EXPECT_EQ(WordingAfter(Wording::Ove, CertificateType::Zveh), Wording::Zveh);
+    EXPECT_EQ(WordingAfter(Wording::Zveh, CertificateType::Ove), Wording::Ove);
+    EXPECT_EQ(WordingAfter(Wording::Ove, CertificateType::Sina), Wording::Ove);
+    EXPECT_EQ(WordingAfter(Wording::Zveh, CertificateType::PhotoVoltaic), Wording::Zveh);
+
+    MemorySettingsStore settings;
+    CertificateSettings read = CertificateSettings::Read(settings);
+    EXPECT_TRUE(read.loadLastUsed);
+    EXPECT_EQ(read.type, CertificateType::Zveh);
+    EXPECT_EQ(read.PrintOptions().leftMarginMm, 10);
+    read.type = CertificateType::Ove;
+    read.loadLastUsed = false;
+    read.marginLeft = 1549;
+    read.WriteOptions(settings);
+    read.WritePageSetup(settings);
+    const CertificateSettings again = CertificateSettings::Read(settings);
+    EXPECT_EQ(settings.ReadInteger("CertType_ZVEH_SiNa_OVE", -1), 2);
+    EXPECT_FALSE(again.loadLastUsed);
+    EXPECT_EQ(again.PrintOptions().leftMarginMm, 15);
+    EXPECT_EQ(again.PrintOptions().wording, Wording::Ove);
+}
+
+TEST(CertificateLayout, GridColumnsMatchTheData) {
+    EXPECT_EQ(CertificateSheet(2, Wording::Zveh, {}).GridColumnWidths().size(), 20u);
+    EXPECT_EQ(CertificateSheet(3, Wording::Zveh, {}).GridColumnWidths().size(), 25u);
+    // every box and check box of the data has its place on the form
+    for (int sheet = 1; sheet <= 4; ++sheet) {
+        const SheetLayout layout = CertificateSheet(sheet, Wording::Zveh, {});
+        for (int n = 1; n <= TextBoxCount(sheet); ++n) {
+            const bool location = sheet == 3 && n >= kFirstLocationBox && n <= kLastLocationBox;
+            EXPECT_NE(layout.Find(location ? ElementKind::LocationLabel : ElementKind::Input, n),
+                      nullptr)
+                << "sheet " << sheet << " box " << n;
+        }
+        for (int n = 1; n <= CheckBoxCount(sheet); ++n)
+            EXPECT_NE(layout.Find(ElementKind::Check, n), nullptr)
+                << "sheet " << sheet << " check " << n;
+        for (const SheetElement& element : layout.elements) {
+            EXPECT_GE(element.box.x, 0);
+            EXPECT_LE(element.box.Right(), layout.width) << element.text << element.name;
+            EXPECT_LE(element.box.Bottom(), layout.height) << element.text << element.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessaro::reports

@@ -1,0 +1,228 @@
+// The certificate window: editing the sheets, the grids' copy and paste, the location labels,
+// the navigator, the PDF, and the Options that switch the wording.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "core/reports/certificate_fill.h"
+#include "core/reports/certificate_pages.h"
+#include "core/reports/certificate_print.h"
+#include "core/storage/document_reader.h"
+#include "core/storage/document_writer.h"
+#include "core/structure/item_types.h"
+#include "shell_fixture.h"
+#include "ui/options_dialog.h"
+#include "ui/reports/certificate/certificate_window.h"
+#include "ui/reports/certificate/sheet_form.h"
+#include "ui/reports/report_renderer.h"
+
+namespace tessaro::ui {
+namespace {
+
+using reports::ControlKind;
+using reports::ElementKind;
+
+const std::filesystem::path kFixture =
+    std::filesystem::path(TESSARO_TEST_DATA_DIR) / "reports" / "light.tsr";
+
+class CertificateUiTest : public ShellTest {
+protected:
+    // Opens the fixture and makes its certificate as "Create" does, for the first Object.
+    std::unique_ptr<TfrmProtocols_DE> Created() {
+        document_ = window_->OpenDocument(QString::fromStdString(kFixture.string()));
+        QApplication::processEvents();
+        EXPECT_NE(document_, nullptr);
+        object_ = document_->Document().FindById(1);
+        static const results::ResultTexts texts = results::ResultTexts::Of(context_->texts);
+        ReportRenderer measure(texts);
+        reports::BuildPages(document_->Document(), object_, reports::BuildMode::Create,
+                            document_->CertificatePages(),
+                            reports::StructureStartsFor(measure.Metrics()));
+        reports::CreateReportData(document_->Document(), *object_, document_->CertificateSources());
+        auto sheets = std::make_unique<TfrmProtocols_DE>(
+            *context_, messages_, document_->Document(), document_->CertificatePages(), object_);
+        sheets->show();
+        QApplication::setActiveWindow(sheets.get());
+        QApplication::processEvents();
+        return sheets;
+    }
+    template <typename Widget>
+    Widget* Box(TfrmProtocols_DE& sheets, int sheet, ElementKind kind, int number) {
+        return qobject_cast<Widget*>(sheets.Form(sheet)->Control(kind, number));
+    }
+    static void Type(QWidget* widget, const QString& text) {
+        widget->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(widget, text);
+    }
+
+    TfrmChildForm* document_ = nullptr;
+    StructureNode* object_ = nullptr;
+};
+
+TEST_F(CertificateUiTest, NavigatorWalksThePagesInTheirSheets) {
+    auto sheets = Created();
+    const int count = sheets->Model().PageCount();
+    ASSERT_EQ(count, 8);
+    EXPECT_EQ(sheets->ShownForm()->Sheet(), 1);
+    EXPECT_FALSE(sheets->Action("mmPageFirstDE")->isEnabled());
+    EXPECT_FALSE(sheets->Action("mmPagePrevDE")->isEnabled());
+    EXPECT_TRUE(sheets->Action("mmPageNextDE")->isEnabled());
+    const int expected[] = {1, 2, 2, 3, 2, 2, 3, 4};
+    for (int page = 2; page <= count; ++page) {
+        sheets->Action("mmPageNextDE")->trigger();
+        EXPECT_EQ(sheets->CurrentPage(), page);
+        EXPECT_EQ(sheets->ShownForm()->Sheet(), expected[page - 1]) << "page " << page;
+    }
+    EXPECT_FALSE(sheets->Action("mmPageLastDE")->isEnabled());
+    sheets->Action("mmPageFirstDE")->trigger();
+    EXPECT_EQ(sheets->CurrentPage(), 1);
+    // the page box shows page/count
+    EXPECT_EQ(Box<QLineEdit>(*sheets, 1, ElementKind::Input, 29)->text(), "1/8");
+}
+
+TEST_F(CertificateUiTest, TypedEntriesSurviveSaveAndReopen) {
+    auto sheets = Created();
+    auto* client = Box<QPlainTextEdit>(*sheets, 1, ElementKind::Input, 4);
+    ASSERT_NE(client, nullptr);
+    Type(client, "B");
+    client->insertPlainText(QString::fromUtf8("\u00f6hm"));
+    QTest::keyClick(client, Qt::Key_Return);
+    QTest::keyClick(client, Qt::Key_Return);
+    QTest::keyClick(client, Qt::Key_Return);  // a third line break is refused
+    Type(client, "X");
+    EXPECT_EQ(client->toPlainText().count('\n'), 2);
+    auto* plant = Box<QLineEdit>(*sheets, 1, ElementKind::Input, 6);
+    Type(plant, "Haus");
+    QTest::keyClick(plant, Qt::Key_Return);
+    EXPECT_EQ(plant->text(), "Haus");
+    Box<QCheckBox>(*sheets, 1, ElementKind::Check, 76)->setChecked(true);
+    auto* customer = Box<QLineEdit>(*sheets, 1, ElementKind::Input, 1);
+    Type(customer, "K-17");
+
+    sheets->ShowPage(2);
+    QTableWidget* grid = sheets->Form(2)->Grid();
+    grid->item(1, 2)->setText("NYM-J");
+    sheets->ShowPage(4);
+    // the customer number went to every sheet
+    EXPECT_EQ(Box<QLineEdit>(*sheets, 3, ElementKind::Input, 1)->text(), "K-17");
+    EXPECT_TRUE(document_->Document().modified);
+
+    const auto path = home_ / "saved.tsr";
+    ASSERT_TRUE(WriteDocument(document_->Document(), path));
+    StructureDocument reopened;
+    ReadOptions options;
+    options.texts = context_->Lookup();
+    ASSERT_TRUE(ReadDocument(reopened, path, options));
+    const TProtDataOBFR_DE* object = reopened.FindById(1)->data.ProtocolData_DE.Data.get();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Texts_P1[3], "B\xF6hm\r\n\r\nX");
+    EXPECT_EQ(object->Texts_P1[5], "Haus");
+    EXPECT_EQ(object->Texts_P1[0], "K-17");
+    EXPECT_TRUE(object->Checks_P1[75]);
+    const TProtDataOBFR_DE* block = reopened.FindById(2)->data.ProtocolData_DE.Data.get();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->Rows_P2[1].Fields[2], "NYM-J");
+    EXPECT_EQ(block->Texts_P3[0], "K-17");
+}
+
+TEST_F(CertificateUiTest, GridCopyPasteFollowsTheRowsTheBlockHas) {
+    auto sheets = Created();
+    sheets->ShowPage(3);  // second sheet 2 of board 1: rows 23..41
+    QTableWidget* grid = sheets->Form(2)->Grid();
+    const int rows = sheets->Model().ExistingCircuitRows();
+    ASSERT_EQ(rows, 19);
+    EXPECT_EQ(grid->item(0, 0)->text(), "23");
+    EXPECT_EQ(grid->item(rows, 0)->flags(), Qt::NoItemFlags);
+
+    grid->setFocus();
+    QApplication::processEvents();
+    grid->item(0, 2)->setText("NYM");
+    grid->item(0, 3)->setText("3");
+    grid->clearSelection();
+    grid->setRangeSelected(QTableWidgetSelectionRange(0, 2, 0, 3), true);
+    ASSERT_TRUE(sheets->Action("mmEditCopyDE")->isEnabled());
+    sheets->Copy();
+    grid->clearSelection();
+    grid->setRangeSelected(QTableWidgetSelectionRange(1, 2, rows + 2, 3), true);
+    sheets->Paste();
+    for (int r = 1; r < rows; ++r)
+        EXPECT_EQ(grid->item(r, 2)->text(), "NYM") << "row " << r;
+    EXPECT_EQ(grid->item(rows, 2)->text(), "") << "a row the Block does not have";
+    const auto& stored =
+        document_->Document().FindById(2)->data.ProtocolData_DE.Data.get()->Rows_P2;
+    EXPECT_EQ(stored.back().Fields[3], "3");
+
+    // a selection narrower than the copy
+    grid->clearSelection();
+    grid->setRangeSelected(QTableWidgetSelectionRange(1, 2, 2, 2), true);
+    messages_.shown.clear();
+    sheets->Paste();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text, context_->Text("msgPasteDifer_35"));
+}
+
+TEST_F(CertificateUiTest, LocationLabelsShowTwentyCharactersAndKeepTheWholeName) {
+    auto sheets = Created();
+    sheets->ShowPage(4);
+    SheetForm* form = sheets->Form(3);
+    form->EditLocation(31);
+    QLineEdit* editor = form->LabelEditor();
+    ASSERT_TRUE(editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, "Kitchen and dining room");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(form->Location(31)->Shown(), " Kitchen and dining ");
+    EXPECT_EQ(document_->Document().FindById(2)->data.ProtocolData_DE.Data.get()->Texts_P3[30],
+              "Kitchen and dining room");
+    // labels from 48 on open their editor on the left of the label
+    form->EditLocation(50);
+    EXPECT_LT(editor->geometry().right(), form->Location(50)->geometry().left());
+}
+
+TEST_F(CertificateUiTest, PdfOfTheWindowHoldsEverySheet) {
+    auto sheets = Created();
+    const QString pdf = QString::fromStdString((home_ / "certificate.pdf").string());
+    EXPECT_TRUE(sheets->SavePdf(pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 10000);
+}
+
+TEST_F(CertificateUiTest, OptionsSwitchTheWordingAndCancelPutsItBack) {
+    TfrmOptions options(*context_);
+    EXPECT_EQ(options.Type(), reports::CertificateType::Zveh);
+    EXPECT_TRUE(options.LoadLastUsed());
+    std::vector<reports::Wording> seen;
+    QObject::connect(&options, &TfrmOptions::WordingChanged,
+                     [&seen](reports::Wording wording) { seen.push_back(wording); });
+    QTimer::singleShot(0, [&options] {
+        options.SetType(reports::CertificateType::Ove);
+        options.Cancel();
+    });
+    options.Run();
+    EXPECT_EQ(options.Type(), reports::CertificateType::Zveh);
+    EXPECT_EQ(seen, (std::vector<reports::Wording>{reports::Wording::Ove, reports::Wording::Zveh}));
+    EXPECT_FALSE(context_->settings->ValueExists("CertType_ZVEH_SiNa_OVE"));
+
+    QTimer::singleShot(0, [&options] {
+        options.SetType(reports::CertificateType::Ove);
+        options.SetLoadLastUsed(false);
+        options.Accept();
+    });
+    options.Run();
+    EXPECT_EQ(context_->settings->ReadInteger("CertType_ZVEH_SiNa_OVE", -1), 2);
+    EXPECT_FALSE(context_->settings->ReadBool("LoadTexts", true));
+
+    // the sheets then carry the Austrian wording: no "VDE 0105-100" and "E-CHECK" boxes
+    auto sheets = Created();
+    EXPECT_EQ(Box<QCheckBox>(*sheets, 1, ElementKind::Check, 9), nullptr);
+    EXPECT_NE(Box<QCheckBox>(*sheets, 1, ElementKind::Check, 8), nullptr);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
