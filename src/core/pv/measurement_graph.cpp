@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/results/units.h"
+#include "core/text/language_texts.h"
 
 namespace tessaro::pv {
 namespace {
@@ -140,11 +141,11 @@ MeasurementChart BuildMeasurementChart(const TGraphData& graph) {
 
     switch (graph.RecordType) {
         case 2:
-        case 3: chart.titleKey = "Funct_INSUL-RES"; break;
+        case 3: chart.titleKey = LanguageKey("Funct_INSUL-RES"); break;
         case 4:
-        case 5: chart.titleKey = "Funct_DIAGN-TEST"; break;
+        case 5: chart.titleKey = LanguageKey("Funct_DIAGN-TEST"); break;
         case 6:
-            chart.titleKey = "Funct_STEP-VOLT";
+            chart.titleKey = LanguageKey("Funct_STEP-VOLT");
             chart.voltageShown = true;
             chart.rightLogarithmic = graph.VoltageMode == "LOG";
             break;
