@@ -32,8 +32,13 @@ const QColor kResistance(0, 128, 0);
 const QColor kVoltage(0, 0, 255);
 
 // A logarithmic axis cannot start at 0 or below: it starts a thousandth below its maximum.
+double LogFloor(const pv::AxisRange& range) {
+    if (range.min > 0) return range.min;
+    return range.max > 0 ? range.max / 1000 : 1;
+}
+
 void SetRange(QAbstractAxis* axis, double min, double max) {
-    if (qobject_cast<QLogValueAxis*>(axis) != nullptr && min <= 0) min = max > 0 ? max / 1000 : 1;
+    if (qobject_cast<QLogValueAxis*>(axis) != nullptr && min <= 0) min = LogFloor({min, max});
     if (max <= min) max = min + 1;
     axis->setRange(min, max);
 }
@@ -129,8 +134,11 @@ void MeasurementGraphWindow::Rebuild() {
     outOfRange->setBorderColor(Qt::red);
     outOfRange->setMarkerSize(8);
     for (const pv::MeasurementPoint& point : layout_.resistance) {
-        resistance->append(point.time, point.value);
-        if (point.outOfRange) outOfRange->append(point.time, point.value);
+        // A logarithmic axis has no 0: such a point sits on the axis' bottom.
+        double value = point.value;
+        if (layout_.leftLogarithmic && value <= 0) value = LogFloor(layout_.left);
+        resistance->append(point.time, value);
+        if (point.outOfRange) outOfRange->append(point.time, value);
     }
     auto* voltage = new QLineSeries;
     voltage->setName("Voltage");
