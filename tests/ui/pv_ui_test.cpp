@@ -14,6 +14,9 @@
 #include "ui/pv/pv_chart_view.h"
 #include "ui/pv/pv_commands.h"
 #include "ui/pv/pv_graph_window.h"
+#include "ui/pv/pv_module_window.h"
+#include <QPushButton>
+#include <QTableWidget>
 
 namespace tessaro::ui {
 namespace {
@@ -142,6 +145,77 @@ TEST_F(PvUiTest, PvAnalyseWritesTheFileAndSaysWhenTheWorkbookIsMissing) {
     window_->UpdateCommandState();
     EXPECT_TRUE(window_->Action("mmFileDrawGraph")->isEnabled());
     EXPECT_TRUE(window_->Action("mmFilePVAnalyse")->isEnabled());
+}
+
+class PvModuleWindowTest : public ShellTest {
+protected:
+    TfrmPVModuls& Window() {
+        if (!modules_)
+            modules_ = std::make_unique<TfrmPVModuls>(*context_, messages_, window_->Port(),
+                                                      window_->Link(), window_->TransferWindow());
+        return *modules_;
+    }
+    void UseDatabase(const std::filesystem::path& path) {
+        context_->settings->WriteString(kModuleDatabaseSetting, path.string());
+    }
+    bool Enabled(const char* button) {
+        return Window().findChild<QPushButton*>(button)->isEnabled();
+    }
+    std::unique_ptr<TfrmPVModuls> modules_;
+};
+
+TEST_F(PvModuleWindowTest, DatabaseIsReadAtEveryOpeningAndBadRowsAreReportedOnce) {
+    UseDatabase(kData / "pv" / "privat_db.xlsx");
+    Window().Reload();
+    ASSERT_EQ(Window().DatabaseModules().size(), 3u);
+    EXPECT_EQ(Window().DatabaseGrid()->item(0, 0)->text(), "Sun 250 <mono>");
+    EXPECT_EQ(Window().DatabaseGrid()->rowCount(), 20);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text, "One or more modules contain out of range data!");
+    Window().show();
+    SaveScreenshot(Window(), "pv_module_window");
+
+    // A missing workbook and one that is no workbook: a message, an empty database.
+    UseDatabase(home_ / "none.xlsx");
+    Window().Reload();
+    EXPECT_TRUE(Window().DatabaseModules().empty());
+    EXPECT_EQ(messages_.shown.back().text, "Privat DB  does not exist!");
+    ASSERT_EQ(WriteFileAtomically(home_ / "bad.xlsx", "PK not really"), "");
+    UseDatabase(home_ / "bad.xlsx");
+    Window().Reload();
+    EXPECT_TRUE(Window().DatabaseModules().empty());
+    EXPECT_TRUE(messages_.shown.back().text.startsWith("Privat DB  can not be read: "));
+    EXPECT_TRUE(ReadFileBytes(home_ / "bad.xlsx").has_value()) << "the file is left alone";
+}
+
+TEST_F(PvModuleWindowTest, InstrumentListIsFilledReorderedAndThinned) {
+    UseDatabase(kData / "pv" / "privat_db.xlsx");
+    Window().Reload();
+    EXPECT_TRUE(Window().InstrumentModules().empty());
+    QTableWidget* database = Window().DatabaseGrid();
+    database->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 0), true);
+    Window().CopyLeft();
+    ASSERT_EQ(Window().InstrumentModules().size(), 3u);
+    EXPECT_EQ(Window().InstrumentGrid()->currentRow(), 2) << "on the last one copied";
+    EXPECT_TRUE(Enabled("spMoveUpModul"));
+    EXPECT_FALSE(Enabled("spMoveDnModul")) << "the last module";
+    EXPECT_FALSE(Enabled("spMoveLeftModul")) << "the instrument list has the focus";
+
+    Window().MoveUp();
+    EXPECT_EQ(Window().InstrumentModules()[1].Name, "Rich Modul");
+    EXPECT_EQ(Window().InstrumentGrid()->currentRow(), 1);
+    Window().DeleteSelected();
+    ASSERT_EQ(Window().InstrumentModules().size(), 2u);
+    EXPECT_EQ(Window().InstrumentModules()[1].Name, "Panel B");
+    EXPECT_EQ(Window().InstrumentGrid()->item(1, 0)->text(), "Panel B");
+
+    // Copying stops at 20 modules.
+    for (int i = 0; i < 10; ++i) {
+        database->clearSelection();
+        database->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 0), true);
+        Window().CopyLeft();
+    }
+    EXPECT_EQ(Window().InstrumentModules().size(), 20u);
 }
 
 }  // namespace

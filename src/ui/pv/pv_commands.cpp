@@ -13,6 +13,7 @@
 #include "ui/message_service.h"
 #include "ui/pv/measurement_graph_window.h"
 #include "ui/pv/pv_graph_window.h"
+#include "ui/pv/pv_module_window.h"
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
@@ -92,6 +93,16 @@ void AnalysePv(TfrmMainForm& window) {
         window.Messages().Information(caption, "Microsoft Excell  can not be found!");
 }
 
+void ShowModules(TfrmMainForm& window) {
+    auto* modules = window.findChild<TfrmPVModuls*>("frmPVModuls");
+    if (modules == nullptr) {
+        modules = new TfrmPVModuls(window.Context(), window.Messages(), window.Port(),
+                                   window.Link(), window.TransferWindow(), &window);
+    }
+    modules->Reload();
+    modules->exec();
+}
+
 }  // namespace
 
 void ConnectPvCommands(TfrmMainForm& window) {
@@ -99,6 +110,8 @@ void ConnectPvCommands(TfrmMainForm& window) {
                      [&window] { DrawGraph(window); });
     QObject::connect(window.Action("mmFilePVAnalyse"), &QAction::triggered, &window,
                      [&window] { AnalysePv(window); });
+    QObject::connect(window.Action("mmInstrPVModul"), &QAction::triggered, &window,
+                     [&window] { ShowModules(window); });
 }
 
 }  // namespace tessaro::ui

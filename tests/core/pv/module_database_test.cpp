@@ -196,6 +196,25 @@ TEST(Workbook, WrittenWorkbookReadsBack) {
     EXPECT_EQ(again.modules[0].Alpha, "4.450000");
 }
 
+TEST(Workbook, ASpreadsheetProgramsWorkbookReads) {
+    const WorkbookRead read =
+        ReadWorkbook(std::filesystem::path(TESSARO_TEST_DATA_DIR) / "pv" / "privat_db.xlsx");
+    ASSERT_TRUE(read.sheet) << read.error;
+    EXPECT_EQ(read.sheet->Cell(1, 4), T("Pmax")) << "the first sheet, found through its relation";
+    EXPECT_EQ(read.sheet->Cell(3, 1), T("Panel B")) << "cells without references follow on";
+    EXPECT_EQ(read.sheet->Cell(3, 4), T("245,5"));
+    EXPECT_EQ(read.sheet->Cell(6, 1), T("Rich Modul")) << "runs joined, phonetic text left out";
+    const ModuleDatabase database = ReadModuleDatabase(*read.sheet);
+    EXPECT_TRUE(database.anyBad) << "the row without power";
+    ASSERT_EQ(database.modules.size(), 3u);
+    EXPECT_EQ(database.modules[0].Name, "Sun 250 <mono>");
+    EXPECT_EQ(database.modules[0].Impp, "8.20");
+    EXPECT_EQ(database.modules[0].Alpha, "4.500000");
+    EXPECT_EQ(database.modules[1].Pmax, "245.50");
+    EXPECT_EQ(database.modules[1].Umpp, "30.10");
+    EXPECT_EQ(database.modules[2].Rs, "0.30");
+}
+
 TEST(Workbook, BadFilesGiveAMessage) {
     const std::string good = WorkbookBytes(SheetOf({{T("A"), {}, {}, N(1)}}));
     const std::string cases[] = {"", "not a zip at all", good.substr(0, good.size() / 2),
