@@ -1,8 +1,10 @@
 #include "core/pv/analysis_export.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/common/file_io.h"
@@ -50,7 +52,10 @@ class AnalysisWriter {
 public:
     AnalysisWriter(results::DocumentResults& results, const LanguageTexts& texts,
                    const AnalysisFormat& format)
-        : results_(results), texts_(texts), format_(format), columns_(AnalysisColumns()) {}
+        : results_(results), texts_(texts), format_(format), columns_(AnalysisColumns()) {
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            byRecord_[static_cast<std::size_t>(columns_[i].record)].push_back(i);
+    }
 
     bool Run(const StructureDocument& document,
              const std::function<bool(std::string_view)>& write) {
@@ -72,43 +77,45 @@ public:
     }
 
 private:
-    std::vector<ItemCursor> ShownItems(const StructureDocument& document) {
+    static std::vector<ItemCursor> ShownItems(const StructureDocument& document) {
         std::vector<ItemCursor> items;
         if (document.Root() == nullptr) return items;
         ForEachInSubtree(*document.Root(), [&](const StructureNode& node) {
-            if (node.data.TableRow == 0) return;
-            ItemCursor cursor{&node, {}};
-            for (const std::string& line : node.data.FpLines) {
-                TGraphData_Solar graph;
-                results_.Decode(line, node.data.ProtVer, &graph);
-                const TResultsData& data = results_.Data();
-                if (data.Filled == RecordId::SOLAR && data.SOLAR.Mode == 4) cursor.graph = graph;
-            }
-            items.push_back(std::move(cursor));
+            if (node.data.TableRow != 0) items.push_back({&node, {}});
         });
         return items;
     }
 
-    void Scan(const std::vector<ItemCursor>& items) {
+    // Sets the presence flags and keeps each item's PV curve for its rows.
+    void Scan(std::vector<ItemCursor>& items) {
         scan_.present.assign(columns_.size(), false);
-        for (const ItemCursor& item : items) {
+        for (ItemCursor& item : items) {
             for (const std::string& line : item.node->data.FpLines) {
-                Decode(item, line);
+                // Only I-U curve lines have curve cells; their own decode brings the curve.
+                TGraphData_Solar graph;
+                Decode(item, line, &graph);
                 const TResultsData& data = results_.Data();
+                if (data.Filled == RecordId::SOLAR && data.SOLAR.Mode == 4)
+                    item.graph = std::move(graph);
                 if (data.Filled == RecordId::POWER) {
                     if (const auto count = WholeNumber(data.POWER.Slot[12].Value))
                         scan_.harmonicCount = std::max(0, *count);
                 }
-                for (std::size_t i = 0; i < columns_.size(); ++i) {
+                if (data.Filled == RecordId::None) continue;
+                for (const std::size_t i : byRecord_[static_cast<std::size_t>(data.Filled)]) {
                     if (HasValue(columns_[i], item)) scan_.present[FlagOf(i)] = true;
                 }
             }
         }
     }
 
-    void Decode(const ItemCursor& item, const std::string& line) {
+    void Decode(const ItemCursor& item, const std::string& line,
+                TGraphData_Solar* graph = nullptr) {
         code_ = results::FunctionCodeOf(line);
-        results_.Decode(line, item.node->data.ProtVer);
+        results_.Decode(line, item.node->data.ProtVer, graph);
+        const RecordId filled = results_.Data().Filled;
+        slots_ = filled == RecordId::None ? std::span<TResultValue>()
+                                          : results::AccessOf(results_.Data(), filled).slots;
     }
 
     std::size_t FlagOf(std::size_t index) const {
@@ -126,11 +133,11 @@ private:
         return !column.applies || column.applies(data);
     }
 
-    const TResultValue* SlotOf(const AnalysisColumn& column) {
-        const results::RecordAccess access = results::AccessOf(results_.Data(), column.record);
-        if (column.slot < 0 || static_cast<std::size_t>(column.slot) >= access.slots.size())
+    // A column's slot in the record the last line filled (Holds checked the record).
+    const TResultValue* SlotOf(const AnalysisColumn& column) const {
+        if (column.slot < 0 || static_cast<std::size_t>(column.slot) >= slots_.size())
             return nullptr;
-        return &access.slots[static_cast<std::size_t>(column.slot)];
+        return &slots_[static_cast<std::size_t>(column.slot)];
     }
 
     bool CountsAsValue(const AnalysisColumn& column, std::string_view value) const {
@@ -296,8 +303,10 @@ private:
     const LanguageTexts& texts_;
     const AnalysisFormat& format_;
     const std::vector<AnalysisColumn>& columns_;
+    std::array<std::vector<std::size_t>, results::kRecordCount + 1> byRecord_;
     ScanState scan_;
     int code_ = -1;
+    std::span<TResultValue> slots_;
 };
 
 double PrefixFactor(char letter) {
