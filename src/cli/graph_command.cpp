@@ -96,7 +96,11 @@ int RunGraph(const std::vector<std::string>& args, std::ostream&, std::ostream& 
             SilentMessages messages;
             ui::MeasurementGraphWindow window(language, messages);
             window.Fill(pv::ParseGraphString(item->data.GraphString));
-            window.ChartView()->resize(1000, 600);
+            // The chart takes its size from the window's layout, which a shown window applies
+            // (on the offscreen platform nothing appears).
+            window.resize(1000, 680);
+            window.show();
+            QApplication::processEvents();
             error = WriteCharts(QString::fromLocal8Bit(outPath.c_str()), {window.ChartView()});
             break;
         }

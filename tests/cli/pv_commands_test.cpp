@@ -88,6 +88,14 @@ TEST_F(PvCommands, GraphWritesPictureAndPdf) {
     EXPECT_NE(document.find("/Count 2"), std::string::npos) << "one page per chart";
 }
 
+TEST_F(PvCommands, GraphDrawsAnInsulationTestersMeasurementGraph) {
+    const fs::path png = folder_ / "step.png";
+    const CliRun run = Cli({"graph", (fs::path(TESSARO_TEST_DATA_DIR) / "pv" / "graph_site.tsr").string(),
+                            "--item", "6", "-o", png.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(png).value_or("").substr(1, 3), "PNG");
+}
+
 TEST_F(PvCommands, GraphSaysWhatIsMissing) {
     struct Case {
         std::vector<std::string> args;
