@@ -15,12 +15,14 @@ namespace {
 using namespace tessaro;
 
 std::string CurveLine(int points) {
-    std::string line = "F;66;5;0;455.3;441.2;8.71;7.95;366.1;352.4;8.15;7.41;2.98k;2.61k;2;1;845.5;"
-                       "41.2;VX-Mod 250;250;12;45.0;30.5;8.20;8.75;37.8;0.0044;-0.128;-0.440;0.50;"
-                       ";;;;12;1;" +
-                       std::to_string(points) + ";";
+    std::string line =
+        "F;66;5;0;455.3;441.2;8.71;7.95;366.1;352.4;8.15;7.41;2.98k;2.61k;2;1;845.5;"
+        "41.2;VX-Mod 250;250;12;45.0;30.5;8.20;8.75;37.8;0.0044;-0.128;-0.440;0.50;"
+        ";;;;12;1;" +
+        std::to_string(points) + ";";
     for (int quantity = 0; quantity < 6; ++quantity) {
-        for (int i = 0; i < points; ++i) line += std::to_string(i * 4.5 + quantity) + ";";
+        for (int i = 0; i < points; ++i)
+            line += std::to_string(i * 4.5 + quantity) + ";";
     }
     return line;
 }
@@ -53,10 +55,11 @@ void FillPlant(StructureDocument& document, int strings) {
         TStructItemData panel = curve;
         panel.ID = id++;
         panel.Type = 23;
-        panel.FpLines = {"F;66;1;0;38.2;8.45;0.2310k;36.9;7.92;292.3;245;94.2;250.5;92.3;2;1;845.5;"
-                         "41.2;VX-Mod 250;250;12;45.0;30.5;8.20;8.75;37.8;0.0044;-0.128;-0.440;"
-                         "0.50;;;;;12;1;",
-                         "F;66;4;0;2;1;850.0;40.5;"};
+        panel.FpLines = {
+            "F;66;1;0;38.2;8.45;0.2310k;36.9;7.92;292.3;245;94.2;250.5;92.3;2;1;845.5;"
+            "41.2;VX-Mod 250;250;12;45.0;30.5;8.20;8.75;37.8;0.0044;-0.128;-0.440;"
+            "0.50;;;;;12;1;",
+            "F;66;4;0;2;1;850.0;40.5;"};
         document.InsertChild(holder, panel);
     }
 }
@@ -89,7 +92,8 @@ void BM_CurveCharts(benchmark::State& state) {
     context.graph = &graph;
     results::DecodeFunctionLine(CurveLine(static_cast<int>(state.range(0))), context, data,
                                 formatError);
-    for (auto _ : state) benchmark::DoNotOptimize(pv::BuildPvCharts(graph));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pv::BuildPvCharts(graph));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CurveCharts)->Arg(100);

@@ -32,7 +32,9 @@ void ChartApplication() {
 class SilentMessages : public ui::MessageService {
 public:
     void Information(const QString&, const QString&) override {}
-    tessaro::Answer Question(const QString&, const QString&, bool) override { return tessaro::Answer::No; }
+    tessaro::Answer Question(const QString&, const QString&, bool) override {
+        return tessaro::Answer::No;
+    }
 };
 
 QString WriteCharts(const QString& path, const std::vector<QWidget*>& charts) {
@@ -64,8 +66,10 @@ int RunGraph(const std::vector<std::string>& args, std::ostream&, std::ostream& 
                 std::from_chars(value.data(), value.data() + value.size(), number);
             if (error != std::errc() || end != value.data() + value.size() || number < 0)
                 return fail(arg + " needs a whole number, not '" + value + "'");
-            if (arg == "--item") itemId = number;
-            else cursor = static_cast<std::size_t>(number);
+            if (arg == "--item")
+                itemId = number;
+            else
+                cursor = static_cast<std::size_t>(number);
             continue;
         }
         if (!file.empty()) return fail("one document only ('" + arg + "' is one too many)");
@@ -108,7 +112,8 @@ int RunGraph(const std::vector<std::string>& args, std::ostream&, std::ostream& 
             const pv::PvCharts charts = pv::BuildPvCharts(pv::ItemCurve(item->data, results));
             ui::PvChartView current(ui::PvChartTextsOf(language, false));
             ui::PvChartView power(ui::PvChartTextsOf(language, true));
-            for (ui::PvChartView* view : {&current, &power}) view->resize(1000, 600);
+            for (ui::PvChartView* view : {&current, &power})
+                view->resize(1000, 600);
             current.SetData(charts.currentOverVoltage);
             power.SetData(charts.powerOverVoltage);
             if (cursor) {

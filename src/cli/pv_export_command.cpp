@@ -33,7 +33,8 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
                 continue;
             }
             int id = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), id);
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), id);
             if (error != std::errc() || end != value.data() + value.size())
                 return fail("--item needs an item ID, not '" + value + "'");
             itemId = id;
@@ -60,8 +61,7 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
     table.Build(document, selected, TableOptions{});
     WarnIncomplete(err, file, read);
     const LanguageTexts& language = CliTexts();
-    DocumentResults results(document.instrumentData.RegionCode,
-                            UnitTexts::FromLanguage(language));
+    DocumentResults results(document.instrumentData.RegionCode, UnitTexts::FromLanguage(language));
     const int done = read.Incomplete() ? kExitIncomplete : 0;
     if (outPath.empty()) {
         pv::WriteAnalysis(document, results, language, {}, [&out](std::string_view piece) {

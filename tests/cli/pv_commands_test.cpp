@@ -40,7 +40,8 @@ protected:
 TEST_F(PvCommands, PvExportWritesTheSameBytesToAFileAsToTheOutput) {
     const CliRun shown = Cli({"pv-export", kFixture.string()});
     ASSERT_EQ(shown.code, 0) << shown.err;
-    EXPECT_NE(shown.out.find("\r\nObject1\\Block2\\Hall 1,2\t14,03,2026  11:20\t"), std::string::npos);
+    EXPECT_NE(shown.out.find("\r\nObject1\\Block2\\Hall 1,2\t14,03,2026  11:20\t"),
+              std::string::npos);
     const fs::path target = folder_ / "new" / "IV_Analyse.txt";
     const CliRun written = Cli({"pv-export", kFixture.string(), "-o", target.string()});
     ASSERT_EQ(written.code, 0) << written.err;
@@ -74,7 +75,8 @@ TEST_F(PvCommands, PvExportRefusesBadArguments) {
 
 TEST_F(PvCommands, GraphWritesPictureAndPdf) {
     const fs::path png = folder_ / "curve.png";
-    CliRun run = Cli({"graph", kFixture.string(), "--item", "4", "--cursor", "3", "-o", png.string()});
+    CliRun run =
+        Cli({"graph", kFixture.string(), "--item", "4", "--cursor", "3", "-o", png.string()});
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string picture = ReadFileBytes(png).value_or("");
     ASSERT_GT(picture.size(), 1000u);
@@ -90,8 +92,9 @@ TEST_F(PvCommands, GraphWritesPictureAndPdf) {
 
 TEST_F(PvCommands, GraphDrawsAnInsulationTestersMeasurementGraph) {
     const fs::path png = folder_ / "step.png";
-    const CliRun run = Cli({"graph", (fs::path(TESSARO_TEST_DATA_DIR) / "pv" / "graph_site.tsr").string(),
-                            "--item", "6", "-o", png.string()});
+    const CliRun run =
+        Cli({"graph", (fs::path(TESSARO_TEST_DATA_DIR) / "pv" / "graph_site.tsr").string(),
+             "--item", "6", "-o", png.string()});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(png).value_or("").substr(1, 3), "PNG");
 }
@@ -105,9 +108,11 @@ TEST_F(PvCommands, GraphSaysWhatIsMissing) {
     const Case cases[] = {
         {{"graph", kFixture.string(), "-o", "x.png"}, 2, "--item"},
         {{"graph", kFixture.string(), "--item", "4"}, 2, "no output file"},
-        {{"graph", kFixture.string(), "--item", "6", "-o", (folder_ / "x.png").string()}, 1,
+        {{"graph", kFixture.string(), "--item", "6", "-o", (folder_ / "x.png").string()},
+         1,
          "holds no graph"},
-        {{"graph", kFixture.string(), "--item", "4", "-o", (folder_ / "x.unknown").string()}, 1,
+        {{"graph", kFixture.string(), "--item", "4", "-o", (folder_ / "x.unknown").string()},
+         1,
          "x.unknown"},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include <QPushButton>
+#include <QTableWidget>
 #include "core/common/file_io.h"
 #include "core/pv/item_graphs.h"
 #include "shell_fixture.h"
@@ -15,8 +17,6 @@
 #include "ui/pv/pv_commands.h"
 #include "ui/pv/pv_graph_window.h"
 #include "ui/pv/pv_module_window.h"
-#include <QPushButton>
-#include <QTableWidget>
 
 namespace tessaro::ui {
 namespace {
@@ -101,7 +101,8 @@ TEST_F(PvUiTest, MeasurementGraphScalesResistanceAndShowsTheStart) {
     QApplication::processEvents();
     EXPECT_EQ(graph.LeftAxisTitle(), context_->Text("LeftAxis_15") + "  [G Ohm]");
     EXPECT_EQ(graph.PanelText(3), context_->Text("MeasStart_35") + "  2026-03-14 11:20:05");
-    EXPECT_EQ(graph.ChartView()->chart()->series().size(), 3) << "resistance, its red points, voltage";
+    EXPECT_EQ(graph.ChartView()->chart()->series().size(), 3)
+        << "resistance, its red points, voltage";
     SaveScreenshot(graph, "measurement_graph_window");
 }
 

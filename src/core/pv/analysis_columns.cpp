@@ -129,8 +129,8 @@ void AddVoltageAndInsulation(CatalogueBuilder& b) {
     b.Add("Rlpe", 1, kMOhm);
     b.Add("Rnpe", 2, kMOhm);
     int mode = 14;
-    for (std::string_view label : {"R L1N", "R L2N", "R L3N", "R L1PE", "R L2PE", "R L3PE",
-                                   "R NPE", "R L1L2", "R L1L3", "R L2L3"}) {
+    for (std::string_view label : {"R L1N", "R L2N", "R L3N", "R L1PE", "R L2PE", "R L3PE", "R NPE",
+                                   "R L1L2", "R L1L3", "R L2L3"}) {
         b.Add(label, 3, kMOhm, ModeIs(kIsoMode, mode++)).plain = true;
     }
     b.Add("R", 3, kMOhm, [](const TResultsData& d) {
@@ -234,16 +234,18 @@ void AddLoopGroup(CatalogueBuilder& b, std::string_view key, Applies applies, in
 
 void AddImpedances(CatalogueBuilder& b) {
     const std::size_t loopStart = b.Size();
-    AddLoopGroup(b, LanguageKey("Funct_Z-LOOP"),
-                 [](const TResultsData& d) {
-                     return d.ZLOOP.Mode <= 3 || (d.ZLOOP.Mode >= 5 && d.ZLOOP.Mode <= 8);
-                 },
-                 6, false, std::nullopt);
-    AddLoopGroup(b, LanguageKey("Funct_ZsRCD"),
-                 [](const TResultsData& d) {
-                     return d.ZLOOP.Mode == 4 || (d.ZLOOP.Mode >= 9 && d.ZLOOP.Mode <= 11);
-                 },
-                 9, true, loopStart);
+    AddLoopGroup(
+        b, LanguageKey("Funct_Z-LOOP"),
+        [](const TResultsData& d) {
+            return d.ZLOOP.Mode <= 3 || (d.ZLOOP.Mode >= 5 && d.ZLOOP.Mode <= 8);
+        },
+        6, false, std::nullopt);
+    AddLoopGroup(
+        b, LanguageKey("Funct_ZsRCD"),
+        [](const TResultsData& d) {
+            return d.ZLOOP.Mode == 4 || (d.ZLOOP.Mode >= 9 && d.ZLOOP.Mode <= 11);
+        },
+        9, true, loopStart);
 
     b.Begin({RecordId::ZLINE, {52, 104}, nullptr, LanguageKey("Funct_Z-LINE")});
     b.Add("Z", 0, kOhm, ModeNotIn(kLineMode, 3, 8));
@@ -263,8 +265,8 @@ void AddImpedances(CatalogueBuilder& b) {
     limit.placeholder = true;
     b.AddKeyLabel(kLimit, 8, kOhm);
     int slot = 9;
-    for (std::string_view label : {"IscMaxLN", "IscMinLN", "IscMax3ph", "IscMim3ph", "IscMax2ph",
-                                   "IscMin2ph", "IscStd"}) {
+    for (std::string_view label :
+         {"IscMaxLN", "IscMinLN", "IscMax3ph", "IscMim3ph", "IscMax2ph", "IscMin2ph", "IscStd"}) {
         b.Add(label, slot++, kA);
     }
 
@@ -398,8 +400,14 @@ void AddInsulationTesters(CatalogueBuilder& b) {
     AnalysisColumn& current = b.AddKeyLabel(LanguageKey("text560"), 5, kA);
     current.noBlankBeforeBracket = current.plain = true;
     b.AddKeyLabel(LanguageKey("Duration_15"), 7, kS).noBlankBeforeBracket = true;
-    b.Add("Amb [\xB0" "C]", 8);
-    b.Add("Ref [\xB0" "C]", 9);
+    b.Add(
+        "Amb [\xB0"
+        "C]",
+        8);
+    b.Add(
+        "Ref [\xB0"
+        "C]",
+        9);
     b.Add("Upper Limit", 11, kOhm);
     b.Add("Lower Limit", 12, kOhm);
 
@@ -490,7 +498,10 @@ void AddSolar(CatalogueBuilder& b) {
 
     b.Begin({RecordId::SOLAR, {}, nullptr, LanguageKey("Funct_ENV"), false, true});
     b.Add("Irr [W/m2]", 10).plain = true;
-    b.Add("Tcell [\xB0" "C]", 11);
+    b.Add(
+        "Tcell [\xB0"
+        "C]",
+        11);
 
     b.Begin({RecordId::SOLAR, {}, nullptr, "Module", true, true});
     b.Add("Name", 48);
@@ -499,10 +510,22 @@ void AddSolar(CatalogueBuilder& b) {
     b.Add("Impp", 51, kA);
     b.Add("Uoc", 52, kV);
     b.Add("Isc", 53, kA);
-    b.Add("NOCT [\xB0" "C]", 55);
-    b.Add("alfa [mA/\xB0" "C]", 56);
-    b.Add("beta [V/\xB0" "C]", 57);
-    b.Add("gama [%/\xB0" "C]", 58);
+    b.Add(
+        "NOCT [\xB0"
+        "C]",
+        55);
+    b.Add(
+        "alfa [mA/\xB0"
+        "C]",
+        56);
+    b.Add(
+        "beta [V/\xB0"
+        "C]",
+        57);
+    b.Add(
+        "gama [%/\xB0"
+        "C]",
+        58);
     b.Add("Rs", 59, kOhm);
 
     b.Begin({RecordId::SOLAR, {}, nullptr, {}, true, true});

@@ -16,13 +16,13 @@ namespace tessaro::pv {
 
 // How a column's cell is taken from a decoded line.
 enum class CellKind : std::uint8_t {
-    Slot,          // the slot's value text
-    RcdType,       // the short code of the RCD type text
-    HarmonicU,     // one cell per harmonic order with the U values
-    HarmonicI,     //   ... with the I values
-    ScopeU,        // one cell with every scope U value, each followed by "?"
-    ScopeI,        //   ... every I value
-    Curve,         // one of the six curve columns of the item's PV curve
+    Slot,       // the slot's value text
+    RcdType,    // the short code of the RCD type text
+    HarmonicU,  // one cell per harmonic order with the U values
+    HarmonicI,  //   ... with the I values
+    ScopeU,     // one cell with every scope U value, each followed by "?"
+    ScopeI,     //   ... every I value
+    Curve,      // one of the six curve columns of the item's PV curve
 };
 
 enum class CurveColumn : std::uint8_t { U, I, P, Ustc, Istc, Pstc };
@@ -48,10 +48,10 @@ struct AnalysisColumn {
     std::string_view pairPart;  // after the group text (RCD phase columns)
     std::string_view label;
     bool labelIsKey = false;
-    std::string_view unitKey;    // a language key; empty = no unit part
-    std::string_view unitKey2;   // a second unit text joined to the first ("ro")
+    std::string_view unitKey;   // a language key; empty = no unit part
+    std::string_view unitKey2;  // a second unit text joined to the first ("ro")
     bool noBlankBeforeBracket = false;
-    bool wholeCell = false;      // the label is the whole header cell
+    bool wholeCell = false;  // the label is the whole header cell
 };
 
 // Every column in file order.

@@ -169,8 +169,8 @@ private:
 
     std::string HeaderStart(const StructureDocument& document) const {
         const TInstrumentData& instrument = document.instrumentData;
-        std::string start = instrument.InstrName + "?" + instrument.ModelText + "?" +
-                            instrument.SerialNo;
+        std::string start =
+            instrument.InstrName + "?" + instrument.ModelText + "?" + instrument.SerialNo;
         start += format_.separator;
         start += "Date/Time";
         start += format_.separator;
@@ -180,8 +180,8 @@ private:
     std::string Text(std::string_view key) const { return texts_.TextOf(key); }
 
     void AppendHeader(std::string& out, const AnalysisColumn& column) const {
-        const std::string group = column.groupIsFixed ? std::string(column.groupKey)
-                                                      : Text(column.groupKey);
+        const std::string group =
+            column.groupIsFixed ? std::string(column.groupKey) : Text(column.groupKey);
         const auto cell = [&](std::string_view label) {
             if (column.wholeCell) {
                 out += label;
@@ -249,8 +249,8 @@ private:
                 std::string joined;
                 if (holds) {
                     for (const auto& element : data.POWER.Scope) {
-                        joined += column.kind == CellKind::ScopeU ? element.U.Value
-                                                                  : element.I.Value;
+                        joined +=
+                            column.kind == CellKind::ScopeU ? element.U.Value : element.I.Value;
                         joined += "?";
                     }
                 }
@@ -280,16 +280,26 @@ private:
 
     static std::string CurveCell(const TGraphData_Solar& graph, CurveColumn curve) {
         std::string joined;
-        const auto count = std::min(graph.Points.size(),
-                                    static_cast<std::size_t>(std::max(0, graph.PointCount)));
+        const auto count =
+            std::min(graph.Points.size(), static_cast<std::size_t>(std::max(0, graph.PointCount)));
         for (std::size_t i = 0; i < count; ++i) {
             const results::TGraph_Piont& point = graph.Points[i];
             switch (curve) {
-                case CurveColumn::U: joined += point.U.Value; break;
-                case CurveColumn::I: joined += point.I.Value; break;
-                case CurveColumn::P: joined += PlainNumber(point.P.Value, point.P.Unit); break;
-                case CurveColumn::Ustc: joined += point.Ustc.Value; break;
-                case CurveColumn::Istc: joined += point.Istc.Value; break;
+                case CurveColumn::U:
+                    joined += point.U.Value;
+                    break;
+                case CurveColumn::I:
+                    joined += point.I.Value;
+                    break;
+                case CurveColumn::P:
+                    joined += PlainNumber(point.P.Value, point.P.Unit);
+                    break;
+                case CurveColumn::Ustc:
+                    joined += point.Ustc.Value;
+                    break;
+                case CurveColumn::Istc:
+                    joined += point.Istc.Value;
+                    break;
                 case CurveColumn::Pstc:
                     joined += PlainNumber(point.Pstc.Value, point.Pstc.Unit);
                     break;
@@ -311,12 +321,18 @@ private:
 
 double PrefixFactor(char letter) {
     switch (letter) {
-        case 'G': return 1e9;
-        case 'M': return 1e6;
-        case 'k': return 1e3;
-        case 'm': return 1e-3;
-        case 'u': return 1e-6;
-        default: return 1;
+        case 'G':
+            return 1e9;
+        case 'M':
+            return 1e6;
+        case 'k':
+            return 1e3;
+        case 'm':
+            return 1e-3;
+        case 'u':
+            return 1e-6;
+        default:
+            return 1;
     }
 }
 
@@ -349,13 +365,15 @@ std::string PlainNumber(std::string_view value, std::string_view unit) {
     double factor = 1;
     if (prefix != 0) {
         factor = PrefixFactor(prefix);
-    } else if (!unit.empty() && (unit.front() == 'G' || unit.front() == 'M' || unit.front() == 'k')) {
+    } else if (!unit.empty() &&
+               (unit.front() == 'G' || unit.front() == 'M' || unit.front() == 'k')) {
         factor = PrefixFactor(unit.front());
     }
     std::string number = kept;
     if (factor != 1) {
         // A text with two separators is no number; it stays as it was kept.
-        if (const auto read = results::ReadNumber(kept)) number = results::FormatNumber(*read * factor);
+        if (const auto read = results::ReadNumber(kept))
+            number = results::FormatNumber(*read * factor);
     }
     if (sign != 0) number.insert(number.begin(), sign);
     return number;
@@ -392,8 +410,9 @@ std::string WriteAnalysisFile(const StructureDocument& document, results::Docume
     std::error_code error;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), error);
-        if (error) return "cannot create the folder " + path.parent_path().string() + ": " +
-                          error.message();
+        if (error)
+            return "cannot create the folder " + path.parent_path().string() + ": " +
+                   error.message();
     }
     AtomicFileWriter file(path);
     WriteAnalysis(document, results, texts, AnalysisFormat{},

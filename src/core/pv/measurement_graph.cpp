@@ -129,7 +129,8 @@ MeasurementChart BuildMeasurementChart(const TGraphData& graph) {
     if (Round(chart.left.max) > chart.left.min) chart.left.max = Round(chart.left.max);
     if (graph.ResistanceMode == "LIN") chart.left.min = Round(chart.left.min);
     double smallest = kNoResistance;
-    for (const TGraphPoint& point : graph.Points) smallest = std::min(smallest, f * point.resistance);
+    for (const TGraphPoint& point : graph.Points)
+        smallest = std::min(smallest, f * point.resistance);
     // A minimum of 0 would never grow; it stays 0.
     while (chart.left.min > 0 && chart.left.min < 1 && chart.left.min * 10 <= 1 &&
            chart.left.min * 10 < smallest / 10) {
@@ -141,15 +142,20 @@ MeasurementChart BuildMeasurementChart(const TGraphData& graph) {
 
     switch (graph.RecordType) {
         case 2:
-        case 3: chart.titleKey = LanguageKey("Funct_INSUL-RES"); break;
+        case 3:
+            chart.titleKey = LanguageKey("Funct_INSUL-RES");
+            break;
         case 4:
-        case 5: chart.titleKey = LanguageKey("Funct_DIAGN-TEST"); break;
+        case 5:
+            chart.titleKey = LanguageKey("Funct_DIAGN-TEST");
+            break;
         case 6:
             chart.titleKey = LanguageKey("Funct_STEP-VOLT");
             chart.voltageShown = true;
             chart.rightLogarithmic = graph.VoltageMode == "LOG";
             break;
-        default: break;
+        default:
+            break;
     }
     if (graph.RecordType < 2 || graph.RecordType > 6) return chart;
 

@@ -48,7 +48,7 @@ struct MeasurementChart {
     std::string prefix;    // "", "k", "M" or "G"
     AxisRange left;        // resistance
     bool leftLogarithmic = false;
-    AxisRange right;       // voltage
+    AxisRange right;  // voltage
     bool rightLogarithmic = false;
     bool voltageShown = false;  // right axis, legend and voltage series (step voltage only)
     AxisRange bottom;           // time

@@ -31,9 +31,12 @@ std::string CommasToPoints(std::string text) {
 
 std::string CellText(const CellValue& cell) {
     switch (cell.kind) {
-        case CellValue::Kind::Text: return cell.text;
-        case CellValue::Kind::Number: return results::FormatNumber(cell.number);
-        case CellValue::Kind::Empty: break;
+        case CellValue::Kind::Text:
+            return cell.text;
+        case CellValue::Kind::Number:
+            return results::FormatNumber(cell.number);
+        case CellValue::Kind::Empty:
+            break;
     }
     return {};
 }
@@ -103,7 +106,8 @@ TPV_Modul ModuleFromRow(const Sheet& sheet, int row) {
     module.Rs = optional(13, {0.01, 9.99}, 2, "0.50");
     std::string* texts[] = {&module.Text14, &module.Text15, &module.Text16, &module.Text17,
                             &module.Text18};
-    for (int i = 0; i < 5; ++i) *texts[i] = CommasToPoints(CellText(cell(14 + i)));
+    for (int i = 0; i < 5; ++i)
+        *texts[i] = CommasToPoints(CellText(cell(14 + i)));
 
     for (int column = 1; column <= kColumns; ++column) {
         if (IsEmpty(cell(column))) continue;
@@ -166,19 +170,18 @@ std::optional<TPV_Modul> ParseModuleLine(std::string_view line) {
 
 Sheet DatabaseSheet(const std::vector<TPV_Modul>& modules) {
     Sheet sheet;
-    const char* headers[] = {"Name", "Text 2", "Text 3", "Pmax", "Umpp", "Impp",
-                             "Uoc",  "Isc",    "NOCT",   "alfa", "beta", "gama",
+    const char* headers[] = {"Name", "Text 2",  "Text 3",  "Pmax",    "Umpp",    "Impp",
+                             "Uoc",  "Isc",     "NOCT",    "alfa",    "beta",    "gama",
                              "Rs",   "Text 14", "Text 15", "Text 16", "Text 17", "Text 18"};
     for (int column = 1; column <= kColumns; ++column)
         sheet.Set(1, column, CellValue::Text(headers[column - 1]));
     int row = 2;
     for (const TPV_Modul& module : modules) {
-        const std::string* fields[] = {&module.Name,   &module.Text2,  &module.Text3,
-                                       &module.Pmax,   &module.Umpp,   &module.Impp,
-                                       &module.Uoc,    &module.Isc,    &module.NOCT,
-                                       &module.Alpha,  &module.Beta,   &module.Gamma,
-                                       &module.Rs,     &module.Text14, &module.Text15,
-                                       &module.Text16, &module.Text17, &module.Text18};
+        const std::string* fields[] = {
+            &module.Name,   &module.Text2,  &module.Text3, &module.Pmax,   &module.Umpp,
+            &module.Impp,   &module.Uoc,    &module.Isc,   &module.NOCT,   &module.Alpha,
+            &module.Beta,   &module.Gamma,  &module.Rs,    &module.Text14, &module.Text15,
+            &module.Text16, &module.Text17, &module.Text18};
         for (int column = 1; column <= kColumns; ++column) {
             const std::string& text = *fields[column - 1];
             const bool numeric = column >= 4 && column <= 13;

@@ -28,8 +28,8 @@ void Fill(Curve& curve, const TGraphData_Solar& graph, const TResultValue TGraph
           const TResultValue TGraph_Piont::*y, LastNumbers& last, bool* anyNonZero) {
     curve.points.clear();
     if (curve.corrupt) return;
-    const auto count = std::min(graph.Points.size(),
-                                static_cast<std::size_t>(std::max(0, graph.PointCount)));
+    const auto count =
+        std::min(graph.Points.size(), static_cast<std::size_t>(std::max(0, graph.PointCount)));
     for (std::size_t i = 0; i < count; ++i) {
         if (const auto number = PointNumber(graph.Points[i].*x)) last.x = *number;
         if (const auto number = PointNumber(graph.Points[i].*y)) last.y = *number;

@@ -30,7 +30,11 @@ std::string Utf8ToWindows1252(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        int length = byte < 0x80         ? 1
+                     : (byte >> 5) == 6  ? 2
+                     : (byte >> 4) == 14 ? 3
+                     : (byte >> 3) == 30 ? 4
+                                         : 0;
         if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
             out += '?';
             ++i;
@@ -38,7 +42,8 @@ std::string Utf8ToWindows1252(std::string_view text) {
         }
         char32_t code = length == 1 ? byte : byte & (0x7F >> length);
         for (int k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+            code = (code << 6) |
+                   (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
         out += UnicodeToWindows1252(code);
         i += static_cast<std::size_t>(length);
     }
@@ -49,10 +54,18 @@ std::string XmlEscaped(std::string_view utf8) {
     std::string out;
     for (const char c : utf8) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 // Control characters are not allowed in XML 1.0; tab and line ends are.
                 if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
@@ -86,9 +99,10 @@ std::optional<std::pair<int, int>> CellReference(std::string_view reference) {
         ++i;
     }
     int row = 0;
-    const auto [end, error] = std::from_chars(reference.data() + i, reference.data() + reference.size(), row);
-    if (column == 0 || error != std::errc() || end != reference.data() + reference.size() || row < 1 ||
-        row > kMaxRow)
+    const auto [end, error] =
+        std::from_chars(reference.data() + i, reference.data() + reference.size(), row);
+    if (column == 0 || error != std::errc() || end != reference.data() + reference.size() ||
+        row < 1 || row > kMaxRow)
         return std::nullopt;
     return std::pair{row, column};
 }
@@ -100,14 +114,14 @@ public:
     virtual ~XmlParser() = default;
     // An empty string when the text is well-formed.
     std::string Parse(std::string_view xml, std::string_view part) {
-        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
-                                                                          XML_ParserFree);
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+            XML_ParserCreate("UTF-8"), XML_ParserFree);
         if (!parser) return "out of memory";
         XML_SetUserData(parser.get(), this);
         XML_SetElementHandler(parser.get(), &Start, &End);
         XML_SetCharacterDataHandler(parser.get(), &Characters);
-        const bool ok = XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), 1) ==
-                        XML_STATUS_OK;
+        const bool ok =
+            XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
         if (!ok)
             return std::string(part) + ": " + XML_ErrorString(XML_GetErrorCode(parser.get())) +
                    " (line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ")";
@@ -128,7 +142,8 @@ private:
         static_cast<XmlParser*>(self)->OnEnd(LocalName(name));
     }
     static void Characters(void* self, const XML_Char* text, int length) {
-        static_cast<XmlParser*>(self)->OnText(std::string_view(text, static_cast<std::size_t>(length)));
+        static_cast<XmlParser*>(self)->OnText(
+            std::string_view(text, static_cast<std::size_t>(length)));
     }
 };
 
@@ -256,8 +271,10 @@ private:
         CellValue cell;
         if (type_ == "s") {
             std::size_t index = 0;
-            const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
-            if (error == std::errc() && end == value_.data() + value_.size() && index < shared_.size())
+            const auto [end, error] =
+                std::from_chars(value_.data(), value_.data() + value_.size(), index);
+            if (error == std::errc() && end == value_.data() + value_.size() &&
+                index < shared_.size())
                 cell = CellValue::Text(shared_[index]);
         } else if (type_ == "inlineStr" || type_ == "str" || type_ == "e") {
             cell = CellValue::Text(Utf8ToWindows1252(value_));
@@ -265,13 +282,16 @@ private:
             cell = CellValue::Number(value_ == "1" ? 1 : 0);
         } else if (!value_.empty()) {
             double number = 0;
-            const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
-            if (error == std::errc() && end == value_.data() + value_.size() && std::isfinite(number))
+            const auto [end, error] =
+                std::from_chars(value_.data(), value_.data() + value_.size(), number);
+            if (error == std::errc() && end == value_.data() + value_.size() &&
+                std::isfinite(number))
                 cell = CellValue::Number(number);
             else
                 cell = CellValue::Text(Utf8ToWindows1252(value_));
         }
-        if (cell.kind != CellValue::Kind::Empty && !(cell.kind == CellValue::Kind::Text && cell.text.empty()))
+        if (cell.kind != CellValue::Kind::Empty &&
+            !(cell.kind == CellValue::Kind::Text && cell.text.empty()))
             sheet.Set(row_, column_, std::move(cell));
     }
 
@@ -376,7 +396,8 @@ WorkbookRead ReadWorkbookBytes(std::string_view bytes) {
         }
         if (const auto relations = Entry(archive.get(), "xl/_rels/workbook.xml.rels", error)) {
             RelationshipsPart rels(part.firstSheetId);
-            if (rels.Parse(*relations, "xl/_rels/workbook.xml.rels").empty() && !rels.target.empty())
+            if (rels.Parse(*relations, "xl/_rels/workbook.xml.rels").empty() &&
+                !rels.target.empty())
                 sheetPath = PartPath(rels.target);
         }
     } else if (!error.empty()) {
@@ -385,7 +406,8 @@ WorkbookRead ReadWorkbookBytes(std::string_view bytes) {
     }
     SharedStringsPart shared;
     if (const auto strings = Entry(archive.get(), "xl/sharedStrings.xml", error)) {
-        if (std::string problem = shared.Parse(*strings, "xl/sharedStrings.xml"); !problem.empty()) {
+        if (std::string problem = shared.Parse(*strings, "xl/sharedStrings.xml");
+            !problem.empty()) {
             result.error = problem;
             return result;
         }
@@ -422,16 +444,19 @@ std::string ColumnName(int column) {
 std::string SheetXml(const Sheet& sheet) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        "<worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
     for (int row = 1; row <= sheet.RowCount(); ++row) {
         std::string cells;
         for (int column = 1; column <= sheet.ColumnCount(); ++column) {
             const CellValue& cell = sheet.Cell(row, column);
             const std::string reference = ColumnName(column) + std::to_string(row);
             if (cell.kind == CellValue::Kind::Number) {
-                cells += "<c r=\"" + reference + "\"><v>" + results::FormatNumber(cell.number) + "</v></c>";
+                cells += "<c r=\"" + reference + "\"><v>" + results::FormatNumber(cell.number) +
+                         "</v></c>";
             } else if (cell.kind == CellValue::Kind::Text) {
-                cells += "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+                cells += "<c r=\"" + reference +
+                         "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
                          XmlEscaped(Windows1252ToUtf8(cell.text)) + "</t></is></c>";
             }
         }
@@ -443,7 +468,8 @@ std::string SheetXml(const Sheet& sheet) {
 constexpr std::string_view kContentTypes =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Override PartName=\"/xl/workbook.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
@@ -485,8 +511,10 @@ std::string WorkbookBytes(const Sheet& sheet) {
     }
     const std::string sheetXml = SheetXml(sheet);
     const std::pair<const char*, std::string_view> parts[] = {
-        {"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRootRels},
-        {"xl/workbook.xml", kWorkbook},         {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+        {"[Content_Types].xml", kContentTypes},
+        {"_rels/.rels", kRootRels},
+        {"xl/workbook.xml", kWorkbook},
+        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
         {"xl/worksheets/sheet1.xml", sheetXml}};
     bool ok = true;
     for (const auto& [name, text] : parts) {

@@ -16,7 +16,7 @@ namespace tessaro::pv {
 struct CellValue {
     enum class Kind { Empty, Text, Number };
     Kind kind = Kind::Empty;
-    std::string text;  // Windows-1252 bytes (Text)
+    std::string text;   // Windows-1252 bytes (Text)
     double number = 0;  // (Number)
 
     static CellValue Text(std::string value) { return {Kind::Text, std::move(value), 0}; }

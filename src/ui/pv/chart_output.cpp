@@ -1,8 +1,8 @@
 #include "ui/pv/chart_output.h"
 
+#include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QWidget>

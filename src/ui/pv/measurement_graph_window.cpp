@@ -19,8 +19,6 @@
 #include "core/results/display_markup.h"
 #include "core/results/units.h"
 #include "core/text/language_texts.h"
-#include "core/text/language_texts.h"
-#include "ui/text_codec.h"
 #include "ui/message_service.h"
 #include "ui/pv/chart_output.h"
 #include "ui/text_codec.h"
@@ -87,7 +85,8 @@ MeasurementGraphWindow::MeasurementGraphWindow(const LanguageTexts& texts, Messa
     };
     add("gmGraphPrint", LanguageKey("gmGraphPrint_15"), [this] { Print(); });
     add("gmGraphAutoRange", LanguageKey("gmGraphAutoRange_15"), [this] { ApplyRanges(true); });
-    add("gmGraphRestoreRange", LanguageKey("gmGraphRestoreRange_15"), [this] { ApplyRanges(false); });
+    add("gmGraphRestoreRange", LanguageKey("gmGraphRestoreRange_15"),
+        [this] { ApplyRanges(false); });
     add("gmGraphRefresh", LanguageKey("gmGraphRefresh_15"), [this] { Rebuild(); });
     menu->addSeparator();
     add("gmGraphClose", LanguageKey("gmGraphClose_15"), [this] { close(); });
@@ -143,7 +142,8 @@ void MeasurementGraphWindow::Rebuild() {
     auto* voltage = new QLineSeries;
     voltage->setName("Voltage");
     voltage->setPen(QPen(kVoltage, 2));
-    for (const pv::CurvePoint& point : layout_.voltage) voltage->append(point.x, point.y);
+    for (const pv::CurvePoint& point : layout_.voltage)
+        voltage->append(point.x, point.y);
 
     chart->addSeries(resistance);
     chart->addSeries(outOfRange);
@@ -151,8 +151,8 @@ void MeasurementGraphWindow::Rebuild() {
     QAbstractAxis* left = MakeAxis(layout_.leftLogarithmic, LeftAxisTitle(), kResistance);
     chart->addAxis(bottom, Qt::AlignBottom);
     chart->addAxis(left, Qt::AlignLeft);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(resistance),
-                                    static_cast<QAbstractSeries*>(outOfRange)}) {
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(resistance), static_cast<QAbstractSeries*>(outOfRange)}) {
         series->attachAxis(bottom);
         series->attachAxis(left);
     }
@@ -166,7 +166,8 @@ void MeasurementGraphWindow::Rebuild() {
         delete voltage;
     }
     chart->legend()->setVisible(layout_.voltageShown);
-    for (QLegendMarker* marker : chart->legend()->markers(outOfRange)) marker->setVisible(false);
+    for (QLegendMarker* marker : chart->legend()->markers(outOfRange))
+        marker->setVisible(false);
     QChart* old = view_->chart();
     view_->setChart(chart);
     delete old;
@@ -206,7 +207,8 @@ void MeasurementGraphWindow::ApplyRanges(bool automatic) {
         times.push_back(p.time);
         values.push_back(p.value);
     }
-    for (const auto& p : layout_.voltage) volts.push_back(p.y);
+    for (const auto& p : layout_.voltage)
+        volts.push_back(p.y);
     double low = 0, high = 0;
     if (bottom && span(times, low, high)) SetRange(bottom, low, high);
     if (left && span(values, low, high)) SetRange(left, low, high);
@@ -232,7 +234,8 @@ void MeasurementGraphWindow::Track(const QPointF& value) {
     }
     std::size_t best = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
-        if (std::abs(points[i].time - value.x()) < std::abs(points[best].time - value.x())) best = i;
+        if (std::abs(points[i].time - value.x()) < std::abs(points[best].time - value.x()))
+            best = i;
     }
     const auto seconds = static_cast<long long>(std::llround(points[best].time));
     panels_[0]->setText(" T: " + QString::fromStdString(results::DurationText(seconds)));

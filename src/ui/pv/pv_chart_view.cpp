@@ -38,7 +38,8 @@ QLineSeries* MakeSeries(const QString& name, const QColor& colour) {
 void Fill(QLineSeries* series, const pv::Curve& curve) {
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(curve.points.size()));
-    for (const pv::CurvePoint& point : curve.points) points.append(QPointF(point.x, point.y));
+    for (const pv::CurvePoint& point : curve.points)
+        points.append(QPointF(point.x, point.y));
     series->replace(points);
 }
 
@@ -167,8 +168,8 @@ void PvChartView::DrawCursor(std::size_t index) {
 
 void PvChartView::mouseMoveEvent(QMouseEvent* event) {
     QChartView::mouseMoveEvent(event);
-    const QPointF value = chart()->mapToValue(chart()->mapFromScene(mapToScene(event->pos())),
-                                              measured_);
+    const QPointF value =
+        chart()->mapToValue(chart()->mapFromScene(mapToScene(event->pos())), measured_);
     const pv::CursorResult result = pv::NearestPoint(data_, {value.x(), value.y()});
     if (!result.inside) {
         ClearCursor();

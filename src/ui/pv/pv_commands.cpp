@@ -45,7 +45,8 @@ void DrawGraph(TfrmMainForm& window) {
     results::DocumentResults results(document->Document().instrumentData.RegionCode,
                                      results::UnitTexts::FromLanguage(window.Context().texts));
     switch (pv::GraphKindOf(node->data, results)) {
-        case pv::GraphKind::None: return;
+        case pv::GraphKind::None:
+            return;
         case pv::GraphKind::TimeRecord: {
             auto& graph = GraphWindow<MeasurementGraphWindow>(window, "frmGraph");
             graph.Fill(pv::ParseGraphString(node->data.GraphString));

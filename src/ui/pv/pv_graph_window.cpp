@@ -9,10 +9,10 @@
 
 #include "core/results/display_markup.h"
 #include "core/text/language_texts.h"
-#include "ui/text_codec.h"
 #include "ui/message_service.h"
 #include "ui/pv/chart_output.h"
 #include "ui/pv/pv_chart_view.h"
+#include "ui/text_codec.h"
 
 namespace tessaro::ui {
 
@@ -62,13 +62,12 @@ QStatusBar* TfrmGraph_SOLAR::MakeStatusBar(PvChartView* chart, std::array<QLabel
         panels[static_cast<std::size_t>(i)]->setMinimumWidth(150);
         bar->addWidget(panels[static_cast<std::size_t>(i)], i == 2 ? 1 : 0);
     }
-    connect(chart, &PvChartView::ReadoutChanged, this,
-            [&panels](const pv::CursorReadout& readout) {
-                panels[0]->setText(QString::fromStdString(readout.measuredY));
-                panels[1]->setText(QString::fromStdString(readout.measuredX));
-                panels[3]->setText(QString::fromStdString(readout.stcY));
-                panels[4]->setText(QString::fromStdString(readout.stcX));
-            });
+    connect(chart, &PvChartView::ReadoutChanged, this, [&panels](const pv::CursorReadout& readout) {
+        panels[0]->setText(QString::fromStdString(readout.measuredY));
+        panels[1]->setText(QString::fromStdString(readout.measuredX));
+        panels[3]->setText(QString::fromStdString(readout.stcY));
+        panels[4]->setText(QString::fromStdString(readout.stcX));
+    });
     return bar;
 }
 

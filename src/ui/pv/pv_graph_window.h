@@ -23,7 +23,8 @@ class PvChartView;
 class TfrmGraph_SOLAR : public QDialog {
     Q_OBJECT
 public:
-    TfrmGraph_SOLAR(const LanguageTexts& texts, MessageService& messages, QWidget* parent = nullptr);
+    TfrmGraph_SOLAR(const LanguageTexts& texts, MessageService& messages,
+                    QWidget* parent = nullptr);
 
     void Fill(const results::TGraphData_Solar& curve);
     PvChartView* CurrentChart() const { return current_; }

@@ -100,7 +100,8 @@ TfrmPVModuls::TfrmPVModuls(AppContext& context, MessageService& messages, Serial
     layout->addWidget(instrumentGrid_, 1, 0);
     auto* middle = new QVBoxLayout;
     middle->addStretch();
-    for (QPushButton* b : {copyLeft_, delete_, up_, down_}) middle->addWidget(b);
+    for (QPushButton* b : {copyLeft_, delete_, up_, down_})
+        middle->addWidget(b);
     middle->addStretch();
     layout->addLayout(middle, 1, 1);
     layout->addWidget(databaseGrid_, 1, 2);
@@ -136,13 +137,14 @@ void TfrmPVModuls::ReadDatabase() {
     }
     const pv::WorkbookRead read = pv::ReadWorkbook(path);
     if (!read.sheet) {
-        messages_.Information(caption, "Privat DB  can not be read: " +
-                                           QString::fromLocal8Bit(read.error.c_str()));
+        messages_.Information(
+            caption, "Privat DB  can not be read: " + QString::fromLocal8Bit(read.error.c_str()));
         return;
     }
     pv::ModuleDatabase database = pv::ReadModuleDatabase(*read.sheet);
     if (database.anyBad)
-        messages_.Information(caption, QStringLiteral("One or more modules contain out of range data!"));
+        messages_.Information(caption,
+                              QStringLiteral("One or more modules contain out of range data!"));
     database_ = std::move(database.modules);
 }
 

@@ -13,7 +13,7 @@ class QTableWidget;
 namespace tessaro {
 class SerialPort;
 struct LinkState;
-}
+}  // namespace tessaro
 
 namespace tessaro::ui {
 

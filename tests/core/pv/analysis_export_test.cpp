@@ -93,7 +93,8 @@ TEST(PvAnalysisExport, EveryRowHasTheHeadersCellsAndEndsWithTabCrLf) {
     }
     EXPECT_TRUE(lines[0].starts_with("PV Tester?VX 07?07001234\tDate/Time\t"));
     EXPECT_TRUE(lines[1].starts_with("Object1\\Block2\\Hall 1,2\t14,03,2026  11:20\t"));
-    for (int row : {2, 3, 4}) EXPECT_TRUE(lines[row].starts_with("Object1\\Block2\t14,03,2026"));
+    for (int row : {2, 3, 4})
+        EXPECT_TRUE(lines[row].starts_with("Object1\\Block2\t14,03,2026"));
     EXPECT_TRUE(lines[5].starts_with("\t13,03,2026  09:00\t231,4\t")) << "below the root";
     EXPECT_NE(lines[0].find('.'), std::string::npos) << "the header keeps its points";
 }
@@ -119,15 +120,19 @@ TEST(PvAnalysisExport, OnlyTheMeasurementsTheTableShowsAreWritten) {
 
 TEST(PvAnalysisExport, HarmonicRowsKeepTheHeadersCountWhateverTheirOwn) {
     StructureDocument document;
-    ASSERT_TRUE(LoadDocument(
-        document, DocumentText({{1, -1, "M", 23,
-                                 {"F;65;3;0;2.1;15.3;3;230;5.2;1.1k;1.2;0.3;0.1m;",
-                                  "F;65;3;0;2.1;15.3;2;230;5.2k;1.2;0.3m;"}}})));
+    ASSERT_TRUE(
+        LoadDocument(document, DocumentText({{1,
+                                              -1,
+                                              "M",
+                                              23,
+                                              {"F;65;3;0;2.1;15.3;3;230;5.2;1.1k;1.2;0.3;0.1m;",
+                                               "F;65;3;0;2.1;15.3;2;230;5.2k;1.2;0.3m;"}}})));
     const auto lines = Lines(Export(document));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("Harmonics  Uh1 [V]\t"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("Uh2"), std::string::npos) << "the last line's count, 2, wins";
-    for (const std::string& line : lines) EXPECT_EQ(Cells(line), Cells(lines[0])) << line;
+    for (const std::string& line : lines)
+        EXPECT_EQ(Cells(line), Cells(lines[0])) << line;
 }
 
 TEST(PvAnalysisExport, PlainNumberRule) {
@@ -137,21 +142,26 @@ TEST(PvAnalysisExport, PlainNumberRule) {
         const char* plain;
     };
     const Case cases[] = {
-        {"2.5", "k", "2500"},        {"<0.02", "M", "<20000"},   {"2.5", "k#S258", "2500"},
-        {"0.2310k", "", "231"},      {"1.5m", "", "0.0015"},     {">1.2G", "", ">1200000000"},
-        {"12,5", "", "12,5"},        {"---", "", ""},            {"", "k", ""},
-        {"<", "M", ""},              {"7.41", "#S258", "7.41"},  {"1.2.3", "k", "1.2.3"},
+        {"2.5", "k", "2500"},   {"<0.02", "M", "<20000"},  {"2.5", "k#S258", "2500"},
+        {"0.2310k", "", "231"}, {"1.5m", "", "0.0015"},    {">1.2G", "", ">1200000000"},
+        {"12,5", "", "12,5"},   {"---", "", ""},           {"", "k", ""},
+        {"<", "M", ""},         {"7.41", "#S258", "7.41"}, {"1.2.3", "k", "1.2.3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlainNumber(c.value, c.unit), c.plain) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(PlainNumber(c.value, c.unit), c.plain) << c.value;
 }
 
 TEST(PvAnalysisExport, RcdTypeCode) {
     const std::pair<const char*, const char*> cases[] = {
-        {"#S316#S330", "G / 0"},  {"#S317#S331#S333", "S / 180 / 180"},
-        {"AC G", "G"},            {"#S300 S", "S / 0"},
-        {"", ""},                 {"#S302#S301", " / 0 / 180"},
+        {"#S316#S330", "G / 0"},
+        {"#S317#S331#S333", "S / 180 / 180"},
+        {"AC G", "G"},
+        {"#S300 S", "S / 0"},
+        {"", ""},
+        {"#S302#S301", " / 0 / 180"},
     };
-    for (const auto& [type, code] : cases) EXPECT_EQ(RcdTypeCode(type), code) << type;
+    for (const auto& [type, code] : cases)
+        EXPECT_EQ(RcdTypeCode(type), code) << type;
 }
 
 TEST(PvAnalysisExport, FileNameFollowsTheSelectedMeasurementsMode) {

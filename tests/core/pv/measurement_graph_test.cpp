@@ -9,13 +9,15 @@ constexpr char kSep = '\x14';
 
 std::string GraphString(const std::string& header, const std::vector<std::string>& points) {
     std::string text = header + kSep + "skipped" + kSep;
-    for (const std::string& point : points) text += point + kSep;
+    for (const std::string& point : points)
+        text += point + kSep;
     return text;
 }
 
 // A step-voltage record: 0.1 to 5 GOhm, display maximum 4 GOhm on a logarithmic axis,
 // 250 to 1000 V, ten minutes.
-const std::string kStepHeader = "6;260314112005;5000000000;100000;4000000000;2;1000;250;500;1;600;0;600;1;";
+const std::string kStepHeader =
+    "6;260314112005;5000000000;100000;4000000000;2;1000;250;500;1;600;0;600;1;";
 
 TEST(MeasurementGraph, ParsesHeaderAndPoints) {
     const TGraphData graph =
@@ -42,13 +44,14 @@ TEST(MeasurementGraph, BadFieldsKeepTheirValuesAndCutPointsAreDropped) {
         std::size_t points;
     };
     const Case cases[] = {
-        {"2;x;;;;3;", 0},                            // no separator: header only
+        {"2;x;;;;3;", 0},                              // no separator: header only
         {"2;" + std::string(1, kSep) + "skipped", 0},  // no points part
-        {GraphString("2;", {"5;x;1;"}) + "7;8", 1},  // a cut-off last point
+        {GraphString("2;", {"5;x;1;"}) + "7;8", 1},    // a cut-off last point
         {std::string(1, kSep), 0},
         {"", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseGraphString(c.text).Points.size(), c.points);
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseGraphString(c.text).Points.size(), c.points);
     const TGraphData graph = ParseGraphString(GraphString("x;2601;abc;;;3;", {"5;x;1;", "y;9;2;"}));
     EXPECT_EQ(graph.RecordType, 0);
     EXPECT_EQ(graph.Start, "");
@@ -76,8 +79,8 @@ TEST(MeasurementGraph, StepVoltageChartHandComputed) {
     ASSERT_EQ(chart.resistance.size(), 5u);
     const MeasurementPoint expected[] = {{0, 2, false, "00:00:00"},
                                          {100, 3, false, "00:01:40"},
-                                         {250, 2.4, true, ""},   // 60 % of the display maximum
-                                         {400, 4.5, true, ""},   // first point after it
+                                         {250, 2.4, true, ""},  // 60 % of the display maximum
+                                         {400, 4.5, true, ""},  // first point after it
                                          {600, 0, false, "00:10:00"}};  // below the minimum
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(chart.resistance[i].time, expected[i].time) << i;
@@ -99,17 +102,28 @@ TEST(MeasurementGraph, ScaleAndLayoutByRecord) {
     };
     const Case cases[] = {
         // 5 kOhm mean, but a range up to 800 Ohm: one prefix down, to none.
-        {"2;;800;10;800;1;500;500;500;1;60;0;60;1;", {"5000;500;0;", "5000;500;30;"}, "", 10, 840,
+        {"2;;800;10;800;1;500;500;500;1;60;0;60;1;",
+         {"5000;500;0;", "5000;500;30;"},
+         "",
+         10,
+         840,
          "Funct_INSUL-RES"},
         // No real point: the middle of the range decides (mega); LIN minimum rounded, and a
         // minimum below 1 steps up while below a tenth of the smallest point.
-        {"4;;2.0E8;1000;2.0E8;1;500;500;500;1;60;0;60;1;", {"2E37;500;0;"}, "M", 0, 210,
+        {"4;;2.0E8;1000;2.0E8;1;500;500;500;1;60;0;60;1;",
+         {"2E37;500;0;"},
+         "M",
+         0,
+         210,
          "Funct_DIAGN-TEST"},
-        {"2;;2.0E8;20000;2.0E8;2;500;500;500;1;60;0;60;1;", {"1.5E8;500;0;"}, "M", 0.19, 210,
+        {"2;;2.0E8;20000;2.0E8;2;500;500;500;1;60;0;60;1;",
+         {"1.5E8;500;0;"},
+         "M",
+         0.19,
+         210,
          "Funct_INSUL-RES"},
         // Below 1 Ohm without a prefix: no smaller prefix to take, the factor stays 1.
-        {"3;;0.5;0.1;0.5;1;500;500;500;1;60;0;60;1;", {"0.3;500;0;"}, "", 0, 1,
-         "Funct_INSUL-RES"},
+        {"3;;0.5;0.1;0.5;1;500;500;500;1;60;0;60;1;", {"0.3;500;0;"}, "", 0, 1, "Funct_INSUL-RES"},
     };
     for (const Case& c : cases) {
         const MeasurementChart chart =

@@ -11,8 +11,12 @@ namespace {
 
 using Cells = std::vector<CellValue>;
 
-CellValue T(const char* text) { return CellValue::Text(text); }
-CellValue N(double number) { return CellValue::Number(number); }
+CellValue T(const char* text) {
+    return CellValue::Text(text);
+}
+CellValue N(double number) {
+    return CellValue::Number(number);
+}
 
 Sheet SheetOf(const std::vector<Cells>& rows) {
     Sheet sheet;
@@ -27,8 +31,8 @@ Sheet SheetOf(const std::vector<Cells>& rows) {
 }
 
 TEST(ModuleDatabase, RequiredValuesAreFormattedAndOptionalOnesDefaulted) {
-    const Sheet sheet = SheetOf({{T("Sun 250"), T("mono"), {}, N(250), T("30,5"), N(8.2), N(37.1),
-                                  N(8.9)}});
+    const Sheet sheet =
+        SheetOf({{T("Sun 250"), T("mono"), {}, N(250), T("30,5"), N(8.2), N(37.1), N(8.9)}});
     const ModuleDatabase database = ReadModuleDatabase(sheet);
     ASSERT_EQ(database.modules.size(), 1u);
     EXPECT_FALSE(database.anyBad);
@@ -49,8 +53,23 @@ TEST(ModuleDatabase, RequiredValuesAreFormattedAndOptionalOnesDefaulted) {
 }
 
 TEST(ModuleDatabase, OptionalValuesInRangeAreKept) {
-    const Sheet sheet = SheetOf({{T("A"), {}, {}, N(300), N(31), N(9.1), N(38), N(9.6), N(45),
-                                  T("4,5"), N(-0.12), N(-0.38), N(0.35), T("x,y"), {}, {}, {},
+    const Sheet sheet = SheetOf({{T("A"),
+                                  {},
+                                  {},
+                                  N(300),
+                                  N(31),
+                                  N(9.1),
+                                  N(38),
+                                  N(9.6),
+                                  N(45),
+                                  T("4,5"),
+                                  N(-0.12),
+                                  N(-0.38),
+                                  N(0.35),
+                                  T("x,y"),
+                                  {},
+                                  {},
+                                  {},
                                   T("end")}});
     const TPV_Modul m = ReadModuleDatabase(sheet).modules.at(0);
     EXPECT_EQ(m.NOCT, "45.00");
@@ -74,8 +93,19 @@ TEST(ModuleDatabase, BadRowsAreDroppedWithOneReport) {
         {{T("current 0"), {}, {}, N(250), N(30), N(0), N(37), N(9)}, false},
         {{T("text"), {}, {}, T("abc"), N(30), N(8), N(37), N(9)}, false},
         {{T("edges"), {}, {}, N(1), N(999), N(0.01), N(1), N(15)}, true},
-        {{T("bad optional"), {}, {}, N(250), N(30), N(8), N(37), N(9), N(120), N(400), N(0.5),
-          N(2), N(20)},
+        {{T("bad optional"),
+          {},
+          {},
+          N(250),
+          N(30),
+          N(8),
+          N(37),
+          N(9),
+          N(120),
+          N(400),
+          N(0.5),
+          N(2),
+          N(20)},
          true},
     };
     for (const Case& c : cases) {
@@ -93,14 +123,16 @@ TEST(ModuleDatabase, BadRowsAreDroppedWithOneReport) {
     Sheet gap = SheetOf({cases[4].row});
     gap.Set(4, 1, T("last"));
     gap.Set(4, 4, N(100));
-    for (int c = 5; c <= 8; ++c) gap.Set(4, c, N(5));
+    for (int c = 5; c <= 8; ++c)
+        gap.Set(4, c, N(5));
     const ModuleDatabase gapped = ReadModuleDatabase(gap);
     EXPECT_EQ(gapped.modules.size(), 2u);
     EXPECT_FALSE(gapped.anyBad);
 }
 
 TEST(ModuleDatabase, ReceivedLinesAreParsed) {
-    const auto module = ParseModuleLine("M;Sun 250;250;12;42.0;30.5;8.2;8.9;37.1;0.004500;-0.13;-0.440;0.50;!1A2B");
+    const auto module =
+        ParseModuleLine("M;Sun 250;250;12;42.0;30.5;8.2;8.9;37.1;0.004500;-0.13;-0.440;0.50;!1A2B");
     ASSERT_TRUE(module);
     EXPECT_EQ(module->Name, "Sun 250");
     EXPECT_EQ(module->Pmax, "250");
@@ -125,7 +157,8 @@ TEST(ModuleDatabase, ReceivedLinesAreParsed) {
 
 TEST(ModuleDatabase, InstrumentListEditing) {
     std::vector<TPV_Modul> database(5);
-    for (std::size_t i = 0; i < database.size(); ++i) database[i].Name = "D" + std::to_string(i);
+    for (std::size_t i = 0; i < database.size(); ++i)
+        database[i].Name = "D" + std::to_string(i);
     std::vector<TPV_Modul> instrument(18);
     EXPECT_EQ(CopyToInstrument(instrument, database, 0, 5), 2u) << "18 + 5 stops at 20";
     EXPECT_EQ(instrument.size(), 20u);
@@ -176,9 +209,10 @@ TEST(ModuleDatabase, ButtonState) {
 }
 
 TEST(Workbook, WrittenWorkbookReadsBack) {
-    Sheet sheet = DatabaseSheet({ReadModuleDatabase(SheetOf({{T("Süd & <Co>"), {}, {}, N(250),
-                                                               N(30.5), N(8.2), N(37.1), N(8.9)}}))
-                                     .modules});
+    Sheet sheet = DatabaseSheet(
+        {ReadModuleDatabase(
+             SheetOf({{T("Süd & <Co>"), {}, {}, N(250), N(30.5), N(8.2), N(37.1), N(8.9)}}))
+             .modules});
     sheet.Set(3, 20, T("  kept blanks "));
     const std::string bytes = WorkbookBytes(sheet);
     ASSERT_FALSE(bytes.empty());

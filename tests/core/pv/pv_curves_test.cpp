@@ -11,8 +11,8 @@ using results::TGraph_Piont;
 using results::TGraphData_Solar;
 using results::TResultValue;
 
-TGraph_Piont Point(std::string u, std::string i, std::string ustc, std::string istc,
-                   TResultValue p, TResultValue pstc) {
+TGraph_Piont Point(std::string u, std::string i, std::string ustc, std::string istc, TResultValue p,
+                   TResultValue pstc) {
     return {{u, ""}, {i, ""}, {ustc, ""}, {istc, ""}, p, pstc};
 }
 
@@ -37,11 +37,12 @@ TEST(PvCurves, PointValuesBecomeNumbersInBaseUnits) {
         TResultValue value;
         std::optional<double> number;
     };
-    const Case cases[] = {{{"1.2", "k"}, 1200},        {{"0,5", ""}, 0.5},
-                          {{"2", "M"}, 2e6},           {{"3", "k#S258"}, 3},
-                          {{">1.5", "k"}, 1500},       {{"#S272#S272#S272", ""}, std::nullopt},
-                          {{"", ""}, std::nullopt},    {{"x", "k"}, std::nullopt}};
-    for (const Case& c : cases) EXPECT_EQ(PointNumber(c.value), c.number) << c.value.Value;
+    const Case cases[] = {{{"1.2", "k"}, 1200},     {{"0,5", ""}, 0.5},
+                          {{"2", "M"}, 2e6},        {{"3", "k#S258"}, 3},
+                          {{">1.5", "k"}, 1500},    {{"#S272#S272#S272", ""}, std::nullopt},
+                          {{"", ""}, std::nullopt}, {{"x", "k"}, std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PointNumber(c.value), c.number) << c.value.Value;
 }
 
 TEST(PvCurves, ChartsCarryTheHandComputedPoints) {
@@ -69,7 +70,8 @@ TEST(PvCurves, ChartsCarryTheHandComputedPoints) {
 
 TEST(PvCurves, TheDecodersCurveReachesTheChart) {
     std::string line = "F;66;5;0;";
-    for (int field = 5; field <= 36; ++field) line += std::to_string(field == 15 ? 2 : 1) + ";";
+    for (int field = 5; field <= 36; ++field)
+        line += std::to_string(field == 15 ? 2 : 1) + ";";
     line += "2;30;45;8.1;7.9;31;46;8.2;8.0;0.24k;0.36k;0.25k;0.37k;";
     TGraphData_Solar graph;
     results::TResultsData data;
@@ -134,13 +136,13 @@ TEST(PvCurves, CursorFindsTheNearestMeasuredPoint) {
         std::optional<std::size_t> index;
     };
     const Case cases[] = {
-        {11, 5, true, 0},             // nearest in X
-        {19, 2, true, 2},             // two at the same voltage: the nearer in current
-        {21, 8, true, 1},             //   ... the other one
-        {30, 5.5, true, 3},           // equally near in current: the first
-        {25, 5, true, 3},             // equally near in X: nearest in Y among 1 to 4
-        {5, 5, true, std::nullopt},   // left of the curve: the cursor stays
-        {60, 5, false, std::nullopt}, // outside the axis: clear
+        {11, 5, true, 0},              // nearest in X
+        {19, 2, true, 2},              // two at the same voltage: the nearer in current
+        {21, 8, true, 1},              //   ... the other one
+        {30, 5.5, true, 3},            // equally near in current: the first
+        {25, 5, true, 3},              // equally near in X: nearest in Y among 1 to 4
+        {5, 5, true, std::nullopt},    // left of the curve: the cursor stays
+        {60, 5, false, std::nullopt},  // outside the axis: clear
         {20, -1, false, std::nullopt},
     };
     for (const Case& c : cases) {
