@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev
+    qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    nlohmann-json3-dev libzip-dev
+    nlohmann-json3-dev libzip-dev libexpat1-dev
     qt6-translations-l10n
     xvfb xauth socat fonts-dejavu-core
     poppler-utils

@@ -28,6 +28,8 @@ std::vector<Command> LinkCommands();      // ports, identify
 std::vector<Command> DownloadCommands();  // download, replay
 std::vector<Command> UploadCommands();    // send, instrument-data
 std::vector<Command> ReportCommands();    // report
+std::vector<Command> PvExportCommands();  // pv-export
+std::vector<Command> GraphCommands();     // graph
 
 // Runs the command line; returns the process exit code.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -6,7 +6,8 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = [] {
         std::vector<Command> all;
         for (auto group : {DocumentCommands(), ResultCommands(), LinkCommands(), DownloadCommands(),
-                           UploadCommands(), ReportCommands()}) {
+                           UploadCommands(), ReportCommands(), PvExportCommands(),
+                           GraphCommands()}) {
             all.insert(all.end(), group.begin(), group.end());
         }
         return all;

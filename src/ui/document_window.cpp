@@ -20,6 +20,8 @@
 #include <filesystem>
 
 #include "core/common/variant.h"
+#include "core/pv/analysis_export.h"
+#include "core/pv/item_graphs.h"
 #include "core/shell/document_close.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
@@ -255,6 +257,11 @@ void TfrmChildForm::FillCommandContext(CommandContext& context) const {
     const StructureNode* node = SelectedNode();
     context.itemSelected = node != nullptr;
     context.selectedIsRoot = node && node->IsRoot();
+    if (node != nullptr && IsMeasurementType(node->data.Type)) {
+        results::DocumentResults decoded(document_->instrumentData.RegionCode, {});
+        context.selectedHasCurveData = pv::GraphKindOf(node->data, decoded) != pv::GraphKind::None;
+        context.selectedIsPvAnalysable = !pv::AnalysisFileName(node->data, decoded).empty();
+    }
     context.resultTableVisible = results_->TableVisible();
     context.focusInResultArea = resultSide_->isAncestorOf(QApplication::focusWidget());
 }

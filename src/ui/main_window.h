@@ -80,6 +80,8 @@ public:
     bool MoveModeDown() const;
     TfrmCOM_Port* PortDialog() const { return portDialog_; }
     LinkState& Link() { return linkState_; }
+    SerialPort& Port() { return *serialPort_; }
+    TfrmTransfering& TransferWindow() { return *transferWindow_; }
     const std::string& ModelKey() const { return modelKey_; }
 
     // Called by a document window when it closes.

@@ -19,6 +19,7 @@
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/message_service.h"
+#include "ui/pv/pv_commands.h"
 #include "ui/reports/report_commands.h"
 #include "ui/results/result_panel.h"
 #include "ui/text_codec.h"
@@ -164,6 +165,7 @@ void TfrmMainForm::BuildCommands() {
         TfrmOptions options(context_, this);
         options.Run();
     });
+    ConnectPvCommands(*this);
     connect(Action("mmStructNew"), &QAction::triggered, this, [this] { NewDocument(); });
     connect(Action("mmFileOpen"), &QAction::triggered, this, [this] {
         const QString path = ChooseOpenPath();
@@ -350,17 +352,21 @@ void TfrmMainForm::BuildToolbars() {
 }
 
 void TfrmMainForm::HideVariantCommands() {
+    // A setting brings back the PV graph, analysis and module commands for those who use them.
+    const bool showPv = context_.settings->ReadInteger(kShowPvCommandsSetting, 0) == 1;
     for (const char* name : {"mmFileShowTable", "mmFileDrawGraph", "mmFileImport", "mmFilePVAnalyse",
                              "mmInstrPVModul", "mmStructAddAllMainPrCnd", "mmStructRedefAll",
                              "mmConfigOptions", "tbnAddInverter_I", "tbnAddPanel_I",
                              "tbnAddString_I"}) {
-        Action(name)->setVisible(false);
+        const std::string_view command = name;
+        const bool pvCommand = command == "mmFileDrawGraph" || command == "mmFilePVAnalyse" ||
+                               command == "mmInstrPVModul";
+        Action(name)->setVisible(showPv && pvCommand);
     }
     for (QAction* action : fileMenu_->actions()) {
         const QString name = action->objectName();
-        if (name == "sepGraph1" || name == "sepGraph2" || name == "sepPV" || name == "sepImport") {
-            action->setVisible(false);
-        }
+        if (name == "sepGraph2" || name == "sepImport") action->setVisible(false);
+        if (name == "sepGraph1" || name == "sepPV") action->setVisible(showPv);
     }
     for (QAction* action : installationBar_->actions()) {
         if (action->objectName() == "sepPVButtons") action->setVisible(false);

@@ -1,0 +1,552 @@
+#include "core/pv/xlsx_workbook.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/common/code_page.h"
+#include "core/common/file_io.h"
+#include "core/results/units.h"
+
+namespace tessaro::pv {
+namespace {
+
+constexpr std::size_t kMaxEntryBytes = 64u << 20;  // one XML part, unpacked
+constexpr std::size_t kMaxCells = 1u << 20;
+constexpr int kMaxRow = 1048576;  // the format's own limits
+constexpr int kMaxColumn = 16384;
+
+const CellValue kEmpty{};
+
+// ---- text ----
+
+std::string Utf8ToWindows1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        int length = byte < 0x80         ? 1
+                     : (byte >> 5) == 6  ? 2
+                     : (byte >> 4) == 14 ? 3
+                     : (byte >> 3) == 30 ? 4
+                                         : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            code = (code << 6) |
+                   (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out += UnicodeToWindows1252(code);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+std::string XmlEscaped(std::string_view utf8) {
+    std::string out;
+    for (const char c : utf8) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                // Control characters are not allowed in XML 1.0; tab and line ends are.
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    continue;
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string_view LocalName(const XML_Char* name) {
+    std::string_view view(name);
+    const std::size_t colon = view.rfind(':');
+    return colon == std::string_view::npos ? view : view.substr(colon + 1);
+}
+
+const XML_Char* Attribute(const XML_Char** attributes, std::string_view wanted) {
+    for (int i = 0; attributes[i] != nullptr; i += 2) {
+        if (LocalName(attributes[i]) == wanted) return attributes[i + 1];
+    }
+    return nullptr;
+}
+
+// "BC12" -> column 55, row 12; nothing for anything else.
+std::optional<std::pair<int, int>> CellReference(std::string_view reference) {
+    int column = 0;
+    std::size_t i = 0;
+    while (i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z') {
+        column = column * 26 + (reference[i] - 'A' + 1);
+        if (column > kMaxColumn) return std::nullopt;
+        ++i;
+    }
+    int row = 0;
+    const auto [end, error] =
+        std::from_chars(reference.data() + i, reference.data() + reference.size(), row);
+    if (column == 0 || error != std::errc() || end != reference.data() + reference.size() ||
+        row < 1 || row > kMaxRow)
+        return std::nullopt;
+    return std::pair{row, column};
+}
+
+// ---- XML parts ----
+
+class XmlParser {
+public:
+    virtual ~XmlParser() = default;
+    // An empty string when the text is well-formed.
+    std::string Parse(std::string_view xml, std::string_view part) {
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+            XML_ParserCreate("UTF-8"), XML_ParserFree);
+        if (!parser) return "out of memory";
+        XML_SetUserData(parser.get(), this);
+        XML_SetElementHandler(parser.get(), &Start, &End);
+        XML_SetCharacterDataHandler(parser.get(), &Characters);
+        const bool ok =
+            XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+        if (!ok)
+            return std::string(part) + ": " + XML_ErrorString(XML_GetErrorCode(parser.get())) +
+                   " (line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ")";
+        return failure_.empty() ? std::string() : std::string(part) + ": " + failure_;
+    }
+
+protected:
+    virtual void OnStart(std::string_view, const XML_Char**) {}
+    virtual void OnEnd(std::string_view) {}
+    virtual void OnText(std::string_view) {}
+    std::string failure_;
+
+private:
+    static void Start(void* self, const XML_Char* name, const XML_Char** attributes) {
+        static_cast<XmlParser*>(self)->OnStart(LocalName(name), attributes);
+    }
+    static void End(void* self, const XML_Char* name) {
+        static_cast<XmlParser*>(self)->OnEnd(LocalName(name));
+    }
+    static void Characters(void* self, const XML_Char* text, int length) {
+        static_cast<XmlParser*>(self)->OnText(
+            std::string_view(text, static_cast<std::size_t>(length)));
+    }
+};
+
+// The first sheet's relationship id in workbook.xml.
+class WorkbookPart : public XmlParser {
+public:
+    std::string firstSheetId;
+
+protected:
+    void OnStart(std::string_view name, const XML_Char** attributes) override {
+        if (name != "sheet" || !firstSheetId.empty()) return;
+        if (const XML_Char* id = Attribute(attributes, "id")) firstSheetId = id;
+    }
+};
+
+class RelationshipsPart : public XmlParser {
+public:
+    explicit RelationshipsPart(std::string id) : id_(std::move(id)) {}
+    std::string target;
+
+protected:
+    void OnStart(std::string_view name, const XML_Char** attributes) override {
+        if (name != "Relationship") return;
+        const XML_Char* id = Attribute(attributes, "Id");
+        const XML_Char* found = Attribute(attributes, "Target");
+        if (id != nullptr && found != nullptr && id_ == id) target = found;
+    }
+
+private:
+    std::string id_;
+};
+
+class SharedStringsPart : public XmlParser {
+public:
+    std::vector<std::string> strings;
+
+protected:
+    void OnStart(std::string_view name, const XML_Char**) override {
+        if (name == "si") {
+            current_.clear();
+            inItem_ = true;
+        } else if (name == "rPh") {
+            ++phonetic_;
+        } else if (name == "t") {
+            inText_ = true;
+        }
+    }
+    void OnEnd(std::string_view name) override {
+        if (name == "si") {
+            strings.push_back(Utf8ToWindows1252(current_));
+            inItem_ = false;
+        } else if (name == "rPh") {
+            --phonetic_;
+        } else if (name == "t") {
+            inText_ = false;
+        }
+    }
+    void OnText(std::string_view text) override {
+        if (inItem_ && inText_ && phonetic_ == 0) current_ += text;
+    }
+
+private:
+    std::string current_;
+    bool inItem_ = false;
+    bool inText_ = false;
+    int phonetic_ = 0;
+};
+
+class SheetPart : public XmlParser {
+public:
+    explicit SheetPart(const std::vector<std::string>& shared) : shared_(shared) {}
+    Sheet sheet;
+
+protected:
+    void OnStart(std::string_view name, const XML_Char** attributes) override {
+        if (name == "row") {
+            const XML_Char* number = Attribute(attributes, "r");
+            int row = row_ + 1;
+            if (number != nullptr) {
+                const std::string_view text(number);
+                std::from_chars(text.data(), text.data() + text.size(), row);
+            }
+            if (row < 1 || row > kMaxRow) {
+                failure_ = "a row number out of range";
+                row = row_;
+            }
+            row_ = row;
+            column_ = 0;
+        } else if (name == "c") {
+            inCell_ = true;
+            value_.clear();
+            type_ = Attribute(attributes, "t") ? Attribute(attributes, "t") : "n";
+            ++column_;
+            if (const XML_Char* reference = Attribute(attributes, "r")) {
+                if (const auto place = CellReference(reference)) {
+                    row_ = place->first;
+                    column_ = place->second;
+                } else {
+                    failure_ = std::string("a bad cell reference '") + reference + "'";
+                }
+            }
+        } else if (inCell_ && (name == "v" || name == "t")) {
+            inValue_ = true;
+        }
+    }
+    void OnEnd(std::string_view name) override {
+        if (name == "v" || name == "t") {
+            inValue_ = false;
+        } else if (name == "c" && inCell_) {
+            inCell_ = false;
+            Store();
+        }
+    }
+    void OnText(std::string_view text) override {
+        if (inValue_ && value_.size() < kMaxEntryBytes) value_ += text;
+    }
+
+private:
+    void Store() {
+        if (sheet.CellCount() >= kMaxCells) {
+            failure_ = "too many cells";
+            return;
+        }
+        if (row_ < 1 || column_ < 1 || column_ > kMaxColumn) return;
+        CellValue cell;
+        if (type_ == "s") {
+            std::size_t index = 0;
+            const auto [end, error] =
+                std::from_chars(value_.data(), value_.data() + value_.size(), index);
+            if (error == std::errc() && end == value_.data() + value_.size() &&
+                index < shared_.size())
+                cell = CellValue::Text(shared_[index]);
+        } else if (type_ == "inlineStr" || type_ == "str" || type_ == "e") {
+            cell = CellValue::Text(Utf8ToWindows1252(value_));
+        } else if (type_ == "b") {
+            cell = CellValue::Number(value_ == "1" ? 1 : 0);
+        } else if (!value_.empty()) {
+            double number = 0;
+            const auto [end, error] =
+                std::from_chars(value_.data(), value_.data() + value_.size(), number);
+            if (error == std::errc() && end == value_.data() + value_.size() &&
+                std::isfinite(number))
+                cell = CellValue::Number(number);
+            else
+                cell = CellValue::Text(Utf8ToWindows1252(value_));
+        }
+        if (cell.kind != CellValue::Kind::Empty &&
+            !(cell.kind == CellValue::Kind::Text && cell.text.empty()))
+            sheet.Set(row_, column_, std::move(cell));
+    }
+
+    const std::vector<std::string>& shared_;
+    int row_ = 0;
+    int column_ = 0;
+    bool inCell_ = false;
+    bool inValue_ = false;
+    std::string type_;
+    std::string value_;
+};
+
+// ---- the zip container ----
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+std::optional<std::string> Entry(zip_t* archive, const std::string& name, std::string& error) {
+    const zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) return std::nullopt;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxEntryBytes) {
+        error = name + ": too large or unreadable";
+        return std::nullopt;
+    }
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(
+        zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+    if (!file) {
+        error = name + ": " + zip_strerror(archive);
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const zip_int64_t read = zip_fread(file.get(), bytes.data() + done, bytes.size() - done);
+        if (read <= 0) break;
+        done += static_cast<std::size_t>(read);
+    }
+    if (done != bytes.size()) {
+        error = name + ": damaged";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// "worksheets/sheet1.xml" relative to "xl/", or an absolute "/xl/worksheets/sheet1.xml".
+std::string PartPath(const std::string& target) {
+    if (!target.empty() && target.front() == '/') return target.substr(1);
+    return "xl/" + target;
+}
+
+}  // namespace
+
+const CellValue& Sheet::Cell(int row, int column) const {
+    const auto it = cells_.find({row, column});
+    return it == cells_.end() ? kEmpty : it->second;
+}
+
+void Sheet::Set(int row, int column, CellValue value) {
+    if (row < 1 || column < 1) return;
+    if (value.kind == CellValue::Kind::Empty) {
+        cells_.erase({row, column});
+        return;
+    }
+    cells_[{row, column}] = std::move(value);
+    rows_ = std::max(rows_, row);
+    columns_ = std::max(columns_, column);
+}
+
+WorkbookRead ReadWorkbookBytes(std::string_view bytes) {
+    WorkbookRead result;
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);
+    if (source == nullptr) {
+        result.error = zip_error_strerror(&zipError);
+        zip_error_fini(&zipError);
+        return result;
+    }
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &zipError));
+    if (!archive) {
+        zip_source_free(source);
+        result.error = std::string("not a workbook (") + zip_error_strerror(&zipError) + ")";
+        zip_error_fini(&zipError);
+        return result;
+    }
+    zip_error_fini(&zipError);
+
+    std::string error;
+    std::string sheetPath = "xl/worksheets/sheet1.xml";
+    if (const auto workbook = Entry(archive.get(), "xl/workbook.xml", error)) {
+        WorkbookPart part;
+        if (std::string problem = part.Parse(*workbook, "xl/workbook.xml"); !problem.empty()) {
+            result.error = problem;
+            return result;
+        }
+        if (const auto relations = Entry(archive.get(), "xl/_rels/workbook.xml.rels", error)) {
+            RelationshipsPart rels(part.firstSheetId);
+            if (rels.Parse(*relations, "xl/_rels/workbook.xml.rels").empty() &&
+                !rels.target.empty())
+                sheetPath = PartPath(rels.target);
+        }
+    } else if (!error.empty()) {
+        result.error = error;
+        return result;
+    }
+    SharedStringsPart shared;
+    if (const auto strings = Entry(archive.get(), "xl/sharedStrings.xml", error)) {
+        if (std::string problem = shared.Parse(*strings, "xl/sharedStrings.xml");
+            !problem.empty()) {
+            result.error = problem;
+            return result;
+        }
+    }
+    const auto sheetXml = Entry(archive.get(), sheetPath, error);
+    if (!sheetXml) {
+        result.error = error.empty() ? "no sheet in the workbook" : error;
+        return result;
+    }
+    SheetPart sheet(shared.strings);
+    if (std::string problem = sheet.Parse(*sheetXml, sheetPath); !problem.empty()) {
+        result.error = problem;
+        return result;
+    }
+    result.sheet = std::move(sheet.sheet);
+    return result;
+}
+
+WorkbookRead ReadWorkbook(const std::filesystem::path& path) {
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes) return {std::nullopt, "cannot read " + path.string()};
+    return ReadWorkbookBytes(*bytes);
+}
+
+namespace {
+
+std::string ColumnName(int column) {
+    std::string name;
+    for (; column > 0; column = (column - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return name;
+}
+
+std::string SheetXml(const Sheet& sheet) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int row = 1; row <= sheet.RowCount(); ++row) {
+        std::string cells;
+        for (int column = 1; column <= sheet.ColumnCount(); ++column) {
+            const CellValue& cell = sheet.Cell(row, column);
+            const std::string reference = ColumnName(column) + std::to_string(row);
+            if (cell.kind == CellValue::Kind::Number) {
+                cells += "<c r=\"" + reference + "\"><v>" + results::FormatNumber(cell.number) +
+                         "</v></c>";
+            } else if (cell.kind == CellValue::Kind::Text) {
+                cells += "<c r=\"" + reference +
+                         "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+                         XmlEscaped(Windows1252ToUtf8(cell.text)) + "</t></is></c>";
+            }
+        }
+        if (!cells.empty()) xml += "<row r=\"" + std::to_string(row) + "\">" + cells + "</row>";
+    }
+    return xml + "</sheetData></worksheet>";
+}
+
+constexpr std::string_view kContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+    "</Types>";
+constexpr std::string_view kRootRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>";
+constexpr std::string_view kWorkbook =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+constexpr std::string_view kWorkbookRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
+}  // namespace
+
+std::string WorkbookBytes(const Sheet& sheet) {
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zipError);
+    zip_error_fini(&zipError);
+    if (buffer == nullptr) return {};
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
+    if (archive == nullptr) {
+        zip_source_free(buffer);
+        zip_source_free(buffer);
+        return {};
+    }
+    const std::string sheetXml = SheetXml(sheet);
+    const std::pair<const char*, std::string_view> parts[] = {
+        {"[Content_Types].xml", kContentTypes},
+        {"_rels/.rels", kRootRels},
+        {"xl/workbook.xml", kWorkbook},
+        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+        {"xl/worksheets/sheet1.xml", sheetXml}};
+    bool ok = true;
+    for (const auto& [name, text] : parts) {
+        zip_source_t* part = zip_source_buffer(archive, text.data(), text.size(), 0);
+        if (part == nullptr || zip_file_add(archive, name, part, ZIP_FL_ENC_UTF_8) < 0) {
+            if (part != nullptr) zip_source_free(part);
+            ok = false;
+        }
+    }
+    // A failed close leaves the archive open; it is discarded then.
+    if (!ok || zip_close(archive) != 0) {
+        zip_discard(archive);
+        zip_source_free(buffer);
+        return {};
+    }
+    std::string bytes;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(buffer, &stat) == 0 && zip_source_open(buffer) == 0) {
+        bytes.resize(static_cast<std::size_t>(stat.size));
+        const zip_int64_t read = zip_source_read(buffer, bytes.data(), bytes.size());
+        if (read < 0 || static_cast<std::size_t>(read) != bytes.size()) bytes.clear();
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return bytes;
+}
+
+std::string WriteWorkbook(const std::filesystem::path& path, const Sheet& sheet) {
+    const std::string bytes = WorkbookBytes(sheet);
+    if (bytes.empty()) return "cannot build the workbook";
+    return WriteFileAtomically(path, bytes);
+}
+
+}  // namespace tessaro::pv

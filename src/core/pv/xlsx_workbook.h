@@ -1,0 +1,57 @@
+#pragma once
+
+// The first sheet of an Office Open XML workbook (.xlsx), read and written without a
+// spreadsheet program: only cell values matter, as text or number.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tessaro::pv {
+
+struct CellValue {
+    enum class Kind { Empty, Text, Number };
+    Kind kind = Kind::Empty;
+    std::string text;   // Windows-1252 bytes (Text)
+    double number = 0;  // (Number)
+
+    static CellValue Text(std::string value) { return {Kind::Text, std::move(value), 0}; }
+    static CellValue Number(double value) { return {Kind::Number, {}, value}; }
+    bool operator==(const CellValue&) const = default;
+};
+
+class Sheet {
+public:
+    // Rows and columns count from 1.
+    const CellValue& Cell(int row, int column) const;
+    void Set(int row, int column, CellValue value);
+    int RowCount() const { return rows_; }        // the last row holding a cell
+    int ColumnCount() const { return columns_; }  // the last column holding a cell
+    std::size_t CellCount() const { return cells_.size(); }
+
+private:
+    std::map<std::pair<int, int>, CellValue> cells_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
+
+struct WorkbookRead {
+    std::optional<Sheet> sheet;
+    std::string error;  // what went wrong when there is no sheet
+};
+
+// Reads the workbook's first sheet from the bytes of the file. Bad input gives an error, never
+// a crash; sizes are bounded so that a small file cannot expand without end.
+WorkbookRead ReadWorkbookBytes(std::string_view bytes);
+WorkbookRead ReadWorkbook(const std::filesystem::path& path);
+
+// A workbook of one sheet holding these cells; empty when it could not be built.
+std::string WorkbookBytes(const Sheet& sheet);
+// Written as a whole or not at all; an empty string on success, otherwise what went wrong.
+std::string WriteWorkbook(const std::filesystem::path& path, const Sheet& sheet);
+
+}  // namespace tessaro::pv
