@@ -69,7 +69,7 @@ public:
         header += format_.lineEnd;
         if (!write(header)) return false;
         for (const ItemCursor& item : items) {
-            for (const std::string& line : item.node->data.FpLines) {
+            for (std::string_view line : item.node->data.FpLines) {
                 if (!write(Row(item, line))) return false;
             }
         }
@@ -90,7 +90,7 @@ private:
     void Scan(std::vector<ItemCursor>& items) {
         scan_.present.assign(columns_.size(), false);
         for (ItemCursor& item : items) {
-            for (const std::string& line : item.node->data.FpLines) {
+            for (std::string_view line : item.node->data.FpLines) {
                 // Only I-U curve lines have curve cells; their own decode brings the curve.
                 TGraphData_Solar graph;
                 Decode(item, line, &graph);
@@ -109,7 +109,7 @@ private:
         }
     }
 
-    void Decode(const ItemCursor& item, const std::string& line,
+    void Decode(const ItemCursor& item, std::string_view line,
                 TGraphData_Solar* graph = nullptr) {
         code_ = results::FunctionCodeOf(line);
         results_.Decode(line, item.node->data.ProtVer, graph);
@@ -207,7 +207,7 @@ private:
         cell(column.labelIsKey ? Text(column.label) : std::string(column.label));
     }
 
-    std::string Row(const ItemCursor& item, const std::string& line) {
+    std::string Row(const ItemCursor& item, std::string_view line) {
         std::string row = ItemPath(*item.node);
         row += format_.separator;
         const auto& resultLines = item.node->data.ResultLines;

@@ -8,7 +8,7 @@ results::TGraphData_Solar ItemCurve(const TStructItemData& item,
                                     results::DocumentResults& results) {
     results::TGraphData_Solar curve;
     if (!IsMeasurementType(item.Type)) return curve;
-    for (const std::string& line : item.FpLines) {
+    for (std::string_view line : item.FpLines) {
         results::TGraphData_Solar decoded;
         results.Decode(line, item.ProtVer, &decoded);
         const results::TResultsData& data = results.Data();
