@@ -1,4 +1,5 @@
 #include "cli/cli_command.h"
+#include "cli/cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,7 @@
 namespace tessaro::cli {
 namespace {
 
-struct Run {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Run RunWith(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using test::RunWith;
 
 TEST(Cli, VersionHelpAndUnknownCommands) {
     const auto version = RunWith({"--version"});

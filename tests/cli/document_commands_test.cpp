@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/cli_command.h"
+#include "cli/cli_run.h"
 #include "core/common/file_io.h"
 #include "support/generated_documents.h"
 
@@ -14,17 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kData = fs::path(TESSARO_TEST_DATA_DIR) / "storage";
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using test::CliRun;
+using test::RunWith;
 
 class DocumentCommands : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/cli_command.h"
+#include "cli/cli_run.h"
 #include "core/common/file_io.h"
 
 namespace tessaro::cli {
@@ -13,16 +14,8 @@ namespace fs = std::filesystem;
 
 const fs::path kFixture = fs::path(TESSARO_TEST_DATA_DIR) / "pv" / "pv_site.tsr";
 
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using test::CliRun;
+constexpr auto Cli = test::RunWith;
 
 class PvCommands : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/cli_command.h"
+#include "cli/cli_run.h"
 #include "core/reports/certificate_fill.h"
 #include "core/reports/certificate_model.h"
 #include "core/reports/certificate_pages.h"
@@ -21,16 +22,8 @@ namespace fs = std::filesystem;
 
 const fs::path kFixture = fs::path(TESSARO_TEST_DATA_DIR) / "reports" / "light.tsr";
 
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using test::CliRun;
+constexpr auto Cli = test::RunWith;
 
 // Output of a poppler tool, or nothing when it is not installed.
 std::optional<std::string> Tool(const std::string& command) {

@@ -164,10 +164,12 @@ TEST(ExportCommand, StoredLinesAndDatesOfOlderItemsSurvive) {
     std::ostringstream out, err;
     ASSERT_EQ(RunCli({"save-as", older, saved}, out, err), 0) << err.str();
     std::ifstream file(saved, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const char* line : {"ResText: X#PD01.02.2009  08:00\r\nResText: X#PR#L1Continuity#Cb#AR#K023\r\n"
-                             "ResText: X#PR#L2R: 0.12#S258\r\nResText: X#PL#L3Limit: 1.00#S258\r\n",
-                             "ResText: X#PD05.06.2025  14:20\r\nFP_String: F;202;"}) {
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    for (const char* line :
+         {"ResText: X#PD01.02.2009  08:00\r\nResText: X#PR#L1Continuity#Cb#AR#K023\r\n"
+          "ResText: X#PR#L2R: 0.12#S258\r\nResText: X#PL#L3Limit: 1.00#S258\r\n",
+          "ResText: X#PD05.06.2025  14:20\r\nFP_String: F;202;"}) {
         EXPECT_NE(bytes.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(bytes.find("X#PD  "), std::string::npos) << "the generated empty header is not saved";

@@ -1,7 +1,6 @@
 #include "ui/reports/report_preview.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +16,7 @@
 
 #include "ui/app_context.h"
 #include "ui/message_service.h"
+#include "ui/reports/pdf_file_dialog.h"
 
 namespace tessaro::ui {
 
@@ -193,11 +193,8 @@ bool ReportPreview::SavePdf(const QString& path) {
 }
 
 void ReportPreview::AskAndSavePdf() {
-    QString path = QFileDialog::getSaveFileName(this, context_.Text("PrevSavePdf_20"), QString(),
-                                                context_.Text("PrevPdfFilter_30"));
-    if (path.isEmpty()) return;
-    if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-    SavePdf(path);
+    const QString path = AskPdfPath(this, context_);
+    if (!path.isEmpty()) SavePdf(path);
 }
 
 }  // namespace tessaro::ui

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QMenu>
@@ -26,6 +25,7 @@
 #include "ui/message_service.h"
 #include "ui/reports/certificate/sheet_form.h"
 #include "ui/reports/logo_file.h"
+#include "ui/reports/pdf_file_dialog.h"
 #include "ui/reports/report_renderer.h"
 #include "ui/text_codec.h"
 
@@ -365,11 +365,8 @@ bool TfrmProtocols_DE::SavePdf(const QString& path) {
 }
 
 void TfrmProtocols_DE::SavePdfAs() {
-    QString path = QFileDialog::getSaveFileName(this, context_.Text("PrevSavePdf_20"), QString(),
-                                                context_.Text("PrevPdfFilter_30"));
-    if (path.isEmpty()) return;
-    if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-    SavePdf(path);
+    const QString path = AskPdfPath(this, context_);
+    if (!path.isEmpty()) SavePdf(path);
 }
 
 }  // namespace tessaro::ui
