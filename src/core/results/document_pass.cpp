@@ -1,7 +1,6 @@
 #include "core/results/document_pass.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "core/results/verdicts.h"
 
@@ -40,9 +39,12 @@ public:
     explicit VerdictTree(StructureDocument& document) : document_(document) {}
 
     Item Root() const { return document_.Root(); }
-    auto Children(Item item) const {
-        return std::views::transform(item->Children(),
-                                     [](const auto& child) -> Item { return child.get(); });
+    std::vector<Item> Children(Item item) const {
+        std::vector<Item> children;
+        children.reserve(item->ChildCount());
+        for (const auto& child : item->Children())
+            children.push_back(child.get());
+        return children;
     }
     int Type(Item item) const { return item->data.Type; }
     std::uint8_t Verdict(Item item) const { return item->data.Verdict; }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <iterator>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -78,8 +77,7 @@ void EvaluateVerdicts(Tree& tree, DocumentResults& results) {
     std::vector<Item> pending;
     auto pushChildren = [&](const Item& item) {
         const auto children = tree.Children(item);
-        for (auto child = std::ranges::rbegin(children); child != std::ranges::rend(children);
-             ++child)
+        for (auto child = std::rbegin(children); child != std::rend(children); ++child)
             pending.push_back(*child);
     };
     pushChildren(tree.Root());
