@@ -69,6 +69,11 @@ void WarnUndecodable(std::ostream& err) {
         << ToUtf8(CliTexts().TextOf(results::UndecodedFunctionsMessageKey())) << "\n";
 }
 
+int Fail(std::ostream& err, const std::string& message, int code) {
+    err << "tessaro-cli: " << message << "\n";
+    return code;
+}
+
 int FailUnreadable(std::ostream& err, const std::string& command, const std::string& file,
                    const ReadResult& read) {
     err << "tessaro-cli " << command << ": " << file << ": " << read.error;

@@ -37,6 +37,9 @@ struct PreparedResults {
 PreparedResults PrepareResults(StructureDocument& document);
 void WarnUndecodable(std::ostream& err);
 
+// "tessaro-cli: MESSAGE" on err; returns the exit code.
+int Fail(std::ostream& err, const std::string& message, int code = 1);
+
 // The message for a document that could not be read: "tessaro-cli COMMAND: FILE: what (line N)".
 int FailUnreadable(std::ostream& err, const std::string& command, const std::string& file,
                    const ReadResult& read);

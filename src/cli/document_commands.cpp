@@ -191,11 +191,6 @@ void ShowText(std::ostream& out, const StructureDocument& document, const ReadRe
     }
 }
 
-int Fail(std::ostream& err, const std::string& message, int code = 1) {
-    err << "tessaro-cli: " << message << "\n";
-    return code;
-}
-
 int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string file;
     bool json = false;

@@ -27,11 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Fail(std::ostream& err, const std::string& message, int code = 1) {
-    err << "tessaro-cli: " << message << "\n";
-    return code;
-}
-
 // Messages as the desktop program shows them, and the progress as a percentage on stderr.
 class DownloadFeedback : public CliLinkFeedback {
 public:

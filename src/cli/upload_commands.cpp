@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Fail(std::ostream& err, const std::string& message, int code = 1) {
-    err << "tessaro-cli: " << message << "\n";
-    return code;
-}
-
 // Step texts and the progress on stderr.
 class ProgressFeedback : public CliLinkFeedback {
 public:
@@ -43,25 +38,6 @@ private:
     std::ostream& err_;
     int shown_ = -1;
 };
-
-// Command-line text is UTF-8; the instrument takes Windows-1252 bytes.
-std::string Utf8ToWindows1252(std::string_view text) {
-    std::string bytes;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 4;
-        char32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1F
-                        : length == 3 ? lead & 0x0F
-                                      : lead & 0x07;
-        for (int k = 1; k < length && i + static_cast<size_t>(k) < text.size(); ++k)
-            code =
-                (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
-        bytes += UnicodeToWindows1252(code);
-        i += static_cast<size_t>(length);
-    }
-    return bytes;
-}
 
 struct PortOptions {
     std::string port;

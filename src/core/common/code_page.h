@@ -13,7 +13,8 @@ char32_t Windows1252ToUnicode(unsigned char byte);
 // The byte of a code point; characters the code page cannot hold become "?".
 char UnicodeToWindows1252(char32_t code);
 std::string Windows1252ToUtf8(std::string_view bytes);
-// Texts written in the source as UTF-8 (the printed forms' German wording) as the program's bytes.
+// UTF-8 text (the printed forms' wording in the source, command-line arguments, workbook cells)
+// as the program's bytes; what the code page cannot hold, and malformed bytes, become "?".
 std::string Utf8ToWindows1252(std::string_view utf8);
 
 }  // namespace tessaro

@@ -25,31 +25,6 @@ const CellValue kEmpty{};
 
 // ---- text ----
 
-std::string Utf8ToWindows1252(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80         ? 1
-                     : (byte >> 5) == 6  ? 2
-                     : (byte >> 4) == 14 ? 3
-                     : (byte >> 3) == 30 ? 4
-                                         : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-        for (int k = 1; k < length; ++k)
-            code = (code << 6) |
-                   (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-        out += UnicodeToWindows1252(code);
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
-}
-
 std::string XmlEscaped(std::string_view utf8) {
     std::string out;
     for (const char c : utf8) {

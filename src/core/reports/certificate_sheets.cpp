@@ -92,6 +92,19 @@ public:
         LabelledInput(3, 2 * third, y, 76, width, "Auftrag Nr.:");
         return y + kRow + 10;
     }
+    // Place, date and signature of both sides; the client's boxes are firstBox and firstBox + 1,
+    // the other side's the two after them.
+    void Signatures(int firstBox, int y, int signatureGap, std::string_view otherSigner) {
+        const int half = (kPortraitWidth - 10) / 2;
+        for (int side = 0; side < 2; ++side) {
+            const int sx = side == 0 ? 0 : half + 10;
+            LabelledInput(firstBox + 2 * side, sx, y, 34, sx + half / 2 - 6, "Ort:");
+            LabelledInput(firstBox + 1 + 2 * side, sx + half / 2, y, 44, sx + half, "Datum:");
+            Line(sx, y + signatureGap, sx + half, y + signatureGap);
+            Label({sx, y + signatureGap + 3, half, 14},
+                  side == 0 ? "Unterschrift Auftraggeber" : otherSigner);
+        }
+    }
     void Footer(std::string_view title, int pageBox) {
         const int y = layout_.height - 22;
         Line(0, y - 4, layout_.width, y - 4);
@@ -262,14 +275,7 @@ void ObjectSheet(SheetBuilder& b, SheetLayout& s) {
     b.Check(83, x, y, "entspricht den anerkannten Regeln der Elektrotechnik.", 320);
     y += kRow + 14;
 
-    for (int side = 0; side < 2; ++side) {
-        const int sx = side == 0 ? 0 : right;
-        b.LabelledInput(25 + 2 * side, sx, y, 34, sx + half / 2 - 6, "Ort:");
-        b.LabelledInput(26 + 2 * side, sx + half / 2, y, 44, sx + half, "Datum:");
-        b.Line(sx, y + 58, sx + half, y + 58);
-        b.Label({sx, y + 61, half, 14},
-                side == 0 ? "Unterschrift Auftraggeber" : "Unterschrift Prüfer");
-    }
+    b.Signatures(25, y, 58, "Unterschrift Prüfer");
     b.Footer("Prüfprotokoll  -  Blatt  1", 29);
     (void)s;
 }
@@ -410,14 +416,7 @@ void HandoverSheet(SheetBuilder& b, SheetLayout& s) {
     y += kRow;
     b.Check(8, 0, y, "Die Dokumentation wurde übergeben", 420);
     y += kRow + 14;
-    for (int side = 0; side < 2; ++side) {
-        const int sx = side == 0 ? 0 : right;
-        b.LabelledInput(56 + 2 * side, sx, y, 34, sx + half / 2 - 6, "Ort:");
-        b.LabelledInput(57 + 2 * side, sx + half / 2, y, 44, sx + half, "Datum:");
-        b.Line(sx, y + 52, sx + half, y + 52);
-        b.Label({sx, y + 55, half, 14},
-                side == 0 ? "Unterschrift Auftraggeber" : "Unterschrift Auftragnehmer");
-    }
+    b.Signatures(56, y, 52, "Unterschrift Auftragnehmer");
     b.Footer("Prüfprotokoll  -  Blatt  3", 60);
     (void)s;
 }

@@ -17,6 +17,10 @@ TEST(CodePage, Utf8TextsBecomeTheProgramsBytes) {
         {"\u2013 \u20ac", "\x96 \x80"},  // the code page's own places above 0x7F
         {"1 \u03a9", "1 ?"},             // what it cannot hold
         {"\xF0\x9F\x98\x80", "?"},       // four bytes
+        {"a\xBF"
+         "z",
+         "a?z"},            // a byte that starts no character
+        {"ab\xC3", "ab?"},  // a character cut off by the end
         {"", ""},
     };
     for (const auto& c : cases) {
