@@ -4,6 +4,7 @@
 #include "core/common/variant.h"
 #include "core/results/document_pass.h"
 #include "core/results/document_results.h"
+#include "core/results/results_while_reading.h"
 #include "core/text/language_choice.h"
 #include "platform/file_settings_store.h"
 #include "platform/paths.h"
@@ -52,16 +53,39 @@ ReadOptions CliReadOptions() {
     return options;
 }
 
+namespace {
+
+results::DocumentResults DocumentResultsFor(const std::string& region) {
+    return results::DocumentResults(region, results::UnitTexts::FromLanguage(CliTexts()));
+}
+
+}  // namespace
+
 PreparedResults PrepareResults(StructureDocument& document) {
     PreparedResults prepared{results::ResultTexts::Of(CliTexts()), false};
-    results::DocumentResults decoded(document.instrumentData.RegionCode,
-                                     results::UnitTexts::FromLanguage(CliTexts()));
+    results::DocumentResults decoded = DocumentResultsFor(document.instrumentData.RegionCode);
     results::DisplayContext context;
     context.texts = &prepared.texts;
     context.region = document.instrumentData.RegionCode;
     results::PrepareDocumentResults(document, decoded, context);
     prepared.undecodable = decoded.TakeFormatError();
     return prepared;
+}
+
+ReadResult ReadWithResults(StructureDocument& document, const std::filesystem::path& file,
+                           PreparedResults& prepared) {
+    prepared = PreparedResults{results::ResultTexts::Of(CliTexts()), false};
+    results::DocumentResults decoded = DocumentResultsFor({});
+    results::DisplayContext context;
+    context.texts = &prepared.texts;
+    results::ResultsWhileReading sink(decoded, context);
+    ReadOptions options = CliReadOptions();
+    options.sink = &sink;
+    const ReadResult read = ReadDocument(document, file, options);
+    if (!read) return read;
+    sink.Finish(document);
+    prepared.undecodable = decoded.TakeFormatError();
+    return read;
 }
 
 void WarnUndecodable(std::ostream& err) {

@@ -35,6 +35,10 @@ struct PreparedResults {
     bool undecodable = false;
 };
 PreparedResults PrepareResults(StructureDocument& document);
+// Reads a document with CliReadOptions and makes its results ready while it is read: the same
+// document and results as ReadDocument followed by PrepareResults, in less time and memory.
+ReadResult ReadWithResults(StructureDocument& document, const std::filesystem::path& file,
+                           PreparedResults& prepared);
 void WarnUndecodable(std::ostream& err);
 
 // "tessaro-cli: MESSAGE" on err; returns the exit code.

@@ -206,9 +206,10 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (file.empty()) return Fail(err, "usage: tessaro-cli show FILE [--json]", 2);
     if (!fs::exists(file)) return Fail(err, file + ": the file does not exist");
     StructureDocument document(CliTexts().TextOf("AllItems_15"));
-    const ReadResult read = ReadDocument(document, file, CliReadOptions());
+    PreparedResults prepared;
+    const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return Fail(err, file + ": unreadable document: " + read.error);
-    if (PrepareResults(document).undecodable) WarnUndecodable(err);
+    if (prepared.undecodable) WarnUndecodable(err);
     if (json) {
         ShowJson(out, document, read, file);
     } else {

@@ -46,9 +46,10 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
     if (file.empty()) return fail("no document given");
 
     StructureDocument document;
-    const ReadResult read = ReadDocument(document, file, CliReadOptions());
+    PreparedResults prepared;
+    const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return FailUnreadable(err, "pv-export", file, read);
-    if (PrepareResults(document).undecodable) WarnUndecodable(err);
+    if (prepared.undecodable) WarnUndecodable(err);
     StructureNode* selected = document.Root();
     if (itemId) {
         selected = document.FindById(*itemId);

@@ -150,10 +150,11 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
 
     ReportApplication();
     StructureDocument document;
-    const ReadResult read = ReadDocument(document, file, CliReadOptions());
+    PreparedResults prepared;
+    const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return FailUnreadable(err, "report", file, read);
     const LanguageTexts& language = CliTexts();
-    const ResultTexts texts = PrepareResults(document).texts;
+    const ResultTexts& texts = prepared.texts;
 
     StructureNode* selected = document.Root();
     if (itemId || objectId) {

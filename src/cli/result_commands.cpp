@@ -247,9 +247,9 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     options.subItems = subItems.value_or(!itemId.has_value());
 
     StructureDocument document;
-    const ReadResult read = ReadDocument(document, file, CliReadOptions());
+    PreparedResults prepared;
+    const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return FailUnreadable(err, "export", file, read);
-    const PreparedResults prepared = PrepareResults(document);
     if (prepared.undecodable) WarnUndecodable(err);
     const ResultTexts& texts = prepared.texts;
 

@@ -13,16 +13,22 @@ void RemoveGeneratedLines(TStructItemData& item) {
     item.GeneratedLineCount = 0;
 }
 
+// Decodes the item's function lines once each: the ones that start with "F" make display
+// lines, and every line the judge still needs is judged on the way.
 void CollectLines(TStructItemData& item, DocumentResults& results, const DisplayContext& context,
-                  std::vector<std::string>& out) {
+                  std::vector<std::string>& out, MeasurementJudge* judge = nullptr) {
     DisplayContext itemContext = context;
     TGraphData_Solar graph;
     itemContext.graph = &graph;
     for (std::string_view line : item.FpLines) {
-        if (line.empty() || line.front() != 'F') continue;
-        graph = TGraphData_Solar{};
-        const DecodeOutcome outcome = results.Decode(line, item.ProtVer, &graph);
-        if (outcome == DecodeOutcome::NotAFunctionLine || outcome == DecodeOutcome::NoCode)
+        const bool shown = !line.empty() && line.front() == 'F';
+        const bool judged = judge != nullptr && !judge->Settled();
+        if (!shown && !judged) continue;
+        if (shown) graph = TGraphData_Solar{};
+        const DecodeOutcome outcome = results.Decode(line, item.ProtVer, shown ? &graph : nullptr);
+        if (judged) judge->Take(line, outcome, results.Data());
+        if (!shown || outcome == DecodeOutcome::NotAFunctionLine ||
+            outcome == DecodeOutcome::NoCode)
             continue;
         GenerateDisplayLines(results.Data(), itemContext, out);
     }
@@ -36,7 +42,8 @@ std::int32_t CountTitles(const LineList& lines) {
 class VerdictTree {
 public:
     using Item = StructureNode*;
-    explicit VerdictTree(StructureDocument& document) : document_(document) {}
+    VerdictTree(StructureDocument& document, bool measurementsJudged)
+        : document_(document), measurementsJudged_(measurementsJudged) {}
 
     Item Root() const { return document_.Root(); }
     std::vector<Item> Children(Item item) const {
@@ -53,21 +60,32 @@ public:
     int ProtVer(Item item) const { return item->data.ProtVer; }
     std::uint8_t ALineCode(Item item) const { return item->data.ALineCode; }
     TGraphData_Solar* Graph(Item) const { return nullptr; }
+    bool MeasurementsJudged() const { return measurementsJudged_; }
 
 private:
     StructureDocument& document_;
+    bool measurementsJudged_;
 };
+
+void RunVerdictPasses(StructureDocument& document, DocumentResults& results,
+                      bool measurementsJudged) {
+    if (document.Root() == nullptr) return;
+    VerdictTree tree(document, measurementsJudged);
+    EvaluateVerdicts(tree, results);
+}
 
 }  // namespace
 
-void GenerateItemLines(TStructItemData& item, DocumentResults& results,
-                       const DisplayContext& context) {
+namespace {
+
+void ReplaceGeneratedLines(TStructItemData& item, DocumentResults& results,
+                           const DisplayContext& context, MeasurementJudge* judge) {
     RemoveGeneratedLines(item);
     // The generator works on strings; collecting them apart and appending them in one step
     // keeps the item's lines in one buffer grown once.
     thread_local std::vector<std::string> generated;
     generated.clear();
-    CollectLines(item, results, context, generated);
+    CollectLines(item, results, context, generated, judge);
     std::size_t bytes = 0;
     for (const std::string& line : generated)
         bytes += line.size();
@@ -78,16 +96,30 @@ void GenerateItemLines(TStructItemData& item, DocumentResults& results,
     item.SubResultCount = CountTitles(item.ResultLines);
 }
 
+}  // namespace
+
+void GenerateItemLines(TStructItemData& item, DocumentResults& results,
+                       const DisplayContext& context) {
+    ReplaceGeneratedLines(item, results, context, nullptr);
+}
+
+void PrepareMeasurement(TStructItemData& item, DocumentResults& results,
+                        const DisplayContext& context) {
+    MeasurementJudge judge(item.ALineCode);
+    ReplaceGeneratedLines(item, results, context, &judge);
+    item.Verdict = judge.Verdict();
+}
+
 std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
                                    const DisplayContext& context) {
     std::size_t count = 0;
     if (document.Root() == nullptr) return 0;
     ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
         if (!IsMeasurementType(node.data.Type)) return;
-        GenerateItemLines(node.data, results, context);
+        PrepareMeasurement(node.data, results, context);
         ++count;
     });
-    EvaluateDocumentVerdicts(document, results);
+    RunVerdictPasses(document, results, true);
     return count;
 }
 
@@ -112,9 +144,11 @@ bool RewrapInspectionTexts(StructureDocument& document, DocumentResults& results
 }
 
 void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results) {
-    if (document.Root() == nullptr) return;
-    VerdictTree tree(document);
-    EvaluateVerdicts(tree, results);
+    RunVerdictPasses(document, results, false);
+}
+
+void EvaluateStructureVerdicts(StructureDocument& document, DocumentResults& results) {
+    RunVerdictPasses(document, results, true);
 }
 
 }  // namespace tessaro::results

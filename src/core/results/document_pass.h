@@ -18,6 +18,10 @@ namespace tessaro::results {
 void GenerateItemLines(TStructItemData& item, DocumentResults& results,
                        const DisplayContext& context);
 
+// GenerateItemLines, and the item's verdict judged from the same decode of each line.
+void PrepareMeasurement(TStructItemData& item, DocumentResults& results,
+                        const DisplayContext& context);
+
 // Generates the display lines of every measurement item and evaluates every verdict. The
 // format error flag of `results` collects every line that did not decode; the caller shows
 // the message once. Returns the number of measurement items.
@@ -31,5 +35,7 @@ bool RewrapInspectionTexts(StructureDocument& document, DocumentResults& results
 
 // The verdict passes over a structure document.
 void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results);
+// The same, for a document whose measurement items were all judged by PrepareMeasurement.
+void EvaluateStructureVerdicts(StructureDocument& document, DocumentResults& results);
 
 }  // namespace tessaro::results

@@ -74,40 +74,50 @@ JudgedCode JudgementOf(int functionCode) {
     return {LineJudgement::LeavesUnchanged, RecordId::None};
 }
 
+void MeasurementJudge::Take(std::string_view line, DecodeOutcome outcome, TResultsData& data) {
+    if (settled_) return;
+    // A line whose function this program cannot read is judged undecodable, whatever came
+    // before it, and ends the item.
+    if (outcome == DecodeOutcome::NotAFunctionLine || outcome == DecodeOutcome::NoCode ||
+        outcome == DecodeOutcome::UnknownCode) {
+        verdict_ = kVerdictUndecodable;
+        settled_ = true;
+        return;
+    }
+    if (aLineCode_ != kNoLineCode) {
+        verdict_ = aLineCode_;
+        return;
+    }
+    const JudgedCode judged = JudgementOf(FunctionCodeOf(line));
+    switch (judged.judgement) {
+        case LineJudgement::Status: {
+            const std::uint8_t* status = AccessOf(data, judged.record).Header(HeaderField::Status);
+            const std::uint8_t value = status ? *status : 0;
+            if (value == 1) {
+                verdict_ = kVerdictFailed;
+                settled_ = true;
+            } else if (value != 0) {
+                verdict_ = kVerdictOther;
+            }
+            break;
+        }
+        case LineJudgement::NothingToJudge:
+            verdict_ = kVerdictNothingToJudge;
+            break;
+        case LineJudgement::LeavesUnchanged:
+            break;
+    }
+}
+
 std::uint8_t MeasurementVerdict(const LineList& fpLines, int protocolVersion,
                                 std::uint8_t aLineCode, DocumentResults& results,
                                 TGraphData_Solar* graph) {
-    std::uint8_t verdict = kVerdictPassed;
+    MeasurementJudge judge(aLineCode);
     for (std::string_view line : fpLines) {
-        const DecodeOutcome outcome = results.Decode(line, protocolVersion, graph);
-        // A line whose function this program cannot read is judged undecodable, whatever came
-        // before it, and ends the item.
-        if (outcome == DecodeOutcome::NotAFunctionLine || outcome == DecodeOutcome::NoCode ||
-            outcome == DecodeOutcome::UnknownCode) {
-            return kVerdictUndecodable;
-        }
-        if (aLineCode != kNoLineCode) {
-            verdict = aLineCode;
-            continue;
-        }
-        const JudgedCode judged = JudgementOf(FunctionCodeOf(line));
-        switch (judged.judgement) {
-            case LineJudgement::Status: {
-                const std::uint8_t* status =
-                    AccessOf(results.Data(), judged.record).Header(HeaderField::Status);
-                const std::uint8_t value = status ? *status : 0;
-                if (value == 1) return kVerdictFailed;
-                if (value != 0) verdict = kVerdictOther;
-                break;
-            }
-            case LineJudgement::NothingToJudge:
-                verdict = kVerdictNothingToJudge;
-                break;
-            case LineJudgement::LeavesUnchanged:
-                break;
-        }
+        if (judge.Settled()) break;
+        judge.Take(line, results.Decode(line, protocolVersion, graph), results.Data());
     }
-    return verdict;
+    return judge.Verdict();
 }
 
 std::uint8_t StructureVerdict(const std::vector<std::uint8_t>& measurementVerdicts) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/results/document_results.h"
@@ -46,8 +47,26 @@ struct JudgedCode {
 };
 JudgedCode JudgementOf(int functionCode);
 
-// Verdict of one measurement item from its function lines; `aLineCode` (not 5) replaces the
-// judgement of every decodable line. Decodes into `results`, which keeps the last line.
+// Judges a measurement's function lines one at a time, as they are decoded, so that a pass
+// which decodes them anyway (the display lines) judges them on the way. `aLineCode` (not 5)
+// replaces the judgement of every decodable line.
+class MeasurementJudge {
+public:
+    explicit MeasurementJudge(std::uint8_t aLineCode) : aLineCode_(aLineCode) {}
+    // The line just decoded into `data` with this outcome. Once settled (failed, or a line
+    // this program cannot read), further lines change nothing and need not be decoded for it.
+    void Take(std::string_view line, DecodeOutcome outcome, TResultsData& data);
+    bool Settled() const { return settled_; }
+    std::uint8_t Verdict() const { return verdict_; }
+
+private:
+    std::uint8_t aLineCode_;
+    std::uint8_t verdict_ = kVerdictPassed;
+    bool settled_ = false;
+};
+
+// Verdict of one measurement item from its function lines. Decodes into `results`, which keeps
+// the last line.
 std::uint8_t MeasurementVerdict(const LineList& fpLines, int protocolVersion,
                                 std::uint8_t aLineCode, DocumentResults& results,
                                 TGraphData_Solar* graph = nullptr);
@@ -88,8 +107,13 @@ void EvaluateVerdicts(Tree& tree, DocumentResults& results) {
         pushChildren(item);
     }
 
-    // 1. Measurement items (every item's own function lines).
+    // 1. Measurement items (every item's own function lines), unless a tree that offers
+    // `bool MeasurementsJudged()` says they were judged while their display lines were made.
+    bool judged = false;
+    if constexpr (requires(const Tree& t) { t.MeasurementsJudged(); })
+        judged = tree.MeasurementsJudged();
     for (const Item& item : order) {
+        if (judged) break;
         tree.SetVerdict(item, MeasurementVerdict(tree.FpLines(item), tree.ProtVer(item),
                                                  tree.ALineCode(item), results, tree.Graph(item)));
     }

@@ -348,8 +348,7 @@ int HexDigit(char c) {
 
 class Reader {
 public:
-    Reader(std::string_view bytes, const ReadOptions& options)
-        : lines_(bytes), options_(options), totalBytes_(bytes.size()) {}
+    Reader(LineCursor& lines, const ReadOptions& options) : lines_(lines), options_(options) {}
 
     std::optional<ReadFailure> Read();
 
@@ -386,14 +385,30 @@ private:
         return {currentLine_, "malformed number in " + std::string(what)};
     }
 
+    // Where a part of a keyed line stands in the file: the window may move while a block is
+    // gathered, so the parts are taken as views only once the whole block is in.
+    struct Span {
+        size_t at = 0, length = 0;
+    };
+    struct PendingLine {
+        Span key, value, rowNumber;
+        bool rowsKey;  // the key is kRowsKey, which the line spells with its row number
+        size_t number;
+    };
     struct BlockLine {
         KeyedLine keyed;
         size_t number;
     };
+    Span SpanOf(std::string_view part) const {
+        return part.empty() ? Span{} : Span{lines_.PositionOf(part), part.size()};
+    }
+    std::string_view ViewOf(Span span) const {
+        return span.length == 0 ? std::string_view() : lines_.View(span.at, span.length);
+    }
 
-    LineCursor lines_;
+    LineCursor& lines_;
     const ReadOptions& options_;
-    size_t totalBytes_;
+    std::vector<PendingLine> pendingLines_;
     std::vector<BlockLine> blockLines_;  // the keyed lines of the block being read
     size_t currentLine_ = 0;             // the line being applied, for messages
 };
@@ -544,22 +559,23 @@ std::optional<ReadFailure> Reader::ReadItems() {
         TStructItemData record;  // every block starts from a fresh record
         if (auto failure = ReadItemBlock(record)) return failure;
         if (record.ID == -1 && record.Type == -1) {
-            readToTheEnd = lines_.Position() >= totalBytes_;
+            readToTheEnd = lines_.AtEnd();
             takenBlocks.end = lines_.Position();
             takenBlocks.lineBeforeEnd = lines_.LineNumber();
             break;
         }
         if (IsMeasurementType(record.Type) && record.ResultLines.empty() && record.FpLines.empty())
             continue;
+        record.SubResultCount = static_cast<int32_t>(std::count_if(
+            record.ResultLines.begin(), record.ResultLines.end(),
+            [](std::string_view l) { return l.find("#L1") != std::string_view::npos; }));
+        // Last, so that what the sink makes of the item (display lines and their count) stays.
         if (options_.sink) {
             for (std::string_view fp : record.FpLines) {
                 if (StartsWith(fp, "F")) options_.sink->FunctionLine(record, fp, record.ProtVer);
             }
             options_.sink->ItemLoaded(record);
         }
-        record.SubResultCount = static_cast<int32_t>(std::count_if(
-            record.ResultLines.begin(), record.ResultLines.end(),
-            [](std::string_view l) { return l.find("#L1") != std::string_view::npos; }));
         items.push_back(std::make_unique<StructureNode>(std::move(record)));
     }
     return std::nullopt;
@@ -568,7 +584,8 @@ std::optional<ReadFailure> Reader::ReadItems() {
 std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
     // The block's keyed lines are gathered first, so that the item's line lists are sized once
     // and not grown line by line.
-    blockLines_.clear();
+    pendingLines_.clear();
+    lines_.Pin(lines_.Position());
     std::string_view line;
     bool ended = false;
     while (lines_.Next(line)) {
@@ -578,9 +595,19 @@ std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
             break;
         }
         if (line.empty()) continue;
-        if (const auto keyed = SplitKeyedLine(line))
-            blockLines_.push_back({*keyed, lines_.LineNumber()});
+        if (const auto keyed = SplitKeyedLine(line)) {
+            const bool rowsKey = !keyed->rowNumber.empty();
+            pendingLines_.push_back({rowsKey ? Span{} : SpanOf(keyed->key), SpanOf(keyed->value),
+                                     SpanOf(keyed->rowNumber), rowsKey, lines_.LineNumber()});
+        }
     }
+    blockLines_.clear();
+    for (const PendingLine& pending : pendingLines_) {
+        const std::string_view key = pending.rowsKey ? kRowsKey : ViewOf(pending.key);
+        blockLines_.push_back(
+            {{key, ViewOf(pending.value), ViewOf(pending.rowNumber)}, pending.number});
+    }
+    lines_.Unpin();
     ReserveResultLines(record);
     for (const BlockLine& keyedLine : blockLines_) {
         currentLine_ = keyedLine.number;
@@ -1022,9 +1049,9 @@ std::unique_ptr<StructureNode> Restructure(std::vector<std::unique_ptr<Structure
 namespace {
 
 // What of the file the reader left out, if anything.
-void NoteWhatWasNotRead(const Reader& reader, std::string_view bytes, ReadResult& result) {
+void NoteWhatWasNotRead(const Reader& reader, LineCursor& lines, ReadResult& result) {
     const size_t unread = FirstUnreadItemBlock(
-        bytes, reader.itemEndLines, reader.hasItems && reader.readToTheEnd, reader.takenBlocks);
+        lines, reader.itemEndLines, reader.hasItems && reader.readToTheEnd, reader.takenBlocks);
     if (unread != 0) {
         result.warningLine = unread;
         result.warning = "line " + std::to_string(unread) +
@@ -1043,18 +1070,15 @@ void NoteWhatWasNotRead(const Reader& reader, std::string_view bytes, ReadResult
     }
 }
 
-}  // namespace
-
-ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes,
-                             const ReadOptions& options) {
+ReadResult ReadLines(StructureDocument& document, LineCursor& lines, const ReadOptions& options) {
     ReadResult result;
-    bytes = WithoutByteOrderMark(bytes);
-    if (std::string reason = NotADocumentReason(bytes); !reason.empty()) {
+    if (std::string reason = NotADocumentReason(lines); !reason.empty()) {
         result.ok = false;
         result.error = std::move(reason);
         return result;
     }
-    Reader reader(bytes, options);
+    lines.Rewind();
+    Reader reader(lines, options);
     if (auto failure = reader.Read()) {
         result.ok = false;
         result.errorLine = failure->line;
@@ -1062,7 +1086,12 @@ ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes
         return result;
     }
     result.version = reader.version;
-    NoteWhatWasNotRead(reader, bytes, result);
+    NoteWhatWasNotRead(reader, lines, result);
+    // A file that stopped reading part way is not taken for a shorter document.
+    if (lines.Failed()) {
+        result.ok = false;
+        return result;
+    }
     document.readIncompletely = result.Incomplete();
 
     document.instrumentData = std::move(reader.instrument);
@@ -1093,6 +1122,14 @@ ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes
     return result;
 }
 
+}  // namespace
+
+ReadResult ReadDocumentBytes(StructureDocument& document, std::string_view bytes,
+                             const ReadOptions& options) {
+    LineCursor lines(WithoutByteOrderMark(bytes));
+    return ReadLines(document, lines, options);
+}
+
 ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path& path,
                         const ReadOptions& options) {
     std::error_code sizeError;
@@ -1105,18 +1142,25 @@ ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path
                        std::to_string(options.maxFileBytes >> 20) + " MB)";
         return result;
     }
-    const auto bytes = ReadFileBytes(path);
-    if (!bytes) {
-        ReadResult result;
+    // Read a window at a time: a whole site's bytes need not be held next to its items.
+    FileWindow file(path, options.windowBytes);
+    LineCursor lines(file);
+    ReadResult result;
+    if (file.IsOpen()) result = ReadLines(document, lines, options);
+    if (!file.IsOpen() || file.Failed()) {
+        result = ReadResult();
         result.ok = false;
         result.error = "cannot read " + path.string();
         return result;
     }
-    ReadResult result = ReadDocumentBytes(document, *bytes, options);
     if (!result) return result;
     // A save that died may have left the attachment files half renamed: put them in step with
     // the file that is there now before they are matched to the items.
-    result.attachmentIssues = RecoverAttachmentRenumberingOf(path, *bytes);
+    std::error_code journalError;
+    if (std::filesystem::exists(AttachmentJournalOf(path), journalError)) {
+        const auto bytes = ReadFileBytes(path);
+        result.attachmentIssues = RecoverAttachmentRenumberingOf(path, bytes.value_or(""));
+    }
     document.path = path;
     document.savedOnce = true;
     MarkAttachedItems(document);

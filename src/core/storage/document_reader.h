@@ -36,6 +36,9 @@ struct ReadOptions {
     TextLookup texts;
     // A larger file is refused before it is read into memory.
     uint64_t maxFileBytes = StorageLimits().maxDocumentBytes;
+    // How much of the file ReadDocument holds at a time: large enough that moving on costs
+    // nothing next to reading the bytes, small enough to stay in the cache.
+    size_t windowBytes = size_t{1} << 18;
 };
 
 struct ReadResult {

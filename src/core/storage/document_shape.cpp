@@ -38,8 +38,13 @@ std::string_view WithoutByteOrderMark(std::string_view bytes) {
 }
 
 std::string NotADocumentReason(std::string_view bytes) {
-    if (bytes.empty()) return "not a document: the file is empty";
     LineCursor lines(bytes);
+    return NotADocumentReason(lines);
+}
+
+std::string NotADocumentReason(LineCursor& lines) {
+    lines.Rewind();
+    if (lines.AtEnd()) return "not a document: the file is empty";
     std::string_view line;
     while (lines.Next(line)) {
         if (IsSectionLine(line)) return {};
@@ -54,6 +59,12 @@ std::string NotADocumentReason(std::string_view bytes) {
 size_t FirstUnreadItemBlock(std::string_view bytes, const std::vector<size_t>& itemEndLinesRead,
                             bool trailingBlockTaken, TakenBlocks taken) {
     LineCursor lines(bytes);
+    return FirstUnreadItemBlock(lines, itemEndLinesRead, trailingBlockTaken, taken);
+}
+
+size_t FirstUnreadItemBlock(LineCursor& lines, const std::vector<size_t>& itemEndLinesRead,
+                            bool trailingBlockTaken, TakenBlocks taken) {
+    lines.Rewind();
     std::string_view line;
     size_t nextRead = 0;
     size_t blockKeyLine = 0;

@@ -7,6 +7,8 @@
 
 namespace tessaro {
 
+class LineCursor;
+
 // The bytes without a leading UTF-8 byte-order mark, which some editors put before
 // "Version:" when they save a document.
 std::string_view WithoutByteOrderMark(std::string_view bytes);
@@ -15,6 +17,7 @@ std::string_view WithoutByteOrderMark(std::string_view bytes);
 // line, no section line anywhere), in English; empty when they may be one. A picture, an
 // archive or random bytes must never open as an empty document that Save then writes over.
 std::string NotADocumentReason(std::string_view bytes);
+std::string NotADocumentReason(LineCursor& lines);
 
 // The line of the first key of an item block that the reader did not take, or 0 when every
 // block was read. itemEndLinesRead are the lines of the ten minus signs that ended the blocks
@@ -28,6 +31,9 @@ struct TakenBlocks {
     size_t lineBeforeEnd = 0;   // the number of the line that ends before `end`
 };
 size_t FirstUnreadItemBlock(std::string_view bytes, const std::vector<size_t>& itemEndLinesRead,
+                            bool trailingBlockTaken, TakenBlocks taken = {});
+// The same over the lines of a cursor, from the start.
+size_t FirstUnreadItemBlock(LineCursor& lines, const std::vector<size_t>& itemEndLinesRead,
                             bool trailingBlockTaken, TakenBlocks taken = {});
 
 }  // namespace tessaro

@@ -135,6 +135,15 @@ TEST(DamagedFiles, ItemBlocksTheReaderDidNotReachOpenWithAWarningNamingTheLine) 
         EXPECT_NE(result.warning.find("line " + std::to_string(result.warningLine)),
                   std::string::npos)
             << c.what;
+        // The same file opened a small window at a time finds the same.
+        const fs::path file = fs::path(testing::TempDir()) / "unreached_blocks.TSR";
+        ASSERT_EQ(WriteFileAtomically(file, c.bytes), "");
+        ReadOptions smallWindow = StorageReadOptions();
+        smallWindow.windowBytes = 16;
+        StructureDocument opened;
+        const ReadResult fromFile = ReadDocument(opened, file, smallWindow);
+        EXPECT_EQ(fromFile.warning, result.warning) << c.what;
+        fs::remove(file);
     }
     StructureDocument whole;
     const ReadResult result = ReadDocumentBytes(whole, site, StorageReadOptions());

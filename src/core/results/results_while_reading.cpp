@@ -1,0 +1,32 @@
+#include "core/results/results_while_reading.h"
+
+#include "core/results/document_pass.h"
+#include "core/results/verdicts.h"
+
+namespace tessaro::results {
+
+ResultsWhileReading::ResultsWhileReading(DocumentResults& results, const DisplayContext& context)
+    : results_(results), context_(context) {
+    // A file without instrument data reads as a document without a region.
+    results_.SetRegion(region_);
+    context_.region = region_;
+}
+
+void ResultsWhileReading::ItemLoaded(TStructItemData& item) {
+    if (!IsMeasurementType(item.Type)) return;
+    PrepareMeasurement(item, results_, context_);
+    ++measurements_;
+}
+
+void ResultsWhileReading::InstrumentDataRead(TInstrumentData& data) {
+    region_ = data.RegionCode;
+    results_.SetRegion(region_);
+    context_.region = region_;
+}
+
+std::size_t ResultsWhileReading::Finish(StructureDocument& document) {
+    EvaluateStructureVerdicts(document, results_);
+    return measurements_;
+}
+
+}  // namespace tessaro::results

@@ -1,0 +1,39 @@
+#pragma once
+
+// Results made while a document is read: each measurement's display lines and verdict as soon
+// as its block is read. The item's lines are then put together while its record is the newest
+// thing on the heap, instead of every list being grown again after the whole file is in, and
+// each function line is decoded once for both.
+
+#include <string>
+
+#include "core/results/display_lines.h"
+#include "core/results/document_results.h"
+#include "core/storage/document_reader.h"
+#include "core/structure/structure_document.h"
+
+namespace tessaro::results {
+
+class ResultsWhileReading : public FunctionLineSink {
+public:
+    // `context` gives texts, measure and column width; its region comes from the file.
+    ResultsWhileReading(DocumentResults& results, const DisplayContext& context);
+    ResultsWhileReading(const ResultsWhileReading&) = delete;
+    ResultsWhileReading& operator=(const ResultsWhileReading&) = delete;
+
+    void FunctionLine(TStructItemData&, std::string_view, int32_t) override {}
+    void ItemLoaded(TStructItemData& item) override;
+    void InstrumentDataRead(TInstrumentData& data) override;
+
+    // After the document was read: the verdicts of the structure items (the measurements have
+    // theirs). Returns the number of measurement items prepared.
+    std::size_t Finish(StructureDocument& document);
+
+private:
+    DocumentResults& results_;
+    DisplayContext context_;
+    std::string region_;
+    std::size_t measurements_ = 0;
+};
+
+}  // namespace tessaro::results

@@ -1,0 +1,117 @@
+#include "core/results/results_while_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/common/file_io.h"
+#include "core/results/document_pass.h"
+#include "core/results/verdicts.h"
+#include "core/structure/tree_editing.h"
+
+namespace tessaro::results {
+namespace {
+
+namespace fs = std::filesystem;
+
+ResultTexts Texts() {
+    ResultTexts texts;
+    texts.textOf = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    texts.codedText = [](int row) { return "coded " + std::to_string(row); };
+    return texts;
+}
+
+struct ItemResults {
+    LineList lines;
+    std::size_t generated;
+    std::int32_t titles;
+    std::uint8_t verdict;
+    bool operator==(const ItemResults&) const = default;
+};
+
+std::vector<ItemResults> ResultsOf(StructureDocument& document) {
+    std::vector<ItemResults> items;
+    if (document.Root() == nullptr) return items;
+    ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
+        const TStructItemData& d = node.data;
+        items.push_back({d.ResultLines, d.GeneratedLineCount, d.SubResultCount, d.Verdict});
+    });
+    return items;
+}
+
+// Results made while reading must be those the passes make over the read document: display
+// lines, title counts, every verdict and the undecodable flag.
+void ExpectSameAsAfterReading(std::string_view bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    const ResultTexts texts = Texts();
+    DisplayContext context;
+    context.texts = &texts;
+
+    StructureDocument after("All items");
+    ASSERT_TRUE(ReadDocumentBytes(after, bytes, {}));
+    DocumentResults afterResults(after.instrumentData.RegionCode, {});
+    DisplayContext afterContext = context;
+    afterContext.region = after.instrumentData.RegionCode;
+    // One decode for the lines and one for the verdicts, as the passes were first written.
+    ForEachInSubtree(*after.Root(), [&](StructureNode& node) {
+        if (IsMeasurementType(node.data.Type))
+            GenerateItemLines(node.data, afterResults, afterContext);
+    });
+    EvaluateDocumentVerdicts(after, afterResults);
+
+    StructureDocument during("All items");
+    DocumentResults duringResults({}, {});
+    ResultsWhileReading sink(duringResults, context);
+    ReadOptions options;
+    options.sink = &sink;
+    ASSERT_TRUE(ReadDocumentBytes(during, bytes, options));
+    sink.Finish(during);
+
+    EXPECT_EQ(ResultsOf(during), ResultsOf(after));
+    EXPECT_EQ(duringResults.TakeFormatError(), afterResults.TakeFormatError());
+}
+
+TEST(ResultsWhileReading, AreTheResultsOfTheReadDocument) {
+    for (const char* fixture : {"results/site.tsr", "results/older_items.tsr", "pv/pv_site.tsr",
+                                "pv/graph_site.tsr", "storage/site_v7.tsr", "reports/light.tsr"}) {
+        const auto bytes = ReadFileBytes(fs::path(TESSARO_TEST_DATA_DIR) / fixture);
+        ASSERT_TRUE(bytes) << fixture;
+        ExpectSameAsAfterReading(*bytes, fixture);
+    }
+}
+
+TEST(ResultsWhileReading, JudgeEachMeasurementAsItsOwnPassWould) {
+    const std::string head =
+        "Version: 7\r\n$InstrumentData%\r\n21: AUS\r\n------\r\n$HeaderOperator%\r\n------\r\n"
+        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n"
+        "------\r\n$StructureItems%\r\nID: 1\r\nPID: -1\r\nBID: -1\r\nName: O\r\nType: 1\r\n"
+        "----------1\r\nID: 2\r\nPID: 1\r\nBID: -1\r\nName: F\r\nType: 5\r\n----------2\r\n";
+    const struct {
+        const char* what;
+        std::string block;
+    } cases[] = {
+        {"failed, then a line that would pass",
+         "FP_String: F;51;0;2;1;0;230;230;0;50;\r\n"
+         "FP_String: F;51;0;0;1;0;230;230;0;50;\r\n"},
+        {"an unknown code after a pass",
+         "FP_String: F;51;0;0;1;0;230;230;0;50;\r\n"
+         "FP_String: F;999;1;2;3;\r\n"},
+        {"a line that is no function line",
+         "FP_String: G;51;0;0;1;\r\n"
+         "FP_String: F;51;0;3;1;0;230;230;0;50;\r\n"},
+        {"an A line decides", "ResText: A;1;1;\r\nFP_String: F;51;0;0;1;0;230;230;0;50;\r\n"},
+        {"an insulation tester", "FP_String: F;202;0;1;1.2G;1000;1;1;1;1;1;x;a;b;\r\n"},
+        {"a stored display line before the function line",
+         "ResText: X#PR#L1Stored\r\nFP_String: F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = head + "ID: 3\r\nPID: 2\r\nBID: -1\r\nName: M\r\nType: 23\r\n" +
+                                  c.block + "----------3\r\n";
+        ExpectSameAsAfterReading(bytes, c.what);
+    }
+}
+
+}  // namespace
+}  // namespace tessaro::results
