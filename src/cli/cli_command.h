@@ -31,6 +31,21 @@ std::vector<Command> ReportCommands();    // report
 std::vector<Command> PvExportCommands();  // pv-export
 std::vector<Command> GraphCommands();     // graph
 
+// The drawing commands are built twice: drawn in the program that links the desktop libraries,
+// handed to it by the one that does not. Both list them alike.
+inline constexpr std::string_view kReportUsage =
+    "FILE --light|--structure|--pro [--detail full|medium|low] [--item ID] [--object ID] "
+    "[--create] -o OUT.pdf";
+inline constexpr std::string_view kReportSummary =
+    "the light report, the structure print or the test certificate (--pro: all sheets; the "
+    "entered certificate, or one made from the measurements when there is none or with "
+    "--create) as a PDF file (A4, fonts embedded)";
+inline constexpr std::string_view kGraphUsage = "FILE --item ID [--cursor N] -o OUT.png|OUT.pdf";
+inline constexpr std::string_view kGraphSummary =
+    "the item's graph as Draw Graph shows it: the I-U and P-U charts of a PV curve, or an "
+    "insulation tester's measurement graph (PDF: one landscape page per chart; --cursor puts "
+    "the cursor on point N)";
+
 // Runs the command line; returns the process exit code.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

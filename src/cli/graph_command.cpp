@@ -134,13 +134,7 @@ int RunGraph(const std::vector<std::string>& args, std::ostream&, std::ostream& 
 }  // namespace
 
 std::vector<Command> GraphCommands() {
-    return {
-        {"graph", "FILE --item ID [--cursor N] -o OUT.png|OUT.pdf",
-         "the item's graph as Draw Graph shows it: the I-U and P-U charts of a PV curve, or an "
-         "insulation tester's measurement graph (PDF: one landscape page per chart; --cursor "
-         "puts the cursor on point N)",
-         RunGraph},
-    };
+    return {{"graph", kGraphUsage, kGraphSummary, RunGraph}};
 }
 
 }  // namespace tessaro::cli

@@ -216,15 +216,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
 }  // namespace
 
 std::vector<Command> ReportCommands() {
-    return {
-        {"report",
-         "FILE --light|--structure|--pro [--detail full|medium|low] [--item ID] [--object ID] "
-         "[--create] -o OUT.pdf",
-         "the light report, the structure print or the test certificate (--pro: all sheets; "
-         "the entered certificate, or one made from the measurements when there is none or "
-         "with --create) as a PDF file (A4, fonts embedded)",
-         RunReport},
-    };
+    return {{"report", kReportUsage, kReportSummary, RunReport}};
 }
 
 }  // namespace tessaro::cli

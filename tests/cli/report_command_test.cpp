@@ -231,5 +231,25 @@ TEST_F(ReportCommand, CertificatePrintsTheEnteredDataOnEverySheet) {
     EXPECT_NE(freshText.find(">199.9"), std::string::npos);
 }
 
+// The installed command line runs without the desktop libraries and hands drawing to the
+// program beside it; what a script sees (the file, the exit code, the messages) is the same.
+TEST_F(ReportCommand, TheCommandLineHandsDrawingToTheDrawingProgram) {
+    const fs::path pdf = dir_ / "handed.pdf";
+    const std::string cli = TESSARO_CLI_PROGRAM;
+    const auto written = Tool("'" + cli + "' report '" + kFixture.string() + "' --light -o '" +
+                              pdf.string() + "' && echo written");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, "written\n");
+    const auto text = Tool("pdftotext '" + pdf.string() + "' -");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("Gartenweg 12"), std::string::npos) << *text;
+
+    const auto refused =
+        Tool("'" + cli + "' report '" + kFixture.string() + "' --light 2>&1; echo \"exit $?\"");
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("tessaro-cli report:"), std::string::npos) << *refused;
+    EXPECT_NE(refused->find("exit 2"), std::string::npos) << *refused;
+}
+
 }  // namespace
 }  // namespace tessaro::cli
