@@ -314,7 +314,7 @@ int ToInt(std::string_view text, int fallback) {
 
 class Generator {
 public:
-    Generator(TResultsData& data, const DisplayContext& context, std::vector<std::string>& out)
+    Generator(TResultsData& data, const DisplayContext& context, LineList& out)
         : data_(data), context_(context), out_(out), code_(ToInt(data.Code, -1)) {
         if (data.Filled != RecordId::None) record_ = AccessOf(data, data.Filled);
     }
@@ -413,8 +413,10 @@ public:
 
 private:
     // ---- building blocks ----
-    std::string Lang(std::string_view key) const {
-        return context_.texts ? context_.texts->Text(key) : std::string(key);
+    std::string Lang(std::string_view key) const { return std::string(LangView(key)); }
+    // The language text, valid as long as the texts are.
+    std::string_view LangView(std::string_view key) const {
+        return context_.texts ? std::string_view(context_.texts->TextRef(key)) : key;
     }
     const TResultValue& Slot(int slot) const {
         static const TResultValue kEmpty;
@@ -430,22 +432,25 @@ private:
     static std::string ValueText(const TResultValue& value) { return value.Value + value.Unit; }
 
     void Title(std::string_view text) {
-        std::string line(kTitle);
-        line += text;
+        line_.assign(kTitle);
+        line_ += text;
         if (!TitleWithoutMark(code_)) {
             const std::uint8_t status = Header(HeaderField::Status);
             for (const StatusMark& mark : kStatusMarks) {
-                if (mark.status == status) line += mark.mark;
+                if (mark.status == status) line_ += mark.mark;
             }
         }
-        out_.push_back(std::move(line));
+        out_.push_back(line_);
     }
 
-    void Line(std::string_view prefix, std::string_view label, const TResultValue& value) {
-        std::string line(prefix);
-        line += label;
-        line += ValueText(value);
-        out_.push_back(std::move(line));
+    void Line(std::string_view prefix, std::string_view label, const TResultValue& value,
+              std::string_view labelEnd = {}) {
+        line_.assign(prefix);
+        line_ += label;
+        line_ += labelEnd;
+        line_ += value.Value;
+        line_ += value.Unit;
+        out_.push_back(line_);
     }
 
     static bool LimitPresent(const TResultValue& value) {
@@ -456,24 +461,25 @@ private:
     void Rows(std::span<const SlotRow> rows) {
         for (const SlotRow& row : rows) {
             const TResultValue& value = Slot(row.slot);
-            const std::string label = row.key ? Lang(row.label) + ": " : std::string(row.label);
+            const std::string_view label = row.key ? LangView(row.label) : row.label;
+            const std::string_view labelEnd = row.key ? ": " : "";
             switch (row.row) {
                 case Row::Result:
-                    if (!value.Value.empty()) Line(kResult, label, value);
+                    if (!value.Value.empty()) Line(kResult, label, value, labelEnd);
                     break;
                 case Row::Param:
-                    if (!value.Value.empty()) Line(kParam, label, value);
+                    if (!value.Value.empty()) Line(kParam, label, value, labelEnd);
                     break;
                 case Row::ParamNotDash:
                     if (!value.Value.empty() && value.Value != "-" && value.Value != "*F" &&
                         value.Value != "   " && LimitPresent(value))
-                        Line(kParam, label, value);
+                        Line(kParam, label, value, labelEnd);
                     break;
                 case Row::Limit:
-                    if (LimitPresent(value)) Line(kLimit, label, value);
+                    if (LimitPresent(value)) Line(kLimit, label, value, labelEnd);
                     break;
                 case Row::LimitL2:
-                    if (LimitPresent(value)) Line(kLimitL2, label, value);
+                    if (LimitPresent(value)) Line(kLimitL2, label, value, labelEnd);
                     break;
             }
         }
@@ -1063,15 +1069,15 @@ private:
 
     TResultsData& data_;
     const DisplayContext& context_;
-    std::vector<std::string>& out_;
+    LineList& out_;
+    std::string line_;  // the line being made; its room is kept from line to line
     int code_;
     RecordAccess record_;
 };
 
 }  // namespace
 
-void GenerateDisplayLines(TResultsData& data, const DisplayContext& context,
-                          std::vector<std::string>& out) {
+void GenerateDisplayLines(TResultsData& data, const DisplayContext& context, LineList& out) {
     Generator(data, context, out).Run();
 }
 

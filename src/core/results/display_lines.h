@@ -10,6 +10,7 @@
 
 #include "core/results/display_markup.h"
 #include "core/results/result_records.h"
+#include "core/structure/line_list.h"
 
 namespace tessaro::results {
 
@@ -44,8 +45,7 @@ struct DisplayContext {
 
 // Appends the display lines of the record the last decode filled (data.Code) to `out`.
 // Nothing is appended when the work area holds no decoded line.
-void GenerateDisplayLines(TResultsData& data, const DisplayContext& context,
-                          std::vector<std::string>& out);
+void GenerateDisplayLines(TResultsData& data, const DisplayContext& context, LineList& out);
 
 // Whether a code carries inspection texts that depend on the column width.
 bool HasWrappedTexts(int code);

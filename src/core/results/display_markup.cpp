@@ -216,7 +216,7 @@ public:
                 case 'K':
                     if (const int row = ThreeDigits(text, i + 1); row >= 0) {
                         i += 3;
-                        if (depth < kMaxTextCodeDepth) Parse(texts_.Coded(row), depth + 1);
+                        if (depth < kMaxTextCodeDepth) Parse(texts_.CodedRef(row), depth + 1);
                     }
                     break;
                 case 'S':

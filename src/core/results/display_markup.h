@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/results/result_records.h"
@@ -18,14 +19,61 @@ class LanguageTexts;
 
 namespace tessaro::results {
 
+// Texts a ResultTexts has looked up. A copy starts empty, so that a copy given other lookups
+// never answers with the texts of the first.
+class ResolvedTexts {
+public:
+    ResolvedTexts() = default;
+    ResolvedTexts(const ResolvedTexts&) {}
+    ResolvedTexts& operator=(const ResolvedTexts&) {
+        byKey_.clear();
+        byRow_.clear();
+        return *this;
+    }
+
+    template <typename Lookup>
+    const std::string& ByKey(std::string_view key, Lookup&& lookup) {
+        auto found = byKey_.find(key);
+        if (found == byKey_.end()) found = byKey_.emplace(std::string(key), lookup(key)).first;
+        return found->second;
+    }
+    template <typename Lookup>
+    const std::string& ByRow(int row, Lookup&& lookup) {
+        auto found = byRow_.find(row);
+        if (found == byRow_.end()) found = byRow_.emplace(row, lookup(row)).first;
+        return found->second;
+    }
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>()(key);
+        }
+    };
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> byKey_;
+    std::unordered_map<int, std::string> byRow_;
+};
+
 // Where display texts come from: language texts by key and the text code table ("#Knnn").
 struct ResultTexts {
     std::function<std::string(std::string_view key)> textOf;
     std::function<std::string(int row)> codedText;
+    // Each text is looked up once: the display lines of a whole site ask for the same few
+    // texts hundreds of thousands of times. Set textOf and codedText before the first lookup.
+    mutable ResolvedTexts resolved;
 
     static ResultTexts Of(const LanguageTexts& texts);
-    std::string Text(std::string_view key) const { return textOf ? textOf(key) : std::string(); }
-    std::string Coded(int row) const { return codedText ? codedText(row) : std::string(); }
+    std::string Text(std::string_view key) const { return TextRef(key); }
+    const std::string& TextRef(std::string_view key) const {
+        return resolved.ByKey(
+            key, [this](std::string_view k) { return textOf ? textOf(k) : std::string(); });
+    }
+    std::string Coded(int row) const { return CodedRef(row); }
+    const std::string& CodedRef(int row) const {
+        return resolved.ByRow(row,
+                              [this](int r) { return codedText ? codedText(r) : std::string(); });
+    }
 };
 
 // Colours as the grid stores them: 0x00BBGGRR.

@@ -16,7 +16,7 @@ void RemoveGeneratedLines(TStructItemData& item) {
 // Decodes the item's function lines once each: the ones that start with "F" make display
 // lines, and every line the judge still needs is judged on the way.
 void CollectLines(TStructItemData& item, DocumentResults& results, const DisplayContext& context,
-                  std::vector<std::string>& out, MeasurementJudge* judge = nullptr) {
+                  LineList& out, MeasurementJudge* judge = nullptr) {
     DisplayContext itemContext = context;
     TGraphData_Solar graph;
     itemContext.graph = &graph;
@@ -81,19 +81,16 @@ namespace {
 void ReplaceGeneratedLines(TStructItemData& item, DocumentResults& results,
                            const DisplayContext& context, MeasurementJudge* judge) {
     RemoveGeneratedLines(item);
-    // The generator works on strings; collecting them apart and appending them in one step
-    // keeps the item's lines in one buffer grown once.
-    thread_local std::vector<std::string> generated;
+    // Made apart and appended in one step, so that the item's lines grow once; the scratch
+    // list keeps its room from item to item.
+    thread_local LineList generated;
     generated.clear();
     CollectLines(item, results, context, generated, judge);
-    std::size_t bytes = 0;
-    for (const std::string& line : generated)
-        bytes += line.size();
-    item.ResultLines.ReserveMore(generated.size(), bytes);
-    for (const std::string& line : generated)
+    item.ResultLines.ReserveMore(generated.size(), generated.TextSize());
+    for (std::string_view line : generated)
         item.ResultLines.push_back(line);
     item.GeneratedLineCount = generated.size();
-    item.SubResultCount = CountTitles(item.ResultLines);
+    CountSubResults(item);
 }
 
 }  // namespace
@@ -108,6 +105,17 @@ void PrepareMeasurement(TStructItemData& item, DocumentResults& results,
     MeasurementJudge judge(item.ALineCode);
     ReplaceGeneratedLines(item, results, context, &judge);
     item.Verdict = judge.Verdict();
+}
+
+void MakeMeasurementLines(TStructItemData& item, DocumentResults& results,
+                          const DisplayContext& context, LineList& lines) {
+    MeasurementJudge judge(item.ALineCode);
+    CollectLines(item, results, context, lines, &judge);
+    item.Verdict = judge.Verdict();
+}
+
+void CountSubResults(TStructItemData& item) {
+    item.SubResultCount = CountTitles(item.ResultLines);
 }
 
 std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
@@ -134,7 +142,7 @@ bool RewrapInspectionTexts(StructureDocument& document, DocumentResults& results
             return HasWrappedTexts(FunctionCodeOf(l));
         });
         if (!wraps) return;
-        std::vector<std::string> fresh;
+        LineList fresh;
         CollectLines(item, results, context, fresh);
         if (item.GeneratedLineCount == fresh.size()) return;
         GenerateItemLines(item, results, context);

@@ -21,6 +21,12 @@ void GenerateItemLines(TStructItemData& item, DocumentResults& results,
 // GenerateItemLines, and the item's verdict judged from the same decode of each line.
 void PrepareMeasurement(TStructItemData& item, DocumentResults& results,
                         const DisplayContext& context);
+// The display lines of a measurement item, appended to `lines` (not to the item), and the
+// item's verdict from the same decode of each line.
+void MakeMeasurementLines(TStructItemData& item, DocumentResults& results,
+                          const DisplayContext& context, LineList& lines);
+// SubResultCount after the display lines are in: the title lines of every result line.
+void CountSubResults(TStructItemData& item);
 
 // Generates the display lines of every measurement item and evaluates every verdict. The
 // format error flag of `results` collects every line that did not decode; the caller shows

@@ -12,9 +12,14 @@ ResultsWhileReading::ResultsWhileReading(DocumentResults& results, const Display
     context_.region = region_;
 }
 
+void ResultsWhileReading::GeneratedLines(TStructItemData& item, LineList& lines) {
+    if (!IsMeasurementType(item.Type)) return;
+    MakeMeasurementLines(item, results_, context_, lines);
+}
+
 void ResultsWhileReading::ItemLoaded(TStructItemData& item) {
     if (!IsMeasurementType(item.Type)) return;
-    PrepareMeasurement(item, results_, context_);
+    CountSubResults(item);
     ++measurements_;
 }
 

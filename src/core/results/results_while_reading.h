@@ -1,9 +1,9 @@
 #pragma once
 
 // Results made while a document is read: each measurement's display lines and verdict as soon
-// as its block is read. The item's lines are then put together while its record is the newest
-// thing on the heap, instead of every list being grown again after the whole file is in, and
-// each function line is decoded once for both.
+// as its block is read. The reader then puts the item's lines together once, instead of every
+// list being grown again after the whole file is in, and each function line is decoded once
+// for both.
 
 #include <string>
 
@@ -22,6 +22,7 @@ public:
     ResultsWhileReading& operator=(const ResultsWhileReading&) = delete;
 
     void FunctionLine(TStructItemData&, std::string_view, int32_t) override {}
+    void GeneratedLines(TStructItemData& item, LineList& lines) override;
     void ItemLoaded(TStructItemData& item) override;
     void InstrumentDataRead(TInstrumentData& data) override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -291,10 +292,6 @@ void SetTexts(std::string_view value, std::array<std::string, N>& texts, bool un
     }
 }
 
-// A converted date line is at most this much longer than the stored one ("X#PD" for "D;" and
-// the blanks between date and time).
-constexpr size_t kDateLineGrowth = 4;
-
 // "D" result lines of old files hold a date and time: D;dd;mm;yy;hh;mm;...
 std::string ConvertDateLine(std::string_view value) {
     std::string out = "X#PD";
@@ -380,7 +377,10 @@ private:
     // Reads one block into record; false when the block ended the file without ID and Type.
     std::optional<ReadFailure> ReadItemBlock(TStructItemData& record);
     std::optional<ReadFailure> ApplyKey(TStructItemData& record, const KeyedLine& keyed);
-    void ReserveResultLines(TStructItemData& record) const;
+    void ReserveFunctionLines(TStructItemData& record) const;
+    // Puts the item's result lines together in one step: the stored ones, then those the sink
+    // makes from the function lines.
+    void PutResultLinesTogether(TStructItemData& record);
     ReadFailure Malformed(std::string_view what) const {
         return {currentLine_, "malformed number in " + std::string(what)};
     }
@@ -409,6 +409,11 @@ private:
     LineCursor& lines_;
     const ReadOptions& options_;
     std::vector<PendingLine> pendingLines_;
+    // The block's stored result lines: views of the window, or of convertedDates_.
+    std::vector<std::string_view> storedResults_;
+    std::deque<std::string> convertedDates_;  // a deque: the views stay when it grows
+    std::size_t convertedDateCount_ = 0;
+    LineList generatedLines_;            // keeps its room from block to block
     std::vector<BlockLine> blockLines_;  // the keyed lines of the block being read
     size_t currentLine_ = 0;             // the line being applied, for messages
 };
@@ -608,29 +613,42 @@ std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
             {{key, ViewOf(pending.value), ViewOf(pending.rowNumber)}, pending.number});
     }
     lines_.Unpin();
-    ReserveResultLines(record);
+    ReserveFunctionLines(record);
+    storedResults_.clear();
+    convertedDateCount_ = 0;
     for (const BlockLine& keyedLine : blockLines_) {
         currentLine_ = keyedLine.number;
         if (auto failure = ApplyKey(record, keyedLine.keyed)) return failure;
     }
+    PutResultLinesTogether(record);
     if (!ended && (record.ID != -1 || record.Type != -1))
         cutOffBlockLine = blockLines_.front().number;
     return std::nullopt;
 }
 
-void Reader::ReserveResultLines(TStructItemData& record) const {
-    size_t resultLines = 0, resultBytes = 0, fpLines = 0, fpBytes = 0;
+void Reader::ReserveFunctionLines(TStructItemData& record) const {
+    size_t fpLines = 0, fpBytes = 0;
     for (const BlockLine& keyedLine : blockLines_) {
-        if (keyedLine.keyed.key == "ResText") {
-            ++resultLines;
-            resultBytes += keyedLine.keyed.value.size() + kDateLineGrowth;
-        } else if (keyedLine.keyed.key == "FP_String") {
+        if (keyedLine.keyed.key == "FP_String") {
             ++fpLines;
             fpBytes += keyedLine.keyed.value.size();
         }
     }
-    record.ResultLines.ReserveMore(resultLines, resultBytes);
     record.FpLines.ReserveMore(fpLines, fpBytes);
+}
+
+void Reader::PutResultLinesTogether(TStructItemData& record) {
+    generatedLines_.clear();
+    if (options_.sink) options_.sink->GeneratedLines(record, generatedLines_);
+    size_t bytes = generatedLines_.TextSize();
+    for (std::string_view line : storedResults_)
+        bytes += line.size();
+    record.ResultLines.ReserveMore(storedResults_.size() + generatedLines_.size(), bytes);
+    for (std::string_view line : storedResults_)
+        record.ResultLines.push_back(line);
+    for (std::string_view line : generatedLines_)
+        record.ResultLines.push_back(line);
+    record.GeneratedLineCount = generatedLines_.size();
 }
 
 std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const KeyedLine& keyed) {
@@ -670,11 +688,14 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
             break;
         case Key::kResText:
             if (StartsWith(value, "D")) {
-                record.ResultLines.push_back(ConvertDateLine(value));
+                // Kept apart until the block is done; the strings are reused block after block.
+                if (convertedDateCount_ == convertedDates_.size()) convertedDates_.emplace_back();
+                convertedDates_[convertedDateCount_] = ConvertDateLine(value);
+                storedResults_.push_back(convertedDates_[convertedDateCount_++]);
                 break;
             }
             if (StartsWith(value, "A")) TakeALineCode(value, record.ALineCode);
-            record.ResultLines.emplace_back(value);
+            storedResults_.push_back(value);
             break;
         case Key::kFpString:
             if (IsMeasurementType(record.Type)) record.FpLines.emplace_back(value);

@@ -54,9 +54,9 @@ std::vector<std::string> LinesOf(std::string_view functionLine, std::string_view
     DisplayContext context;
     context.texts = &texts;
     context.region = region;
-    std::vector<std::string> lines;
+    LineList lines;
     GenerateDisplayLines(results.Data(), context, lines);
-    return lines;
+    return lines.ToStrings();
 }
 
 // ---- markup ----
@@ -248,8 +248,9 @@ TEST(DisplayLines, FamilyLinesStandAtTheirLevels) {
         results.Decode(c.line, c.protocolVersion);
         DisplayContext context;
         context.texts = &texts;
-        std::vector<std::string> lines;
-        GenerateDisplayLines(results.Data(), context, lines);
+        LineList generated;
+        GenerateDisplayLines(results.Data(), context, generated);
+        const std::vector<std::string> lines = generated.ToStrings();
         std::string found;
         for (const std::string& line : lines) {
             if (line.size() > 7 && line.compare(7, c.label.size(), c.label) == 0) found = line;
