@@ -303,10 +303,19 @@ std::string SymbolClipText(int code, const ResultTexts& texts) {
 
 ParsedLine ParseDisplayLine(std::string_view line, const ResultTexts& texts, bool clipTexts) {
     ParsedLine parsed;
-    if (line.empty() || line.front() != 'X') return parsed;
-    parsed.isDisplayLine = true;
-    LineParser(texts, clipTexts, parsed).Parse(line.substr(1), 0);
+    ParseDisplayLine(line, texts, clipTexts, parsed);
     return parsed;
+}
+
+void ParseDisplayLine(std::string_view line, const ResultTexts& texts, bool clipTexts,
+                      ParsedLine& out) {
+    out.prop = TResCommProp{};
+    out.runs.clear();
+    out.plain.clear();
+    out.isDisplayLine = false;
+    if (line.empty() || line.front() != 'X') return;
+    out.isDisplayLine = true;
+    LineParser(texts, clipTexts, out).Parse(line.substr(1), 0);
 }
 
 bool IsTitleLine(std::string_view line) {
@@ -377,6 +386,12 @@ void JoinRunText(std::string& s, std::string_view t) {
 
 std::string JoinedLineText(const ParsedLine& line) {
     std::string text;
+    JoinedLineText(line, text);
+    return text;
+}
+
+void JoinedLineText(const ParsedLine& line, std::string& text) {
+    text.clear();
     for (const DisplayRun& run : line.runs) {
         const std::string& t = run.style.Text;
         // A symbol without a clipboard text ends the line; runs that only restyle never get here
@@ -390,7 +405,6 @@ std::string JoinedLineText(const ParsedLine& line) {
             JoinRunText(text, t);
         }
     }
-    return text;
 }
 
 }  // namespace tessaro::results

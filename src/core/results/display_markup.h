@@ -121,6 +121,9 @@ inline constexpr std::size_t kMaxRuns = 20;
 // Reads one line. Text codes ("#K") are expanded from `texts`; a symbol run takes its clipboard
 // text when `clipTexts` is set, otherwise its Text stays empty and the painter draws it.
 ParsedLine ParseDisplayLine(std::string_view line, const ResultTexts& texts, bool clipTexts);
+// The same into `out`, whose room is kept (a loop over many lines allocates nothing).
+void ParseDisplayLine(std::string_view line, const ResultTexts& texts, bool clipTexts,
+                      ParsedLine& out);
 
 // Line type and level without reading the whole line (row heights of large tables).
 struct LineHead {
@@ -154,5 +157,7 @@ void JoinRunText(std::string& s, std::string_view t);
 // six blanks. Runs that hold nothing (a run only opened by a colour or font change) are passed
 // over, so status marks and verdicts after such a change are kept.
 std::string JoinedLineText(const ParsedLine& line);
+// The same into `text` (emptied first, its room kept).
+void JoinedLineText(const ParsedLine& line, std::string& text);
 
 }  // namespace tessaro::results

@@ -225,15 +225,21 @@ std::string ResultTable::PathText(const StructureNode& item) {
 }
 
 std::vector<std::string> ResultTable::RowLines(std::int32_t row) const {
-    std::vector<std::string> lines;
+    LineList lines;
+    RowLines(row, lines);
+    return lines.ToStrings();
+}
+
+void ResultTable::RowLines(std::int32_t row, LineList& lines) const {
+    lines.clear();
     const Entry* entry = EntryOf(row);
-    if (entry == nullptr) return lines;
+    if (entry == nullptr) return;
     const TStructItemData& data = entry->item->data;
     const std::int32_t offset = row - entry->firstRow;
     if (offset == 0) {
-        lines.emplace_back(data.TableHeaderRow      ? kHeaderColor
-                           : data.TableSubHeaderRow ? kSubHeaderColor
-                                                    : kGroupColor);
+        lines.push_back(data.TableHeaderRow      ? kHeaderColor
+                        : data.TableSubHeaderRow ? kSubHeaderColor
+                                                 : kGroupColor);
         const auto number = static_cast<std::int32_t>(entry - entries_.data()) + 1;
         lines.push_back("X#PS" + std::to_string(number));
         std::string group = "X#PV" + PathText(*entry->item);
@@ -243,25 +249,25 @@ std::vector<std::string> ResultTable::RowLines(std::int32_t row) const {
                 if (mark.verdict == verdict) group += mark.mark;
             }
         }
-        lines.push_back(std::move(group));
+        lines.push_back(group);
         for (std::string_view line : data.ResultLines) {
             if (ReadLineHead(line).type == 'D') {
-                lines.emplace_back(line);
+                lines.push_back(line);
                 break;
             }
         }
-        return lines;
+        return;
     }
     if (options_.detail == DetailLevel::Low) {
-        lines.emplace_back("X#PC1");
+        lines.push_back("X#PC1");
         for (std::string_view line : data.ResultLines) {
-            if (!LeftOutAtLow(ReadLineHead(line).type)) lines.emplace_back(line);
+            if (!LeftOutAtLow(ReadLineHead(line).type)) lines.push_back(line);
         }
-        return lines;
+        return;
     }
     const auto k = static_cast<std::size_t>(offset - 1);
-    if (k >= entry->titles.size()) return lines;
-    lines.emplace_back(offset % 2 == 1 ? "X#PC1" : "X#PC0");
+    if (k >= entry->titles.size()) return;
+    lines.push_back(offset % 2 == 1 ? "X#PC1" : "X#PC0");
     const auto begin = static_cast<std::size_t>(entry->titles[k]);
     const std::size_t end = k + 1 < entry->titles.size()
                                 ? static_cast<std::size_t>(entry->titles[k + 1])
@@ -270,9 +276,8 @@ std::vector<std::string> ResultTable::RowLines(std::int32_t row) const {
         const char type = ReadLineHead(data.ResultLines[i]).type;
         if (type == 'D') continue;
         if (options_.detail == DetailLevel::Medium && (type == 'I' || type == 'U')) continue;
-        lines.emplace_back(data.ResultLines[i]);
+        lines.push_back(data.ResultLines[i]);
     }
-    return lines;
 }
 
 }  // namespace tessaro::results

@@ -40,6 +40,8 @@ public:
 
     // The lines of grid row r (1 to RowCount() - 1); empty for the empty row of an empty table.
     std::vector<std::string> RowLines(std::int32_t row) const;
+    // The same into `lines` (emptied first, its room kept): the text form reads every row.
+    void RowLines(std::int32_t row, LineList& lines) const;
     // The space row r takes at the current level (0 for the header row and the empty row).
     RowSpace SpaceOf(std::int32_t row) const;
     // Whether row r is the group row of a measurement item (its path and number).

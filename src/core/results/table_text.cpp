@@ -8,31 +8,40 @@
 namespace tessaro::results {
 
 std::array<std::string, 2>& TableTextForm::At(std::size_t index) {
-    if (rows_.size() <= index) rows_.resize(index + 1);
+    while (count_ <= index) {
+        if (count_ == rows_.size()) {
+            rows_.emplace_back();
+        } else {
+            rows_[count_][0].clear();
+            rows_[count_][1].clear();
+        }
+        ++count_;
+    }
     return rows_[index];
 }
 
-void TableTextForm::AddTextRow(std::string number, std::string results) {
-    rows_.push_back({std::move(number), std::move(results)});
+void TableTextForm::AddTextRow(std::string_view number, std::string_view results) {
+    auto& row = At(count_);
+    row[0].assign(number);
+    row[1].assign(results);
 }
 
-void TableTextForm::AddGridRow(const std::vector<std::string>& rowLines, bool numberColumn,
-                               bool resultColumn, DetailLevel detail, const ResultTexts& texts) {
-    const std::size_t start = rows_.size();
+void TableTextForm::AddGridRow(const LineList& rowLines, bool numberColumn, bool resultColumn,
+                               DetailLevel detail, const ResultTexts& texts) {
+    const std::size_t start = count_;
     std::size_t total = start;
     if (numberColumn) total = std::max(total, ProduceNumber(rowLines, start));
     if (resultColumn) total = std::max(total, ProduceResults(rowLines, start, detail, texts));
-    if (rows_.size() < total) rows_.resize(total);
+    if (total > 0) At(total - 1);
 }
 
-std::size_t TableTextForm::ProduceNumber(const std::vector<std::string>& rowLines,
-                                         std::size_t start) {
+std::size_t TableTextForm::ProduceNumber(const LineList& rowLines, std::size_t start) {
     std::size_t current = start;
-    for (const std::string& line : rowLines) {
+    for (std::string_view line : rowLines) {
         const LineHead head = ReadLineHead(line);
         if (head.type == 'C') continue;
         if (head.type == 'S') {
-            At(current)[0] = line.substr(4);  // after "X#PS"
+            At(current)[0].assign(line.substr(4));  // after "X#PS"
         } else {
             At(current);
         }
@@ -42,35 +51,33 @@ std::size_t TableTextForm::ProduceNumber(const std::vector<std::string>& rowLine
     return current;
 }
 
-std::size_t TableTextForm::ProduceResults(const std::vector<std::string>& rowLines,
-                                          std::size_t start, DetailLevel detail,
-                                          const ResultTexts& texts) {
+std::size_t TableTextForm::ProduceResults(const LineList& rowLines, std::size_t start,
+                                          DetailLevel detail, const ResultTexts& texts) {
     std::size_t current = start;
-    for (const std::string& line : rowLines) {
+    for (std::string_view line : rowLines) {
         const LineHead head = ReadLineHead(line);
         if (!head.isDisplayLine) continue;
         switch (head.type) {
             case 'V':
-                At(current)[1] = LineText(line, texts);
-                ++current;
-                break;
             case 'D': {
+                ParseDisplayLine(line, texts, true, parsed_);
                 auto& row = At(current);
-                row[1] = LineText(line, texts);
-                row[0].clear();
+                JoinedLineText(parsed_, row[1]);
+                if (head.type == 'D') row[0].clear();
                 ++current;
                 break;
             }
             case 'R':
             case 'L': {
                 if (!LevelShown(head.level, detail)) break;
-                const ParsedLine parsed = ParseDisplayLine(line, texts, true);
-                std::string text = JoinedLineText(parsed);
+                ParseDisplayLine(line, texts, true, parsed_);
+                JoinedLineText(parsed_, joined_);
                 const bool unindented =
-                    !parsed.runs.empty() && parsed.runs.front().style.Text == kUnindentedRun;
-                const int indent = unindented ? 0 : IndentOf(parsed.prop.Level, detail);
+                    !parsed_.runs.empty() && parsed_.runs.front().style.Text == kUnindentedRun;
+                const int indent = unindented ? 0 : IndentOf(parsed_.prop.Level, detail);
                 auto& row = At(current);
-                row[1] = std::string(static_cast<std::size_t>(indent), ' ') + text;
+                row[1].assign(static_cast<std::size_t>(indent), ' ');
+                row[1] += joined_;
                 row[0].clear();
                 ++current;
                 break;
@@ -91,9 +98,10 @@ std::string CopyText(const ResultTable& table, std::int32_t firstRow, std::int32
     TableTextForm form;
     firstRow = std::max(firstRow, 1);
     lastRow = std::min(lastRow, table.RowCount() - 1);
+    LineList rowLines;
     for (std::int32_t row = firstRow; row <= lastRow; ++row) {
-        form.AddGridRow(table.RowLines(row), numberColumn, resultColumn, table.Options().detail,
-                        texts);
+        table.RowLines(row, rowLines);
+        form.AddGridRow(rowLines, numberColumn, resultColumn, table.Options().detail, texts);
     }
     std::string text;
     for (std::size_t i = 0; i < form.Total(); ++i) {
@@ -146,8 +154,10 @@ void WriteExport(const ResultTable& table, const ExportFormat& format, const Res
     };
     form.AddTextRow(texts.Text(LanguageKey("No_3")), texts.Text(LanguageKey("Results_10")));
     flush();
+    LineList rowLines;
     for (std::int32_t row = 1; row < table.RowCount(); ++row) {
-        form.AddGridRow(table.RowLines(row), true, true, table.Options().detail, texts);
+        table.RowLines(row, rowLines);
+        form.AddGridRow(rowLines, true, true, table.Options().detail, texts);
         flush();
     }
 }

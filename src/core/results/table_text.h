@@ -17,26 +17,32 @@
 
 namespace tessaro::results {
 
-// A table of text rows with two cells: 0 the number column, 1 the results column.
+// A table of text rows with two cells: 0 the number column, 1 the results column. Emptied, it
+// keeps its rows' room, so that the export, which empties it after every grid row, allocates
+// next to nothing per row.
 class TableTextForm {
 public:
     // Adds the text form of one grid row for the painted columns, from left to right.
-    void AddGridRow(const std::vector<std::string>& rowLines, bool numberColumn, bool resultColumn,
+    void AddGridRow(const LineList& rowLines, bool numberColumn, bool resultColumn,
                     DetailLevel detail, const ResultTexts& texts);
     // A text row of its own (the export's header).
-    void AddTextRow(std::string number, std::string results);
+    void AddTextRow(std::string_view number, std::string_view results);
 
-    std::size_t Total() const { return rows_.size(); }
-    void Clear() { rows_.clear(); }
+    std::size_t Total() const { return count_; }
+    void Clear() { count_ = 0; }
     const std::array<std::string, 2>& Row(std::size_t index) const { return rows_[index]; }
 
 private:
-    std::size_t ProduceNumber(const std::vector<std::string>& rowLines, std::size_t start);
-    std::size_t ProduceResults(const std::vector<std::string>& rowLines, std::size_t start,
-                               DetailLevel detail, const ResultTexts& texts);
+    std::size_t ProduceNumber(const LineList& rowLines, std::size_t start);
+    std::size_t ProduceResults(const LineList& rowLines, std::size_t start, DetailLevel detail,
+                               const ResultTexts& texts);
+    // Row `index`, adding empty rows up to it.
     std::array<std::string, 2>& At(std::size_t index);
 
     std::vector<std::array<std::string, 2>> rows_;
+    std::size_t count_ = 0;
+    ParsedLine parsed_;   // the line being read; its room is kept
+    std::string joined_;  // its text
 };
 
 // The text of one R, L, V or D line as the text form writes it (without indentation).

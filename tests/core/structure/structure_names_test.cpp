@@ -122,7 +122,8 @@ TEST_F(StructureNamesTest, EmptyListKeepsAddNameDisabled) {
     MemorySettingsStore settings;
     StructureNames names =
         StructureNames::Open(File(), settings, test::FakeTexts({}));  // texts "**"
-    IniDocument file = *IniDocument::Load(File());
+    // Without any language text Open has nothing to write, so the file may not exist.
+    IniDocument file = IniDocument::Load(File()).value_or(IniDocument());
     file.ReplaceSection("ROOM", {});
     ASSERT_EQ(file.Save(File()), "");
     names.Reload(settings);
