@@ -357,8 +357,6 @@ public:
     bool hasItems = false;
     std::vector<std::unique_ptr<StructureNode>> items;  // in file order
     size_t versionLine = 0;
-    // Lines that ended an item block the reader took (the ten minus signs), in file order.
-    std::vector<size_t> itemEndLines;
     // The first line of an item block that the end of the file cut off, if any.
     size_t cutOffBlockLine = 0;
     // The item loop went on to the end of the file (rather than stopping at an empty block).
@@ -595,7 +593,6 @@ std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
     bool ended = false;
     while (lines_.Next(line)) {
         if (StartsWith(line, kItemEnd)) {
-            itemEndLines.push_back(lines_.LineNumber());
             ended = true;
             break;
         }
@@ -841,7 +838,7 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
             break;
         }
         case Key::kGraphString:
-            record.GraphString = std::string(value);
+            record.GraphString = value;
             break;
         case Key::kShowIndexSina:
             record.ShowIndex_SINA = ParseInt32Or(value, record.ShowIndex_SINA);
@@ -1071,8 +1068,10 @@ namespace {
 
 // What of the file the reader left out, if anything.
 void NoteWhatWasNotRead(const Reader& reader, LineCursor& lines, ReadResult& result) {
-    const size_t unread = FirstUnreadItemBlock(
-        lines, reader.itemEndLines, reader.hasItems && reader.readToTheEnd, reader.takenBlocks);
+    // Every block the reader took lies in the taken region, which the search passes over: no
+    // end line it meets was read, and a whole site need not keep a number per block for it.
+    const size_t unread =
+        FirstUnreadItemBlock(lines, {}, reader.hasItems && reader.readToTheEnd, reader.takenBlocks);
     if (unread != 0) {
         result.warningLine = unread;
         result.warning = "line " + std::to_string(unread) +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/structure/line_list.h"
+#include "core/structure/rare_text.h"
 #include "core/structure/value_ptr.h"
 
 namespace tessaro {
@@ -132,18 +133,23 @@ inline constexpr uint8_t kALineCodeDefault = 5;
 // The record of one structure item. A copy is deep: the two line lists and every report
 // record are the copy's own.
 struct TStructItemData {
-    int32_t ID = -1;
-    int32_t PID = -1;
-    int32_t BID = -1;
-    int32_t Type = -1;
+    // The members are ordered by size rather than by meaning: a whole-site document holds a
+    // hundred thousand records, and padding between them cost megabytes.
     std::string Name;
+    RareText GraphString;
     ValuePtr<TItemSettings> SettingsData;
-    std::array<uint8_t, 5> Measures{};
     LineList ResultLines;
+    LineList FpLines;
     // How many lines at the end of ResultLines the display line generator appended. Only those
     // are ever replaced: a stored line looks like a generated one when an older file kept its
     // display lines, so the prefix cannot tell them apart.
     std::size_t GeneratedLineCount = 0;
+    TProtocolData ProtocolData;
+    TProtocolData_DE ProtocolData_DE;
+    int32_t ID = -1;
+    int32_t PID = -1;
+    int32_t BID = -1;
+    int32_t Type = -1;
     int32_t TableRow = 0;
     int32_t ShowIndex = 0;
     int32_t REBT_ShowIndex = 0;
@@ -153,25 +159,22 @@ struct TStructItemData {
     int32_t ShowIndex_NCIC = 0;
     int32_t PV_ShowIndex = 0;
     int32_t SubResultCount = 0;
+    int32_t ProtVer = 1;
+    std::array<uint8_t, 5> Measures{};
     uint8_t TableHeaderRow = 0;
     uint8_t TableSubHeaderRow = 0;
     uint8_t Verdict = kVerdictNothingToJudge;
     uint8_t ALineCode = kALineCodeDefault;
     uint8_t TableVisible = 0;
     uint8_t TableHeaderDone = 0;
-    LineList FpLines;
-    TProtocolData ProtocolData;
     TProtocolData_AN ProtocolData_AN;
     TProtocolData_NCIC ProtocolData_NCIC;
-    TProtocolData_DE ProtocolData_DE;
     TProtocolData_REBT ProtocolData_REBT;
     TProtocolData_SINA ProtocolData_SINA;
     TProtocolData_HD384 ProtocolData_HD384;
     TProtocolData_KEHE ProtocolData_KEHE;
     TProtocolData_PV ProtocolData_PV;
     TProtocolData_RS ProtocolData_RS;
-    std::string GraphString;
-    int32_t ProtVer = 1;
 
     // The setting texts; an item that never had any reads the defaults.
     const TItemSettings& Settings() const;
