@@ -23,9 +23,10 @@ std::filesystem::path PathOf(const QString& path) {
 
 }  // namespace
 
-LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document,
-                             const QString& path) {
+LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path,
+                             FunctionLineSink* results) {
     ReadOptions options;
+    options.sink = results;
     options.texts = context.Lookup();
     options.maxFileBytes = StorageLimitsFrom(*context.settings).maxDocumentBytes;
     const ReadResult result = ReadDocument(document, PathOf(path), options);

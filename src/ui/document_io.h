@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/storage/document_reader.h"
 #include "core/structure/structure_document.h"
 
 namespace tessaro::ui {
@@ -17,7 +18,9 @@ struct LoadOutcome {
     QString warning;
 };
 // Reads a document file into the document (the core reader does the work).
-LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path);
+// `results` (may be null) makes the results on the way.
+LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, const QString& path,
+                             FunctionLineSink* results = nullptr);
 
 // What came of writing a document: an empty error on success; attachment files that could not
 // follow their items are named in the warning (the document itself was written).

@@ -16,6 +16,7 @@
 #include "ui/document_window.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/results/result_panel.h"
 #include "ui/structure/names_dialogs.h"
 #include "ui/text_codec.h"
 
@@ -94,7 +95,8 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
     TfrmChildForm* document = CreateDocumentWindow(path, QString());
     document->SetLoading(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const LoadOutcome loaded = LoadDocumentFile(context_, document->Document(), path);
+    const LoadOutcome loaded = LoadDocumentFile(context_, document->Document(), path,
+                                                document->Results()->ResultsWhileReading());
     const QString& error = loaded.error;
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
@@ -113,7 +115,8 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
     if (!loaded.warning.isEmpty())
         messages_.Information(QApplication::applicationDisplayName(), loaded.warning);
     if (document->TakeResultFormatError()) {
-        messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgNewFunct_35"));
+        messages_.Information(QApplication::applicationDisplayName(),
+                              context_.Text("msgNewFunct_35"));
     }
     document->SetLoading(false);
     recentFiles_.Add(ToBytes(path));
@@ -138,14 +141,17 @@ bool TfrmMainForm::SaveDocument(TfrmChildForm* document) {
 bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) {
     const SaveOutcome saved = SaveDocumentFile(context_, document->Document(), path);
     if (!saved.error.isEmpty()) {
-        messages_.Information(QApplication::applicationDisplayName(), context_.Text("msgWriteError_35"));
+        messages_.Information(QApplication::applicationDisplayName(),
+                              context_.Text("msgWriteError_35"));
         return false;
     }
     // The new file holds everything the document has; the partly read one was left alone.
     document->Document().readIncompletely = false;
-    if (!saved.warning.isEmpty()) messages_.Information(QApplication::applicationDisplayName(), saved.warning);
+    if (!saved.warning.isEmpty())
+        messages_.Information(QApplication::applicationDisplayName(), saved.warning);
     // A saved document no longer needs the files its download or import left behind.
-    for (QString* temporary : {&document->DownloadTemporaryFile(), &document->ImportTemporaryFile()}) {
+    for (QString* temporary :
+         {&document->DownloadTemporaryFile(), &document->ImportTemporaryFile()}) {
         if (temporary->isEmpty()) continue;
         std::error_code ignored;
         std::filesystem::remove(ToBytes(*temporary), ignored);

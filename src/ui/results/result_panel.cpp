@@ -158,7 +158,21 @@ DisplayContext ResultPanel::Context(int width) const {
     return context;
 }
 
+FunctionLineSink* ResultPanel::ResultsWhileReading() {
+    readingMeasure_ = std::make_unique<FontMeasure>(grid_->Painter().RunFont(TResultText{}));
+    DisplayContext context = Context(wrapWidth_);
+    context.measure = readingMeasure_.get();
+    readingResults_ = std::make_unique<results::ResultsWhileReading>(results_, context);
+    return readingResults_.get();
+}
+
 bool ResultPanel::PrepareDocument() {
+    if (readingResults_) {
+        readingResults_->Finish(document_);
+        readingResults_.reset();
+        readingMeasure_.reset();
+        return results_.TakeFormatError();
+    }
     results_.SetRegion(document_.instrumentData.RegionCode);
     const FontMeasure measure(grid_->Painter().RunFont(TResultText{}));
     DisplayContext context = Context(wrapWidth_);

@@ -7,6 +7,7 @@
 #include "core/results/display_lines.h"
 #include "core/results/document_results.h"
 #include "core/results/result_table.h"
+#include "core/results/results_while_reading.h"
 #include "core/results/table_text.h"
 #include "core/structure/structure_document.h"
 
@@ -47,6 +48,9 @@ public:
     ResultPanel(AppContext& context, StructureDocument& document, QWidget* parent = nullptr);
     ~ResultPanel() override;
 
+    // Makes display lines and verdicts while the document is read (ReadOptions::sink), so that
+    // PrepareDocument afterwards only carries the verdicts up the tree. Valid until then.
+    FunctionLineSink* ResultsWhileReading();
     // After the document was read or downloaded: display lines and verdicts of every item.
     // Returns true when some function line was not understood (the message is the caller's).
     bool PrepareDocument();
@@ -84,6 +88,9 @@ private:
     bool selectedRoot_ = false;
     bool built_ = false;
     int wrapWidth_ = results::kDefaultResultColumnWidth;
+    // While a document is read with its results.
+    std::unique_ptr<results::TextMeasure> readingMeasure_;
+    std::unique_ptr<results::ResultsWhileReading> readingResults_;
     ResultGrid* grid_ = nullptr;
     QRadioButton* levels_[3] = {};
     QCheckBox* subItems_ = nullptr;
