@@ -1,5 +1,6 @@
 // The whole open path on arbitrary bytes: read, post-load pass (display lines and verdicts),
 // result table and export text of the root with every item below it, write, read again. The
+// results made while reading must be those the post-load pass makes. The
 // mutator adds what random bytes rarely make but files hold: deep parent chains, repeated
 // IDs, very long lines and many items.
 #include <cstddef>
@@ -11,9 +12,11 @@
 #include "core/results/document_pass.h"
 #include "core/results/document_results.h"
 #include "core/results/result_table.h"
+#include "core/results/results_while_reading.h"
 #include "core/results/table_text.h"
 #include "core/storage/document_reader.h"
 #include "core/storage/document_writer.h"
+#include "core/structure/tree_editing.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -24,6 +27,22 @@ tessaro::results::ResultTexts Texts() {
     texts.textOf = [](std::string_view key) { return std::string(key); };
     texts.codedText = [](int row) { return "text" + std::to_string(row); };
     return texts;
+}
+
+// Every item's result lines, generated-line count, title count and verdict, in tree order.
+std::string ResultsOf(tessaro::StructureDocument& document) {
+    std::string out;
+    if (document.Root() == nullptr) return out;
+    tessaro::ForEachInSubtree(*document.Root(), [&](tessaro::StructureNode& node) {
+        const tessaro::TStructItemData& d = node.data;
+        for (std::string_view line : d.ResultLines) {
+            out += line;
+            out += '\n';
+        }
+        out += std::to_string(d.GeneratedLineCount) + ' ' + std::to_string(d.SubResultCount) + ' ' +
+               std::to_string(d.Verdict) + '\n';
+    });
+    return out;
 }
 
 std::string Head() {
@@ -93,6 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context.texts = &texts;
     context.region = document.instrumentData.RegionCode;
     tessaro::results::PrepareDocumentResults(document, results, context);
+    {
+        tessaro::results::DocumentResults whileReading({}, {});
+        tessaro::results::DisplayContext readingContext;
+        readingContext.texts = &texts;
+        tessaro::results::ResultsWhileReading sink(whileReading, readingContext);
+        tessaro::ReadOptions withResults = options;
+        withResults.sink = &sink;
+        tessaro::StructureDocument read("All items");
+        if (!tessaro::ReadDocumentBytes(read, bytes, withResults)) __builtin_trap();
+        sink.Finish(read);
+        if (ResultsOf(read) != ResultsOf(document)) __builtin_trap();
+        if (whileReading.TakeFormatError() != results.FormatError()) __builtin_trap();
+    }
     if (document.Root() != nullptr) {
         tessaro::results::ResultTable table;
         table.Build(document, document.Root(), {});
