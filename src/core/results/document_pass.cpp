@@ -8,7 +8,8 @@ namespace tessaro::results {
 namespace {
 
 void RemoveGeneratedLines(TStructItemData& item) {
-    const std::size_t count = std::min(item.GeneratedLineCount, item.ResultLines.size());
+    const std::size_t count =
+        std::min<std::size_t>(item.GeneratedLineCount, item.ResultLines.size());
     item.ResultLines.Truncate(item.ResultLines.size() - count);
     item.GeneratedLineCount = 0;
 }
@@ -89,7 +90,7 @@ void ReplaceGeneratedLines(TStructItemData& item, DocumentResults& results,
     item.ResultLines.ReserveMore(generated.size(), generated.TextSize());
     for (std::string_view line : generated)
         item.ResultLines.push_back(line);
-    item.GeneratedLineCount = generated.size();
+    item.GeneratedLineCount = static_cast<std::uint32_t>(generated.size());
     CountSubResults(item);
 }
 

@@ -645,7 +645,7 @@ void Reader::PutResultLinesTogether(TStructItemData& record) {
         record.ResultLines.push_back(line);
     for (std::string_view line : generatedLines_)
         record.ResultLines.push_back(line);
-    record.GeneratedLineCount = generatedLines_.size();
+    record.GeneratedLineCount = static_cast<uint32_t>(generatedLines_.size());
 }
 
 std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const KeyedLine& keyed) {

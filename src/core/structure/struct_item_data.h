@@ -140,10 +140,6 @@ struct TStructItemData {
     ValuePtr<TItemSettings> SettingsData;
     LineList ResultLines;
     LineList FpLines;
-    // How many lines at the end of ResultLines the display line generator appended. Only those
-    // are ever replaced: a stored line looks like a generated one when an older file kept its
-    // display lines, so the prefix cannot tell them apart.
-    std::size_t GeneratedLineCount = 0;
     TProtocolData ProtocolData;
     TProtocolData_DE ProtocolData_DE;
     int32_t ID = -1;
@@ -160,6 +156,10 @@ struct TStructItemData {
     int32_t PV_ShowIndex = 0;
     int32_t SubResultCount = 0;
     int32_t ProtVer = 1;
+    // How many lines at the end of ResultLines the display line generator appended. Only those
+    // are ever replaced: a stored line looks like a generated one when an older file kept its
+    // display lines, so the prefix cannot tell them apart. (A line list holds at most 2^32.)
+    uint32_t GeneratedLineCount = 0;
     std::array<uint8_t, 5> Measures{};
     uint8_t TableHeaderRow = 0;
     uint8_t TableSubHeaderRow = 0;

@@ -25,7 +25,7 @@ ResultTexts Texts() {
 
 struct ItemResults {
     LineList lines;
-    std::size_t generated;
+    std::uint32_t generated;
     std::int32_t titles;
     std::uint8_t verdict;
     bool operator==(const ItemResults&) const = default;
