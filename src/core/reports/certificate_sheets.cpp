@@ -92,6 +92,19 @@ public:
         LabelledInput(3, 2 * third, y, 76, width, "Auftrag Nr.:");
         return y + kRow + 10;
     }
+    // Two framed text boxes side by side under their labels (client and contractor, and the
+    // like), their labels' top at y.
+    void FramedPair(int y, int boxHeight, bool boldLabels, int leftBox, std::string_view leftLabel,
+                    int rightBox, std::string_view rightLabel) {
+        const int half = (kPortraitWidth - 10) / 2;
+        const int right = half + 10;
+        Label({0, y, half, 14}, leftLabel, boldLabels);
+        Label({right, y, half, 14}, rightLabel, boldLabels);
+        Input(leftBox, {0, y + 15, half, boxHeight}, true);
+        Input(rightBox, {right, y + 15, half, boxHeight}, true);
+        Frame({0, y + 14, half, boxHeight + 2});
+        Frame({right, y + 14, half, boxHeight + 2});
+    }
     // Place, date and signature of both sides; the client's boxes are firstBox and firstBox + 1,
     // the other side's the two after them.
     void Signatures(int firstBox, int y, int signatureGap, std::string_view otherSigner) {
@@ -123,12 +136,7 @@ void ObjectSheet(SheetBuilder& b, SheetLayout& s) {
     int y = b.Header("reBlatt1_117", "Gemäß ZVEH");
     const int half = (kPortraitWidth - 10) / 2;
     const int right = half + 10;
-    b.Label({0, y, half, 14}, "Auftraggeber:", true);
-    b.Label({right, y, half, 14}, "Auftragnehmer:", true);
-    b.Input(4, {0, y + 15, half, 44}, true);
-    b.Input(5, {right, y + 15, half, 44}, true);
-    b.Frame({0, y + 14, half, 46});
-    b.Frame({right, y + 14, half, 46});
+    b.FramedPair(y, 44, true, 4, "Auftraggeber:", 5, "Auftragnehmer:");
     y += 66;
     b.LabelledInput(6, 0, y, 52, kPortraitWidth, "Anlage:");
     y += kRow + 6;
@@ -164,12 +172,7 @@ void ObjectSheet(SheetBuilder& b, SheetLayout& s) {
         y += kRow;
     }
     y += 6;
-    b.Label({0, y, half, 14}, "Beauftragter des Auftraggebers:");
-    b.Label({right, y, half, 14}, "Prüfer:");
-    b.Input(17, {0, y + 15, half, 30}, true);
-    b.Input(18, {right, y + 15, half, 30}, true);
-    b.Frame({0, y + 14, half, 32});
-    b.Frame({right, y + 14, half, 32});
+    b.FramedPair(y, 30, false, 17, "Beauftragter des Auftraggebers:", 18, "Prüfer:");
     y += 50;
     b.LabelledInput(19, 0, y, 40, 150, "Netz:");
     x = 160;
@@ -349,14 +352,7 @@ void HandoverSheet(SheetBuilder& b, SheetLayout& s) {
     int x = b.Check(1, 0, y, "Übergabebericht  ", 110);
     b.Check(2, x, y, "Zustandsbericht", 110);
     y += kRow + 4;
-    const int half = (kPortraitWidth - 10) / 2;
-    const int right = half + 10;
-    b.Label({0, y, half, 14}, "Auftraggeber:", true);
-    b.Label({right, y, half, 14}, "Auftragnehmer:", true);
-    b.Input(4, {0, y + 15, half, 44}, true);
-    b.Input(5, {right, y + 15, half, 44}, true);
-    b.Frame({0, y + 14, half, 46});
-    b.Frame({right, y + 14, half, 46});
+    b.FramedPair(y, 44, true, 4, "Auftraggeber:", 5, "Auftragnehmer:");
     y += 66;
     b.LabelledInput(6, 0, y, 52, 400, "Anlage:");
     b.LabelledInput(7, 410, y, 70, 580, "Zähler Nr.:");
