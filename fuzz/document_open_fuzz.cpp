@@ -29,7 +29,7 @@ tessaro::results::ResultTexts Texts() {
     return texts;
 }
 
-// Every item's result lines, generated-line count, title count and verdict, in tree order.
+// Every item's result lines, title count, verdict and layout, in tree order.
 std::string ResultsOf(tessaro::StructureDocument& document) {
     std::string out;
     if (document.Root() == nullptr) return out;
@@ -39,8 +39,9 @@ std::string ResultsOf(tessaro::StructureDocument& document) {
             out += line;
             out += '\n';
         }
-        out += std::to_string(d.GeneratedLineCount) + ' ' + std::to_string(d.SubResultCount) + ' ' +
-               std::to_string(d.Verdict) + '\n';
+        out += std::to_string(d.SubResultCount) + ' ' + std::to_string(d.Verdict) + ' ' +
+               std::to_string(d.Layout.DisplayLines()) + ' ' +
+               std::to_string(d.Layout.TitleCount()) + '\n';
     });
     return out;
 }
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tessaro::results::DisplayContext context;
     context.texts = &texts;
     context.region = document.instrumentData.RegionCode;
-    tessaro::results::PrepareDocumentResults(document, results, context);
+    tessaro::results::PrepareDocumentResults(document, results);
     {
         tessaro::results::DocumentResults whileReading({}, {});
         tessaro::results::DisplayContext readingContext;
@@ -122,12 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tessaro::StructureDocument read("All items");
         if (!tessaro::ReadDocumentBytes(read, bytes, withResults)) __builtin_trap();
         sink.Finish(read);
+        // The layouts the read made must be those a table makes when it shows the items.
+        tessaro::results::DisplayLineMaker lines(results, context);
+        if (document.Root() != nullptr) {
+            tessaro::ForEachInSubtree(*document.Root(), [&](tessaro::StructureNode& node) {
+                if (tessaro::IsMeasurementType(node.data.Type))
+                    node.data.Layout = lines.LayoutOf(node.data);
+            });
+        }
         if (ResultsOf(read) != ResultsOf(document)) __builtin_trap();
         if (whileReading.TakeFormatError() != results.FormatError()) __builtin_trap();
     }
     if (document.Root() != nullptr) {
         tessaro::results::ResultTable table;
-        table.Build(document, document.Root(), {});
+        tessaro::results::DisplayLineMaker lines(results, context);
+        table.Build(document, document.Root(), {}, lines);
         const std::string exported = tessaro::results::ExportBytes(table, {}, texts);
         (void)exported;
     }

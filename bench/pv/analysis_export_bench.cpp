@@ -68,13 +68,17 @@ void BM_AnalysisExport(benchmark::State& state) {
     StructureDocument document;
     FillPlant(document, static_cast<int>(state.range(0)));
     results::ResultTable table;
-    table.Build(document, document.Root(), {});
     const LanguageTexts texts;
     results::DocumentResults decoded;
+    const results::ResultTexts resultTexts = results::ResultTexts::Of(texts);
+    results::DisplayContext context;
+    context.texts = &resultTexts;
+    results::DisplayLineMaker lines(decoded, context);
+    table.Build(document, document.Root(), {}, lines);
     std::size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
-        pv::WriteAnalysis(document, decoded, texts, {}, [&bytes](std::string_view piece) {
+        pv::WriteAnalysis(document, table, decoded, texts, {}, [&bytes](std::string_view piece) {
             bytes += piece.size();
             return true;
         });

@@ -57,8 +57,9 @@ struct LargeDocument {
         results::DocumentResults results;
         results::DisplayContext context;
         context.texts = &texts;
-        results::PrepareDocumentResults(document, results, context);
-        table.Build(document, document.Root(), {});
+        results::PrepareDocumentResults(document, results);
+        results::DisplayLineMaker lines(results, context);
+        table.Build(document, document.Root(), {}, lines);
     }
 };
 

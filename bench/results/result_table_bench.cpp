@@ -49,15 +49,12 @@ std::unique_ptr<StructureDocument> LargeDocument(int measurements) {
 }
 
 void BM_PrepareDocument(benchmark::State& state) {
-    const ResultTexts texts = BenchTexts();
-    DisplayContext context;
-    context.texts = &texts;
     for (auto _ : state) {
         state.PauseTiming();
         auto document = LargeDocument(static_cast<int>(state.range(0)));
         state.ResumeTiming();
         DocumentResults results;
-        benchmark::DoNotOptimize(PrepareDocumentResults(*document, results, context));
+        benchmark::DoNotOptimize(PrepareDocumentResults(*document, results));
     }
 }
 BENCHMARK(BM_PrepareDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -68,11 +65,12 @@ void BM_BuildTableOfRoot(benchmark::State& state) {
     context.texts = &texts;
     auto document = LargeDocument(static_cast<int>(state.range(0)));
     DocumentResults results;
-    PrepareDocumentResults(*document, results, context);
+    PrepareDocumentResults(*document, results);
     ResultTable table;
     const TableOptions options{true, static_cast<DetailLevel>(state.range(1))};
+    DisplayLineMaker lines(results, context);
     for (auto _ : state) {
-        table.Build(*document, document->Root(), options);
+        table.Build(*document, document->Root(), options, lines);
         benchmark::DoNotOptimize(table.RowCount());
     }
 }
@@ -88,8 +86,9 @@ struct PreparedTable {
     PreparedTable() {
         DisplayContext context;
         context.texts = &texts;
-        PrepareDocumentResults(*document, results, context);
-        table.Build(*document, document->Root(), {true, DetailLevel::Full});
+        PrepareDocumentResults(*document, results);
+        DisplayLineMaker lines(results, context);
+        table.Build(*document, document->Root(), {true, DetailLevel::Full}, lines);
     }
 };
 

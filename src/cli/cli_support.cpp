@@ -62,30 +62,34 @@ results::DocumentResults DocumentResultsFor(const std::string& region) {
 }  // namespace
 
 PreparedResults PrepareResults(StructureDocument& document) {
-    PreparedResults prepared{results::ResultTexts::Of(CliTexts()), false};
-    results::DocumentResults decoded = DocumentResultsFor(document.instrumentData.RegionCode);
-    results::DisplayContext context;
-    context.texts = &prepared.texts;
-    context.region = document.instrumentData.RegionCode;
-    results::PrepareDocumentResults(document, decoded, context);
-    prepared.undecodable = decoded.TakeFormatError();
+    PreparedResults prepared{results::ResultTexts::Of(CliTexts()),
+                             DocumentResultsFor(document.instrumentData.RegionCode), false};
+    results::PrepareDocumentResults(document, prepared.decoded);
+    prepared.undecodable = prepared.decoded.TakeFormatError();
     return prepared;
 }
 
 ReadResult ReadWithResults(StructureDocument& document, const std::filesystem::path& file,
                            PreparedResults& prepared) {
-    prepared = PreparedResults{results::ResultTexts::Of(CliTexts()), false};
-    results::DocumentResults decoded = DocumentResultsFor({});
+    prepared = PreparedResults{results::ResultTexts::Of(CliTexts()), DocumentResultsFor({}), false};
     results::DisplayContext context;
     context.texts = &prepared.texts;
-    results::ResultsWhileReading sink(decoded, context);
+    results::ResultsWhileReading sink(prepared.decoded, context);
     ReadOptions options = CliReadOptions();
     options.sink = &sink;
     const ReadResult read = ReadDocument(document, file, options);
     if (!read) return read;
     sink.Finish(document);
-    prepared.undecodable = decoded.TakeFormatError();
+    prepared.undecodable = prepared.decoded.TakeFormatError();
     return read;
+}
+
+results::DisplayLineMaker PreparedResults::LineMaker(const StructureDocument& document) {
+    results::DisplayContext context;
+    context.texts = &texts;
+    context.region = document.instrumentData.RegionCode;
+    decoded.SetRegion(document.instrumentData.RegionCode);
+    return results::DisplayLineMaker(decoded, context);
 }
 
 void WarnUndecodable(std::ostream& err) {

@@ -7,6 +7,7 @@
 #include "core/link/link_feedback.h"
 #include "core/link/serial_port.h"
 #include "core/results/display_markup.h"
+#include "core/results/document_pass.h"
 #include "core/storage/document_reader.h"
 #include "core/text/language_texts.h"
 
@@ -27,12 +28,16 @@ ReadOptions CliReadOptions();
 inline constexpr int kExitIncomplete = 3;
 void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult& read);
 
-// A read or downloaded document made ready as after Open in the desktop: results decoded,
-// display lines made, verdicts carried up the tree. Gives the texts its lines were made with and
+// A read or downloaded document made ready as after Open in the desktop: results decoded and
+// verdicts carried up the tree. Gives the texts and decoder its display lines are made with and
 // whether any result could not be decoded (WarnUndecodable says so on stderr).
 struct PreparedResults {
     results::ResultTexts texts;
+    results::DocumentResults decoded;
     bool undecodable = false;
+    // Display lines in the command line's texts, fixed pitch and default column width. The
+    // maker refers to these texts and to the document's region: both must outlive it.
+    results::DisplayLineMaker LineMaker(const StructureDocument& document);
 };
 PreparedResults PrepareResults(StructureDocument& document);
 // Reads a document with CliReadOptions and makes its results ready while it is read: the same

@@ -98,19 +98,21 @@ constexpr HeaderFieldName kHeaderFields[] = {
 };
 
 // The tree as nested JSON objects, written without recursion (a file may nest deeply).
-void WriteJsonTree(std::ostream& out, const StructureNode& root) {
+void WriteJsonTree(std::ostream& out, const StructureNode& root, results::DisplayLineMaker& maker) {
     struct Frame {
         const StructureNode* node;
         int level;
         size_t nextChild;
     };
     std::vector<Frame> stack{{&root, 0, 0}};
-    auto open = [&out](const StructureNode& node, int level) {
+    LineList resultLines;
+    auto open = [&](const StructureNode& node, int level) {
         const TStructItemData& d = node.data;
+        maker.ResultLinesOf(d, resultLines);
         out << "{\"id\":" << d.ID << ",\"pid\":" << d.PID << ",\"bid\":" << d.BID
             << ",\"type\":" << d.Type << ",\"name\":" << JsonString(d.Name)
             << ",\"level\":" << level << ",\"verdict\":" << static_cast<int>(d.Verdict)
-            << ",\"resultLines\":" << JsonList(d.ResultLines)
+            << ",\"resultLines\":" << JsonList(resultLines)
             << ",\"fpLines\":" << JsonList(d.FpLines) << ",\"children\":[";
     };
     open(root, 0);
@@ -129,7 +131,7 @@ void WriteJsonTree(std::ostream& out, const StructureNode& root) {
 }
 
 void ShowJson(std::ostream& out, const StructureDocument& document, const ReadResult& read,
-              const fs::path& file) {
+              const fs::path& file, results::DisplayLineMaker& maker) {
     out << "{\"file\":" << JsonString(file.string()) << ",\"version\":" << read.version
         << ",\"instrument\":{";
     bool first = true;
@@ -147,14 +149,15 @@ void ShowJson(std::ostream& out, const StructureDocument& document, const ReadRe
     }
     out << "},\"comments\":" << JsonList(document.reportComments) << ",\"tree\":";
     if (document.Root()) {
-        WriteJsonTree(out, *document.Root());
+        WriteJsonTree(out, *document.Root(), maker);
     } else {
         out << "null";
     }
     out << "}\n";
 }
 
-void ShowText(std::ostream& out, const StructureDocument& document, const ReadResult& read) {
+void ShowText(std::ostream& out, const StructureDocument& document, const ReadResult& read,
+              results::DisplayLineMaker& maker) {
     out << "Version: " << read.version << "\nInstrument:\n";
     for (const NamedField& field : kInstrumentFields) {
         const std::string& value = document.instrumentData.*field.field;
@@ -173,6 +176,7 @@ void ShowText(std::ostream& out, const StructureDocument& document, const ReadRe
     // Levels come from the walk itself: asking each node for its level would be quadratic
     // on a deeply nested file.
     std::vector<std::pair<const StructureNode*, size_t>> pending{{document.Root(), 0}};
+    LineList displayLines;
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
         pending.pop_back();
@@ -182,7 +186,13 @@ void ShowText(std::ostream& out, const StructureDocument& document, const ReadRe
         out << std::string(2 + 2 * std::min<size_t>(level, 40), ' ') << d.Name << "  [type "
             << d.Type << ", id " << d.ID << ", verdict " << static_cast<int>(d.Verdict) << "]";
         if (!d.ResultLines.empty() || !d.FpLines.empty()) {
-            out << "  " << d.ResultLines.size() << " result lines, " << d.FpLines.size()
+            std::size_t made = d.Layout.DisplayLines();
+            if (d.Layout.Empty()) {
+                displayLines.clear();
+                maker.AppendDisplayLines(d, displayLines);
+                made = displayLines.size();
+            }
+            out << "  " << d.ResultLines.size() + made << " result lines, " << d.FpLines.size()
                 << " FP lines";
         }
         out << "\n";
@@ -210,10 +220,11 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return Fail(err, file + ": unreadable document: " + read.error);
     if (prepared.undecodable) WarnUndecodable(err);
+    results::DisplayLineMaker maker = prepared.LineMaker(document);
     if (json) {
-        ShowJson(out, document, read, file);
+        ShowJson(out, document, read, file, maker);
     } else {
-        ShowText(out, document, read);
+        ShowText(out, document, read, maker);
     }
     WarnIncomplete(err, file, read);
     if (read.Incomplete()) return kExitIncomplete;

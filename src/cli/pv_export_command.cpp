@@ -59,19 +59,21 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
         }
     }
     ResultTable table;
-    table.Build(document, selected, TableOptions{});
+    DisplayLineMaker maker = prepared.LineMaker(document);
+    table.Build(document, selected, TableOptions{}, maker);
     WarnIncomplete(err, file, read);
     const LanguageTexts& language = CliTexts();
     DocumentResults results(document.instrumentData.RegionCode, UnitTexts::FromLanguage(language));
     const int done = read.Incomplete() ? kExitIncomplete : 0;
     if (outPath.empty()) {
-        pv::WriteAnalysis(document, results, language, {}, [&out](std::string_view piece) {
+        pv::WriteAnalysis(document, table, results, language, {}, [&out](std::string_view piece) {
             out << piece;
             return static_cast<bool>(out);
         });
         return done;
     }
-    if (const std::string problem = pv::WriteAnalysisFile(document, results, language, outPath);
+    if (const std::string problem =
+            pv::WriteAnalysisFile(document, table, results, language, outPath);
         !problem.empty()) {
         err << "tessaro-cli pv-export: " << outPath << ": " << problem << "\n";
         return 1;

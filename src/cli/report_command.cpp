@@ -182,7 +182,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
                                  language);
     } else if (*kind == ReportKind::Light) {
         options.subItems = true;
-        table.Build(document, selected, options);
+        results::DisplayLineMaker maker = prepared.LineMaker(document);
+        table.Build(document, selected, options, maker);
         renderer.SetTable(&table);
         const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
         auto report = std::make_unique<reports::LightReport>(

@@ -262,7 +262,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
     }
     ResultTable table;
-    table.Build(document, selected, options);
+    results::DisplayLineMaker maker = prepared.LineMaker(document);
+    table.Build(document, selected, options, maker);
     const int done = read.Incomplete() ? kExitIncomplete : 0;
     WarnIncomplete(err, file, read);
     if (outPath.empty()) {

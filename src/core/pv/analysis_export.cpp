@@ -50,9 +50,13 @@ struct ItemCursor {
 
 class AnalysisWriter {
 public:
-    AnalysisWriter(results::DocumentResults& results, const LanguageTexts& texts,
-                   const AnalysisFormat& format)
-        : results_(results), texts_(texts), format_(format), columns_(AnalysisColumns()) {
+    AnalysisWriter(const results::ResultTable& table, results::DocumentResults& results,
+                   const LanguageTexts& texts, const AnalysisFormat& format)
+        : table_(table),
+          results_(results),
+          texts_(texts),
+          format_(format),
+          columns_(AnalysisColumns()) {
         for (std::size_t i = 0; i < columns_.size(); ++i)
             byRecord_[static_cast<std::size_t>(columns_[i].record)].push_back(i);
     }
@@ -109,8 +113,7 @@ private:
         }
     }
 
-    void Decode(const ItemCursor& item, std::string_view line,
-                TGraphData_Solar* graph = nullptr) {
+    void Decode(const ItemCursor& item, std::string_view line, TGraphData_Solar* graph = nullptr) {
         code_ = results::FunctionCodeOf(line);
         results_.Decode(line, item.node->data.ProtVer, graph);
         const RecordId filled = results_.Data().Filled;
@@ -210,9 +213,8 @@ private:
     std::string Row(const ItemCursor& item, std::string_view line) {
         std::string row = ItemPath(*item.node);
         row += format_.separator;
-        const auto& resultLines = item.node->data.ResultLines;
-        if (!resultLines.empty() && resultLines.front().size() > 4)
-            row += resultLines.front().substr(4);
+        const std::string_view firstLine = table_.FirstResultLine(*item.node);
+        if (firstLine.size() > 4) row += firstLine.substr(4);
         row += format_.separator;
         Decode(item, line);
         for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -309,6 +311,7 @@ private:
         return joined;
     }
 
+    const results::ResultTable& table_;
     results::DocumentResults& results_;
     const LanguageTexts& texts_;
     const AnalysisFormat& format_;
@@ -398,15 +401,17 @@ std::string RcdTypeCode(std::string_view type) {
     return code;
 }
 
-bool WriteAnalysis(const StructureDocument& document, results::DocumentResults& results,
-                   const LanguageTexts& texts, const AnalysisFormat& format,
+bool WriteAnalysis(const StructureDocument& document, const results::ResultTable& table,
+                   results::DocumentResults& results, const LanguageTexts& texts,
+                   const AnalysisFormat& format,
                    const std::function<bool(std::string_view)>& write) {
-    AnalysisWriter writer(results, texts, format);
+    AnalysisWriter writer(table, results, texts, format);
     return writer.Run(document, write);
 }
 
-std::string WriteAnalysisFile(const StructureDocument& document, results::DocumentResults& results,
-                              const LanguageTexts& texts, const std::filesystem::path& path) {
+std::string WriteAnalysisFile(const StructureDocument& document, const results::ResultTable& table,
+                              results::DocumentResults& results, const LanguageTexts& texts,
+                              const std::filesystem::path& path) {
     std::error_code error;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), error);
@@ -415,7 +420,7 @@ std::string WriteAnalysisFile(const StructureDocument& document, results::Docume
                    error.message();
     }
     AtomicFileWriter file(path);
-    WriteAnalysis(document, results, texts, AnalysisFormat{},
+    WriteAnalysis(document, table, results, texts, AnalysisFormat{},
                   [&file](std::string_view piece) { return file.Write(piece); });
     return file.Commit();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/results/document_results.h"
+#include "core/results/result_table.h"
 #include "core/structure/structure_document.h"
 
 namespace tessaro {
@@ -33,16 +34,18 @@ struct AnalysisFormat {
 };
 
 // Writes the file's bytes piece by piece; a piece that `write` refuses (returns false) ends
-// the export. Items are those whose TableRow is not 0, so the caller builds the result table
+// the export. Items are those `table` shows (their TableRow is not 0): the caller builds it
 // first. Returns false when a write was refused.
-bool WriteAnalysis(const StructureDocument& document, results::DocumentResults& results,
-                   const LanguageTexts& texts, const AnalysisFormat& format,
+bool WriteAnalysis(const StructureDocument& document, const results::ResultTable& table,
+                   results::DocumentResults& results, const LanguageTexts& texts,
+                   const AnalysisFormat& format,
                    const std::function<bool(std::string_view)>& write);
 
 // The same into a file, replaced as a whole; the folder is created when missing. Returns an
 // empty string on success, otherwise what went wrong (the old file is then left alone).
-std::string WriteAnalysisFile(const StructureDocument& document, results::DocumentResults& results,
-                              const LanguageTexts& texts, const std::filesystem::path& path);
+std::string WriteAnalysisFile(const StructureDocument& document, const results::ResultTable& table,
+                              results::DocumentResults& results, const LanguageTexts& texts,
+                              const std::filesystem::path& path);
 
 // The file the PV Analyse command writes for the selected measurement: "IV_Analyse.txt" for an
 // I-U curve (code 66, mode 4), "Panel_Analyse.txt" for a panel measurement (mode 0), nothing

@@ -2,25 +2,22 @@
 
 #include <algorithm>
 
+#include "core/results/result_table.h"
 #include "core/results/verdicts.h"
 
 namespace tessaro::results {
 namespace {
 
-void RemoveGeneratedLines(TStructItemData& item) {
-    const std::size_t count =
-        std::min<std::size_t>(item.GeneratedLineCount, item.ResultLines.size());
-    item.ResultLines.Truncate(item.ResultLines.size() - count);
-    item.GeneratedLineCount = 0;
-}
-
 // Decodes the item's function lines once each: the ones that start with "F" make display
-// lines, and every line the judge still needs is judged on the way.
-void CollectLines(TStructItemData& item, DocumentResults& results, const DisplayContext& context,
-                  LineList& out, MeasurementJudge* judge = nullptr) {
-    DisplayContext itemContext = context;
+// lines (when `out` is given), and every line the judge still needs is judged on the way.
+void CollectLines(const TStructItemData& item, DocumentResults& results,
+                  const DisplayContext* context, LineList* out, MeasurementJudge* judge) {
     TGraphData_Solar graph;
-    itemContext.graph = &graph;
+    DisplayContext itemContext;
+    if (context != nullptr) {
+        itemContext = *context;
+        itemContext.graph = &graph;
+    }
     for (std::string_view line : item.FpLines) {
         const bool shown = !line.empty() && line.front() == 'F';
         const bool judged = judge != nullptr && !judge->Settled();
@@ -28,15 +25,16 @@ void CollectLines(TStructItemData& item, DocumentResults& results, const Display
         if (shown) graph = TGraphData_Solar{};
         const DecodeOutcome outcome = results.Decode(line, item.ProtVer, shown ? &graph : nullptr);
         if (judged) judge->Take(line, outcome, results.Data());
-        if (!shown || outcome == DecodeOutcome::NotAFunctionLine ||
+        if (out == nullptr || !shown || outcome == DecodeOutcome::NotAFunctionLine ||
             outcome == DecodeOutcome::NoCode)
             continue;
-        GenerateDisplayLines(results.Data(), itemContext, out);
+        GenerateDisplayLines(results.Data(), itemContext, *out);
     }
 }
 
-std::int32_t CountTitles(const LineList& lines) {
-    return static_cast<std::int32_t>(std::count_if(lines.begin(), lines.end(), IsTitleLine));
+// The width an item's layout is fitted to: the column's when it has wrapped texts, else none.
+std::uint16_t WrapWidthOf(const TStructItemData& item, const DisplayContext& context) {
+    return WrapsTexts(item) ? static_cast<std::uint16_t>(context.resultColumnWidth) : 0;
 }
 
 // The structure tree as the verdict passes read it.
@@ -77,79 +75,58 @@ void RunVerdictPasses(StructureDocument& document, DocumentResults& results,
 
 }  // namespace
 
-namespace {
-
-void ReplaceGeneratedLines(TStructItemData& item, DocumentResults& results,
-                           const DisplayContext& context, MeasurementJudge* judge) {
-    RemoveGeneratedLines(item);
-    // Made apart and appended in one step, so that the item's lines grow once; the scratch
-    // list keeps its room from item to item.
-    thread_local LineList generated;
-    generated.clear();
-    CollectLines(item, results, context, generated, judge);
-    item.ResultLines.ReserveMore(generated.size(), generated.TextSize());
-    for (std::string_view line : generated)
-        item.ResultLines.push_back(line);
-    item.GeneratedLineCount = static_cast<std::uint32_t>(generated.size());
-    CountSubResults(item);
+void DisplayLineMaker::AppendDisplayLines(const TStructItemData& item, LineList& out) {
+    if (!IsMeasurementType(item.Type)) return;
+    CollectLines(item, results_, &context_, &out, nullptr);
 }
 
-}  // namespace
-
-void GenerateItemLines(TStructItemData& item, DocumentResults& results,
-                       const DisplayContext& context) {
-    ReplaceGeneratedLines(item, results, context, nullptr);
+void DisplayLineMaker::ResultLinesOf(const TStructItemData& item, LineList& out) {
+    out.clear();
+    for (std::string_view line : item.ResultLines)
+        out.push_back(line);
+    AppendDisplayLines(item, out);
 }
 
-void PrepareMeasurement(TStructItemData& item, DocumentResults& results,
-                        const DisplayContext& context) {
+DisplayLayout DisplayLineMaker::LayoutOf(const TStructItemData& item) {
+    scratch_.clear();
+    AppendDisplayLines(item, scratch_);
+    return LayoutOfLines(item.ResultLines, scratch_, WrapWidthOf(item, context_));
+}
+
+bool WrapsTexts(const TStructItemData& item) {
+    return IsMeasurementType(item.Type) &&
+           std::any_of(item.FpLines.begin(), item.FpLines.end(),
+                       [](std::string_view line) { return HasWrappedTexts(FunctionCodeOf(line)); });
+}
+
+void JudgeMeasurement(TStructItemData& item, DocumentResults& results) {
     MeasurementJudge judge(item.ALineCode);
-    ReplaceGeneratedLines(item, results, context, &judge);
+    CollectLines(item, results, nullptr, nullptr, &judge);
     item.Verdict = judge.Verdict();
 }
 
-void MakeMeasurementLines(TStructItemData& item, DocumentResults& results,
-                          const DisplayContext& context, LineList& lines) {
+void JudgeAndLayOut(TStructItemData& item, DocumentResults& results,
+                    const DisplayContext& context) {
     MeasurementJudge judge(item.ALineCode);
-    CollectLines(item, results, context, lines, &judge);
+    // The lines are counted and let go; the scratch list keeps its room from item to item.
+    thread_local LineList lines;
+    lines.clear();
+    CollectLines(item, results, &context, &lines, &judge);
     item.Verdict = judge.Verdict();
+    item.Layout = LayoutOfLines(item.ResultLines, lines, WrapWidthOf(item, context));
 }
 
-void CountSubResults(TStructItemData& item) {
-    item.SubResultCount = CountTitles(item.ResultLines);
-}
-
-std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
-                                   const DisplayContext& context) {
+std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results) {
     std::size_t count = 0;
     if (document.Root() == nullptr) return 0;
     ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
         if (!IsMeasurementType(node.data.Type)) return;
-        PrepareMeasurement(node.data, results, context);
+        JudgeMeasurement(node.data, results);
+        node.data.Layout = {};
         ++count;
     });
     RunVerdictPasses(document, results, true);
     return count;
-}
-
-bool RewrapInspectionTexts(StructureDocument& document, DocumentResults& results,
-                           const DisplayContext& context) {
-    bool changed = false;
-    if (document.Root() == nullptr) return false;
-    ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
-        TStructItemData& item = node.data;
-        if (!IsMeasurementType(item.Type)) return;
-        const bool wraps = std::any_of(item.FpLines.begin(), item.FpLines.end(), [](const auto& l) {
-            return HasWrappedTexts(FunctionCodeOf(l));
-        });
-        if (!wraps) return;
-        LineList fresh;
-        CollectLines(item, results, context, fresh);
-        if (item.GeneratedLineCount == fresh.size()) return;
-        GenerateItemLines(item, results, context);
-        changed = true;
-    });
-    return changed;
 }
 
 void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results) {

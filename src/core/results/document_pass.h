@@ -1,7 +1,9 @@
 #pragma once
 
 // What a document needs after it has been read or downloaded before its results can be shown:
-// every measurement item's display lines and every item's verdict.
+// every item's verdict. The display lines are not kept on the items: a whole site's display
+// lines are as large as its file. Items keep their layout, and a result table makes the lines
+// of the rows it shows (DisplayLineMaker).
 
 #include <string>
 #include <vector>
@@ -12,36 +14,49 @@
 
 namespace tessaro::results {
 
-// Removes the lines this pass generated before and makes them again from the item's function
-// lines, after the stored ones; sets SubResultCount. Every stored line stays where it is,
-// display lines of an older file included.
-void GenerateItemLines(TStructItemData& item, DocumentResults& results,
-                       const DisplayContext& context);
+// Makes the display lines of measurement items from their function lines, with one set of
+// texts, regional variant, measure and column width. It decodes into its own copy of the
+// results' work area.
+class DisplayLineMaker {
+public:
+    DisplayLineMaker(const DocumentResults& results, const DisplayContext& context)
+        : results_(results), context_(context) {}
 
-// GenerateItemLines, and the item's verdict judged from the same decode of each line.
-void PrepareMeasurement(TStructItemData& item, DocumentResults& results,
-                        const DisplayContext& context);
-// The display lines of a measurement item, appended to `lines` (not to the item), and the
-// item's verdict from the same decode of each line.
-void MakeMeasurementLines(TStructItemData& item, DocumentResults& results,
-                          const DisplayContext& context, LineList& lines);
-// SubResultCount after the display lines are in: the title lines of every result line.
-void CountSubResults(TStructItemData& item);
+    // The item's display lines, appended to `out`; nothing for an item that is no measurement.
+    void AppendDisplayLines(const TStructItemData& item, LineList& out);
+    // The lines the result table shows for the item: the stored ones, then the display lines
+    // (`out` is emptied first, its room kept).
+    void ResultLinesOf(const TStructItemData& item, LineList& out);
+    // The layout of those lines, as a result table counts them.
+    DisplayLayout LayoutOf(const TStructItemData& item);
+    const DisplayContext& Context() const { return context_; }
 
-// Generates the display lines of every measurement item and evaluates every verdict. The
-// format error flag of `results` collects every line that did not decode; the caller shows
-// the message once. Returns the number of measurement items.
-std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
-                                   const DisplayContext& context);
+private:
+    DocumentResults results_;
+    DisplayContext context_;
+    LineList scratch_;
+};
 
-// After the result column changed width: wraps the inspection texts again. Only items whose
-// number of lines changes are regenerated; returns true when any was.
-bool RewrapInspectionTexts(StructureDocument& document, DocumentResults& results,
-                           const DisplayContext& context);
+// Whether the item's display lines depend on the width of the result column.
+bool WrapsTexts(const TStructItemData& item);
+
+// Judges a measurement item from its function lines. Every line that starts with "F" is
+// decoded, as showing it would, so that the format error flag of `results` learns of every
+// line this program cannot read.
+void JudgeMeasurement(TStructItemData& item, DocumentResults& results);
+// The same, and the item's layout from the same decode of each line.
+void JudgeAndLayOut(TStructItemData& item, DocumentResults& results, const DisplayContext& context);
+
+// Judges every measurement item and evaluates every verdict. Layouts made before are dropped
+// (the function lines may have changed); a result table makes them again when it shows the
+// item. The format error flag of `results` collects every line that did not decode; the
+// caller shows the message once. Returns the number of measurement items.
+std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results);
 
 // The verdict passes over a structure document.
 void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results);
-// The same, for a document whose measurement items were all judged by PrepareMeasurement.
+// The same, for a document whose measurement items were all judged by JudgeMeasurement or
+// JudgeAndLayOut.
 void EvaluateStructureVerdicts(StructureDocument& document, DocumentResults& results);
 
 }  // namespace tessaro::results

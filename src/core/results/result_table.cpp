@@ -60,18 +60,70 @@ void CountLine(const LineHead& head, DetailLevel detail, RowSpace& space) {
     }
 }
 
+std::uint16_t Saturated(std::int32_t count) {
+    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(count, 0, UINT16_MAX));
+}
+
+DisplayLayout::Space Packed(const RowSpace& space) {
+    return {Saturated(space.textLines), Saturated(space.charts)};
+}
+
+RowSpace Unpacked(const DisplayLayout::Space& space) {
+    return {space.textLines, space.charts};
+}
+
+// The layout an item must have for a table made with `lines`: a new one when it has none or
+// its wrapped texts were fitted to another width.
+void EnsureLayout(TStructItemData& item, DisplayLineMaker& lines) {
+    const DisplayLayout& layout = item.Layout;
+    const auto width = static_cast<std::uint16_t>(lines.Context().resultColumnWidth);
+    if (!layout.Empty() && (layout.WrapWidth() == 0 || layout.WrapWidth() == width)) return;
+    item.Layout = lines.LayoutOf(item);
+}
+
 }  // namespace
+
+DisplayLayout LayoutOfLines(const LineList& storedLines, const LineList& displayLines,
+                            std::uint16_t wrapWidth) {
+    const std::size_t count = storedLines.size() + displayLines.size();
+    const auto line = [&](std::size_t i) {
+        return i < storedLines.size() ? storedLines[i] : displayLines[i - storedLines.size()];
+    };
+    bool headerText = false;
+    RowSpace low;
+    std::vector<DisplayLayout::Title> titles;
+    RowSpace full, medium;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view text = line(i);
+        const LineHead head = ReadLineHead(text);
+        if (IsTitleLine(text)) {
+            if (!titles.empty()) titles.back() = {Packed(full), Packed(medium)};
+            titles.emplace_back();
+            full = medium = RowSpace{};
+        }
+        if (head.type == 'D') headerText = true;
+        if (!LeftOutAtLow(head.type)) CountLine(head, DetailLevel::Low, low);
+        if (titles.empty() || head.type == 'D') continue;
+        CountLine(head, DetailLevel::Full, full);
+        if (head.type != 'I' && head.type != 'U') CountLine(head, DetailLevel::Medium, medium);
+    }
+    if (!titles.empty()) titles.back() = {Packed(full), Packed(medium)};
+    return DisplayLayout(static_cast<std::uint32_t>(displayLines.size()), headerText, wrapWidth,
+                         Packed(low), titles);
+}
 
 void ResultTable::Clear() {
     entries_.clear();
     space_.clear();
+    cached_ = nullptr;
     nextRow_ = 1;
 }
 
 void ResultTable::Build(StructureDocument& document, StructureNode* selected,
-                        const TableOptions& options) {
+                        const TableOptions& options, const DisplayLineMaker& lines) {
     Clear();
     options_ = options;
+    lines_.emplace(lines);
     if (StructureNode* root = document.Root()) {
         ForEachInSubtree(*root, [](StructureNode& node) {
             TStructItemData& data = node.data;
@@ -132,51 +184,66 @@ void ResultTable::MarkHeader(StructureNode& item, bool firstOfParent) {
     item.data.TableSubHeaderRow = 1;
 }
 
+const LineList& ResultTable::LinesOf(const Entry& entry) const {
+    if (cached_ == &entry) return cachedLines_;
+    lines_->ResultLinesOf(entry.item->data, cachedLines_);
+    cachedTitles_.clear();
+    for (std::size_t i = 0; i < cachedLines_.size(); ++i) {
+        if (IsTitleLine(cachedLines_[i])) cachedTitles_.push_back(static_cast<std::uint32_t>(i));
+    }
+    cached_ = &entry;
+    return cachedLines_;
+}
+
 void ResultTable::AddItem(StructureNode& item, bool firstOfParent) {
     TStructItemData& data = item.data;
-    Entry entry{&item, nextRow_, 1, {}, static_cast<std::int32_t>(space_.size())};
-    bool hasHeaderText = false;
-    for (std::size_t i = 0; i < data.ResultLines.size(); ++i) {
-        const std::string_view line = data.ResultLines[i];
-        if (IsTitleLine(line)) entry.titles.push_back(static_cast<std::int32_t>(i));
-        if (!hasHeaderText && ReadLineHead(line).type == 'D') hasHeaderText = true;
-    }
-    data.SubResultCount = static_cast<std::int32_t>(entry.titles.size());
+    EnsureLayout(data, *lines_);
+    const DisplayLayout& layout = data.Layout;
+    Entry entry{&item, nextRow_, 1, static_cast<std::uint32_t>(space_.size())};
+    data.SubResultCount = static_cast<std::int32_t>(layout.TitleCount());
     data.TableRow = nextRow_;
     data.TableVisible = 1;
     MarkHeader(item, firstOfParent);
 
-    space_.push_back({hasHeaderText ? 2 : 1, 0});
-    const DetailLevel detail = options_.detail;
-    if (detail == DetailLevel::Low) {
-        if (!entry.titles.empty()) {
-            RowSpace space;
-            for (std::string_view line : data.ResultLines) {
-                const LineHead head = ReadLineHead(line);
-                if (!LeftOutAtLow(head.type)) CountLine(head, detail, space);
-            }
-            space_.push_back(space);
+    space_.push_back({layout.HeaderText() ? 2 : 1, 0});
+    if (options_.detail == DetailLevel::Low) {
+        if (layout.TitleCount() > 0) {
+            space_.push_back(Unpacked(layout.Low()));
             entry.rowCount = 2;
         }
     } else {
-        for (std::size_t k = 0; k < entry.titles.size(); ++k) {
-            const std::size_t end = k + 1 < entry.titles.size()
-                                        ? static_cast<std::size_t>(entry.titles[k + 1])
-                                        : data.ResultLines.size();
-            RowSpace space;
-            for (std::size_t i = static_cast<std::size_t>(entry.titles[k]); i < end; ++i) {
-                const LineHead head = ReadLineHead(data.ResultLines[i]);
-                if (head.type == 'D') continue;
-                if (detail == DetailLevel::Medium && (head.type == 'I' || head.type == 'U'))
-                    continue;
-                CountLine(head, detail, space);
-            }
-            space_.push_back(space);
+        const bool full = options_.detail == DetailLevel::Full;
+        for (std::size_t k = 0; k < layout.TitleCount(); ++k) {
+            const DisplayLayout::Title title = layout.TitleAt(k);
+            space_.push_back(Unpacked(full ? title.full : title.medium));
         }
-        entry.rowCount = 1 + static_cast<std::int32_t>(entry.titles.size());
+        entry.rowCount = 1 + static_cast<std::int32_t>(layout.TitleCount());
     }
     nextRow_ += entry.rowCount;
-    entries_.push_back(std::move(entry));
+    entries_.push_back(entry);
+}
+
+std::string_view ResultTable::FirstResultLine(const StructureNode& item) const {
+    const Entry* entry = EntryOf(item.data.TableRow);
+    if (entry == nullptr || entry->item != &item) return {};
+    const LineList& lines = LinesOf(*entry);
+    return lines.empty() ? std::string_view() : lines[0];
+}
+
+bool ResultTable::Rewrap(const DisplayLineMaker& lines) {
+    lines_.emplace(lines);
+    cached_ = nullptr;
+    const auto width = static_cast<std::uint16_t>(lines.Context().resultColumnWidth);
+    bool changed = false;
+    for (const Entry& entry : entries_) {
+        TStructItemData& item = entry.item->data;
+        const std::uint16_t fitted = item.Layout.WrapWidth();
+        if (fitted == 0 || fitted == width) continue;
+        DisplayLayout layout = lines_->LayoutOf(item);
+        if (layout.DisplayLines() != item.Layout.DisplayLines()) changed = true;
+        item.Layout = std::move(layout);
+    }
+    return changed;
 }
 
 std::int32_t ResultTable::RowCount() const {
@@ -204,7 +271,7 @@ bool ResultTable::IsGroupRow(std::int32_t row) const {
 RowSpace ResultTable::SpaceOf(std::int32_t row) const {
     const Entry* entry = EntryOf(row);
     if (entry == nullptr) return {};
-    return space_[static_cast<std::size_t>(entry->spaceBegin + (row - entry->firstRow))];
+    return space_[entry->spaceBegin + static_cast<std::size_t>(row - entry->firstRow)];
 }
 
 std::string ResultTable::PathText(const StructureNode& item) {
@@ -250,7 +317,7 @@ void ResultTable::RowLines(std::int32_t row, LineList& lines) const {
             }
         }
         lines.push_back(group);
-        for (std::string_view line : data.ResultLines) {
+        for (std::string_view line : LinesOf(*entry)) {
             if (ReadLineHead(line).type == 'D') {
                 lines.push_back(line);
                 break;
@@ -258,25 +325,23 @@ void ResultTable::RowLines(std::int32_t row, LineList& lines) const {
         }
         return;
     }
+    const LineList& all = LinesOf(*entry);
     if (options_.detail == DetailLevel::Low) {
         lines.push_back("X#PC1");
-        for (std::string_view line : data.ResultLines) {
+        for (std::string_view line : all) {
             if (!LeftOutAtLow(ReadLineHead(line).type)) lines.push_back(line);
         }
         return;
     }
     const auto k = static_cast<std::size_t>(offset - 1);
-    if (k >= entry->titles.size()) return;
+    if (k >= cachedTitles_.size()) return;
     lines.push_back(offset % 2 == 1 ? "X#PC1" : "X#PC0");
-    const auto begin = static_cast<std::size_t>(entry->titles[k]);
-    const std::size_t end = k + 1 < entry->titles.size()
-                                ? static_cast<std::size_t>(entry->titles[k + 1])
-                                : data.ResultLines.size();
-    for (std::size_t i = begin; i < end; ++i) {
-        const char type = ReadLineHead(data.ResultLines[i]).type;
+    const std::size_t end = k + 1 < cachedTitles_.size() ? cachedTitles_[k + 1] : all.size();
+    for (std::size_t i = cachedTitles_[k]; i < end; ++i) {
+        const char type = ReadLineHead(all[i]).type;
         if (type == 'D') continue;
         if (options_.detail == DetailLevel::Medium && (type == 'I' || type == 'U')) continue;
-        lines.push_back(data.ResultLines[i]);
+        lines.push_back(all[i]);
     }
 }
 

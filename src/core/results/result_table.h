@@ -4,10 +4,12 @@
 // shows, in which grid rows, with which lines per row. Row 0 is the header row.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/results/display_markup.h"
+#include "core/results/document_pass.h"
 #include "core/structure/structure_document.h"
 
 namespace tessaro::results {
@@ -23,13 +25,21 @@ struct RowSpace {
     std::int32_t charts = 0;
 };
 
+// The layout of a measurement's result lines: its stored lines, then `displayLines` made
+// from its function lines. `wrapWidth` is the width its wrapped texts were fitted to (0: none).
+DisplayLayout LayoutOfLines(const LineList& storedLines, const LineList& displayLines,
+                            std::uint16_t wrapWidth);
+
 class ResultTable {
 public:
     // Assigns table rows to the measurement items under `selected` (nothing when null) and
     // sets their table fields. Every other item of the document gets TableRow 0 and is marked
     // not visible. The items are taken in the order the tree shows them, so that a table with
-    // "SUB Items" reads like the expanded tree.
-    void Build(StructureDocument& document, StructureNode* selected, const TableOptions& options);
+    // "SUB Items" reads like the expanded tree. The table keeps a copy of `lines` and makes
+    // each row's display lines when the row is read; an item's layout is made here when it has
+    // none yet, or when its wrapped texts were fitted to another width.
+    void Build(StructureDocument& document, StructureNode* selected, const TableOptions& options,
+               const DisplayLineMaker& lines);
     void Clear();
 
     // 1 + the last assigned row; 2 when no measurement item is shown (row 1 empty).
@@ -48,6 +58,12 @@ public:
     bool IsGroupRow(std::int32_t row) const;
     // The measurement item of row r, or null.
     const StructureNode* ItemOfRow(std::int32_t row) const;
+    // The first result line of a shown item (stored or made), empty when it has none; valid
+    // until the table is read again.
+    std::string_view FirstResultLine(const StructureNode& item) const;
+    // Makes the rows' lines with `lines` (another column width) from now on. Returns true when
+    // that changes the number of lines of a shown item: the table must then be built again.
+    bool Rewrap(const DisplayLineMaker& lines);
     // The largest group number, for the width of column 0.
     std::int32_t LargestGroupNumber() const { return ShownItemCount(); }
 
@@ -58,18 +74,26 @@ public:
 private:
     struct Entry {
         StructureNode* item;
-        std::int32_t firstRow;             // the group row
-        std::int32_t rowCount;             // group row and measurement rows
-        std::vector<std::int32_t> titles;  // indices of the title lines in ResultLines
-        std::int32_t spaceBegin;           // index of the group row's space in space_
+        std::int32_t firstRow;     // the group row
+        std::int32_t rowCount;     // group row and measurement rows
+        std::uint32_t spaceBegin;  // index of the group row's space in space_
     };
 
+    // The entry's result lines, stored and made, with the index of each title line: made once
+    // for the last entry read, as painting and export read an item's rows one after another.
+    const LineList& LinesOf(const Entry& entry) const;
     const Entry* EntryOf(std::int32_t row) const;
     void AddItem(StructureNode& item, bool firstOfParent);
     void MarkHeader(StructureNode& item, bool firstOfParent);
 
     std::vector<Entry> entries_;
     std::vector<RowSpace> space_;  // per grid row from row 1
+    // Makes the display lines; generating decodes into its work area, so reading a row that is
+    // not cached changes it.
+    mutable std::optional<DisplayLineMaker> lines_;
+    mutable const Entry* cached_ = nullptr;
+    mutable LineList cachedLines_;
+    mutable std::vector<std::uint32_t> cachedTitles_;
     std::int32_t nextRow_ = 1;
     TableOptions options_;
 };

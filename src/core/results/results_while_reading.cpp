@@ -1,7 +1,7 @@
 #include "core/results/results_while_reading.h"
 
 #include "core/results/document_pass.h"
-#include "core/results/verdicts.h"
+#include "core/structure/item_types.h"
 
 namespace tessaro::results {
 
@@ -12,14 +12,9 @@ ResultsWhileReading::ResultsWhileReading(DocumentResults& results, const Display
     context_.region = region_;
 }
 
-void ResultsWhileReading::GeneratedLines(TStructItemData& item, LineList& lines) {
-    if (!IsMeasurementType(item.Type)) return;
-    MakeMeasurementLines(item, results_, context_, lines);
-}
-
 void ResultsWhileReading::ItemLoaded(TStructItemData& item) {
     if (!IsMeasurementType(item.Type)) return;
-    CountSubResults(item);
+    JudgeAndLayOut(item, results_, context_);
     ++measurements_;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-// Results made while a document is read: each measurement's display lines and verdict as soon
-// as its block is read. The reader then puts the item's lines together once, instead of every
-// list being grown again after the whole file is in, and each function line is decoded once
-// for both.
+// Results made while a document is read: each measurement is judged and laid out as soon as its
+// block is read, with one decode of each line, and only the structure verdicts wait for the
+// whole tree.
 
 #include <string>
 
@@ -16,18 +15,18 @@ namespace tessaro::results {
 
 class ResultsWhileReading : public FunctionLineSink {
 public:
-    // `context` gives texts, measure and column width; its region comes from the file.
+    // `context` gives texts, measure and column width; its region (and that of `results`)
+    // comes from the file.
     ResultsWhileReading(DocumentResults& results, const DisplayContext& context);
     ResultsWhileReading(const ResultsWhileReading&) = delete;
     ResultsWhileReading& operator=(const ResultsWhileReading&) = delete;
 
     void FunctionLine(TStructItemData&, std::string_view, int32_t) override {}
-    void GeneratedLines(TStructItemData& item, LineList& lines) override;
     void ItemLoaded(TStructItemData& item) override;
     void InstrumentDataRead(TInstrumentData& data) override;
 
     // After the document was read: the verdicts of the structure items (the measurements have
-    // theirs). Returns the number of measurement items prepared.
+    // theirs). Returns the number of measurement items judged.
     std::size_t Finish(StructureDocument& document);
 
 private:

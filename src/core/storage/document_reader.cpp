@@ -376,8 +376,7 @@ private:
     std::optional<ReadFailure> ReadItemBlock(TStructItemData& record);
     std::optional<ReadFailure> ApplyKey(TStructItemData& record, const KeyedLine& keyed);
     void ReserveFunctionLines(TStructItemData& record) const;
-    // Puts the item's result lines together in one step: the stored ones, then those the sink
-    // makes from the function lines.
+    // Puts the item's stored result lines together in one step.
     void PutResultLinesTogether(TStructItemData& record);
     ReadFailure Malformed(std::string_view what) const {
         return {currentLine_, "malformed number in " + std::string(what)};
@@ -411,7 +410,6 @@ private:
     std::vector<std::string_view> storedResults_;
     std::deque<std::string> convertedDates_;  // a deque: the views stay when it grows
     std::size_t convertedDateCount_ = 0;
-    LineList generatedLines_;            // keeps its room from block to block
     std::vector<BlockLine> blockLines_;  // the keyed lines of the block being read
     size_t currentLine_ = 0;             // the line being applied, for messages
 };
@@ -572,7 +570,6 @@ std::optional<ReadFailure> Reader::ReadItems() {
         record.SubResultCount = static_cast<int32_t>(std::count_if(
             record.ResultLines.begin(), record.ResultLines.end(),
             [](std::string_view l) { return l.find("#L1") != std::string_view::npos; }));
-        // Last, so that what the sink makes of the item (display lines and their count) stays.
         if (options_.sink) {
             for (std::string_view fp : record.FpLines) {
                 if (StartsWith(fp, "F")) options_.sink->FunctionLine(record, fp, record.ProtVer);
@@ -635,17 +632,12 @@ void Reader::ReserveFunctionLines(TStructItemData& record) const {
 }
 
 void Reader::PutResultLinesTogether(TStructItemData& record) {
-    generatedLines_.clear();
-    if (options_.sink) options_.sink->GeneratedLines(record, generatedLines_);
-    size_t bytes = generatedLines_.TextSize();
+    size_t bytes = 0;
     for (std::string_view line : storedResults_)
         bytes += line.size();
-    record.ResultLines.ReserveMore(storedResults_.size() + generatedLines_.size(), bytes);
+    record.ResultLines.ReserveMore(storedResults_.size(), bytes);
     for (std::string_view line : storedResults_)
         record.ResultLines.push_back(line);
-    for (std::string_view line : generatedLines_)
-        record.ResultLines.push_back(line);
-    record.GeneratedLineCount = static_cast<uint32_t>(generatedLines_.size());
 }
 
 std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const KeyedLine& keyed) {

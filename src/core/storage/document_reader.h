@@ -13,16 +13,12 @@
 namespace tessaro {
 
 // Where the result decoder plugs into loading. The reader hands over every "FP_String" line
-// that starts with "F", with the item's result grammar version, asks for the display lines of
-// each item and tells when an item is complete.
+// that starts with "F", with the item's result grammar version, and tells when an item is
+// complete.
 class FunctionLineSink {
 public:
     virtual ~FunctionLineSink() = default;
     virtual void FunctionLine(TStructItemData& item, std::string_view line, int32_t protVer) = 0;
-    // Called once the block's keys are read, before the item's result lines are put together:
-    // `lines` go after the stored ones, counted in GeneratedLineCount. The item's ResultLines
-    // are still empty here.
-    virtual void GeneratedLines(TStructItemData& /*item*/, LineList& /*lines*/) {}
     virtual void ItemLoaded(TStructItemData& /*item*/) {}
     // The instrument data section has been read (the regional variant is derived from it).
     virtual void InstrumentDataRead(TInstrumentData& /*data*/) {}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/structure/display_layout.h"
 #include "core/structure/line_list.h"
 #include "core/structure/rare_text.h"
 #include "core/structure/value_ptr.h"
@@ -138,8 +139,11 @@ struct TStructItemData {
     std::string Name;
     RareText GraphString;
     ValuePtr<TItemSettings> SettingsData;
+    // The result lines the file or the download stored. The display lines made from FpLines
+    // are not kept here: a result table makes them for the rows it shows.
     LineList ResultLines;
     LineList FpLines;
+    DisplayLayout Layout;
     TProtocolData ProtocolData;
     TProtocolData_DE ProtocolData_DE;
     int32_t ID = -1;
@@ -156,10 +160,6 @@ struct TStructItemData {
     int32_t PV_ShowIndex = 0;
     int32_t SubResultCount = 0;
     int32_t ProtVer = 1;
-    // How many lines at the end of ResultLines the display line generator appended. Only those
-    // are ever replaced: a stored line looks like a generated one when an older file kept its
-    // display lines, so the prefix cannot tell them apart. (A line list holds at most 2^32.)
-    uint32_t GeneratedLineCount = 0;
     std::array<uint8_t, 5> Measures{};
     uint8_t TableHeaderRow = 0;
     uint8_t TableSubHeaderRow = 0;

@@ -14,6 +14,7 @@
 #include "ui/pv/measurement_graph_window.h"
 #include "ui/pv/pv_graph_window.h"
 #include "ui/pv/pv_module_window.h"
+#include "ui/results/result_panel.h"
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
@@ -74,8 +75,8 @@ void AnalysePv(TfrmMainForm& window) {
     if (name.empty()) return;
     const std::filesystem::path target = AnalysisFolder(context) / name;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::string problem =
-        pv::WriteAnalysisFile(document->Document(), results, context.texts, target);
+    const std::string problem = pv::WriteAnalysisFile(
+        document->Document(), document->Results()->Table(), results, context.texts, target);
     QApplication::restoreOverrideCursor();
     const QString caption = window.windowTitle();
     if (!problem.empty()) {

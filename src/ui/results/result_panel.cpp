@@ -158,10 +158,22 @@ DisplayContext ResultPanel::Context(int width) const {
     return context;
 }
 
-FunctionLineSink* ResultPanel::ResultsWhileReading() {
-    readingMeasure_ = std::make_unique<FontMeasure>(grid_->Painter().RunFont(TResultText{}));
+const TextMeasure& ResultPanel::Measure() {
+    if (!measure_)
+        measure_ = std::make_unique<FontMeasure>(grid_->Painter().RunFont(TResultText{}));
+    return *measure_;
+}
+
+DisplayLineMaker ResultPanel::LineMaker() {
     DisplayContext context = Context(wrapWidth_);
-    context.measure = readingMeasure_.get();
+    context.measure = &Measure();
+    results_.SetRegion(document_.instrumentData.RegionCode);
+    return DisplayLineMaker(results_, context);
+}
+
+FunctionLineSink* ResultPanel::ResultsWhileReading() {
+    DisplayContext context = Context(wrapWidth_);
+    context.measure = &Measure();
     readingResults_ = std::make_unique<results::ResultsWhileReading>(results_, context);
     return readingResults_.get();
 }
@@ -170,14 +182,10 @@ bool ResultPanel::PrepareDocument() {
     if (readingResults_) {
         readingResults_->Finish(document_);
         readingResults_.reset();
-        readingMeasure_.reset();
         return results_.TakeFormatError();
     }
     results_.SetRegion(document_.instrumentData.RegionCode);
-    const FontMeasure measure(grid_->Painter().RunFont(TResultText{}));
-    DisplayContext context = Context(wrapWidth_);
-    context.measure = &measure;
-    PrepareDocumentResults(document_, results_, context);
+    PrepareDocumentResults(document_, results_);
     return results_.TakeFormatError();
 }
 
@@ -203,7 +211,7 @@ void ResultPanel::ShowSelection(StructureNode* node) {
     selectedRoot_ = node && node->IsRoot();
     selectedId_ = node ? node->data.ID : -1;
     built_ = true;
-    table_.Build(document_, node, options_);
+    table_.Build(document_, node, options_, LineMaker());
     grid_->SetTable(&table_);
 }
 
@@ -216,11 +224,7 @@ void ResultPanel::ColumnResized(int width) {
     // Only a panel wide enough to read is worth wrapping for.
     if (this->width() <= 4 * subItems_->sizeHint().width() || width == wrapWidth_) return;
     wrapWidth_ = width;
-    const FontMeasure measure(grid_->Painter().RunFont(TResultText{}));
-    DisplayContext context = Context(wrapWidth_);
-    context.measure = &measure;
-    if (RewrapInspectionTexts(document_, results_, context)) Rebuild();
-    results_.TakeFormatError();  // reported when the document was opened
+    if (table_.Rewrap(LineMaker())) Rebuild();
 }
 
 bool ResultPanel::TableVisible() const {

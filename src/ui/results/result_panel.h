@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/results/display_lines.h"
+#include "core/results/document_pass.h"
 #include "core/results/document_results.h"
 #include "core/results/result_table.h"
 #include "core/results/results_while_reading.h"
@@ -48,13 +49,14 @@ public:
     ResultPanel(AppContext& context, StructureDocument& document, QWidget* parent = nullptr);
     ~ResultPanel() override;
 
-    // Makes display lines and verdicts while the document is read (ReadOptions::sink), so that
+    // Judges the measurements while the document is read (ReadOptions::sink), so that
     // PrepareDocument afterwards only carries the verdicts up the tree. Valid until then.
     FunctionLineSink* ResultsWhileReading();
-    // After the document was read or downloaded: display lines and verdicts of every item.
+    // After the document was read or downloaded: the verdicts of every item.
     // Returns true when some function line was not understood (the message is the caller's).
     bool PrepareDocument();
-    // Builds the table for the selected item (null: nothing selected).
+    // Builds the table for the selected item (null: nothing selected) and makes the display
+    // lines of the items it shows.
     void ShowSelection(StructureNode* node);
     // Builds again for the same item, if it still exists.
     void Rebuild();
@@ -76,6 +78,10 @@ public:
 private:
     void ColumnResized(int width);
     results::DisplayContext Context(int width) const;
+    // The table font's measure, made once: the table's line maker keeps pointing at it.
+    const results::TextMeasure& Measure();
+    // Makes display lines in this panel's texts, font and column width.
+    results::DisplayLineMaker LineMaker();
 
     AppContext& context_;
     StructureDocument& document_;
@@ -88,8 +94,8 @@ private:
     bool selectedRoot_ = false;
     bool built_ = false;
     int wrapWidth_ = results::kDefaultResultColumnWidth;
+    std::unique_ptr<results::TextMeasure> measure_;
     // While a document is read with its results.
-    std::unique_ptr<results::TextMeasure> readingMeasure_;
     std::unique_ptr<results::ResultsWhileReading> readingResults_;
     ResultGrid* grid_ = nullptr;
     QRadioButton* levels_[3] = {};

@@ -47,10 +47,10 @@ std::string Export(StructureDocument& document, int selectedId = -1, bool subIte
     ResultTable table;
     TableOptions options;
     options.subItems = subItems;
-    table.Build(document, selected, options);
+    ShowTable(table, document, selected, options);
     DocumentResults results({}, results::UnitTexts::FromLanguage(English()));
     std::string out;
-    WriteAnalysis(document, results, English(), {}, [&out](std::string_view piece) {
+    WriteAnalysis(document, table, results, English(), {}, [&out](std::string_view piece) {
         out += piece;
         return true;
     });
@@ -188,18 +188,18 @@ TEST(PvAnalysisExport, WriteFileCreatesTheFolderAndReportsWhatFails) {
     StructureDocument document;
     ASSERT_TRUE(LoadDocument(document, *bytes));
     ResultTable table;
-    table.Build(document, document.Root(), {});
+    ShowTable(table, document, document.Root());
     const auto folder = std::filesystem::temp_directory_path() / "tessaro_pv_export_test";
     std::filesystem::remove_all(folder);
     DocumentResults results;
     const auto target = folder / "PV" / "IV_Analyse.txt";
-    EXPECT_EQ(WriteAnalysisFile(document, results, English(), target), "");
+    EXPECT_EQ(WriteAnalysisFile(document, table, results, English(), target), "");
     EXPECT_TRUE(ReadFileBytes(target).value_or("").starts_with("PV Tester?"));
 
     // A folder path that is a file cannot hold the export; the message says so.
     const auto blocked = folder / "file" / "IV_Analyse.txt";
     ASSERT_EQ(WriteFileAtomically(folder / "file", "x"), "");
-    EXPECT_NE(WriteAnalysisFile(document, results, English(), blocked), "");
+    EXPECT_NE(WriteAnalysisFile(document, table, results, English(), blocked), "");
     std::filesystem::remove_all(folder);
 }
 

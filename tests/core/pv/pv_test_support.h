@@ -20,17 +20,27 @@ inline const LanguageTexts& English() {
     return texts;
 }
 
-// A document as Open leaves it: read, results decoded, display lines made.
+// A document as Open leaves it: read, results decoded, verdicts made.
 inline bool LoadDocument(StructureDocument& document, std::string_view bytes) {
     ReadOptions options;
     options.texts = TextLookupOf(English());
     if (!ReadDocumentBytes(document, bytes, options)) return false;
-    const results::ResultTexts texts = results::ResultTexts::Of(English());
     results::DocumentResults decoded({}, results::UnitTexts::FromLanguage(English()));
+    results::PrepareDocumentResults(document, decoded);
+    return true;
+}
+
+// The result table of `selected` with its display lines in English, as a window shows it.
+inline void ShowTable(results::ResultTable& table, StructureDocument& document,
+                      StructureNode* selected, const results::TableOptions& options = {}) {
+    static const results::ResultTexts texts = results::ResultTexts::Of(English());
+    results::DocumentResults decoded(document.instrumentData.RegionCode,
+                                     results::UnitTexts::FromLanguage(English()));
     results::DisplayContext context;
     context.texts = &texts;
-    results::PrepareDocumentResults(document, decoded, context);
-    return true;
+    context.region = document.instrumentData.RegionCode;
+    results::DisplayLineMaker lines(decoded, context);
+    table.Build(document, selected, options, lines);
 }
 
 }  // namespace tessaro::pv::test

@@ -54,7 +54,7 @@ struct Built {
     results::ResultTable table;
     explicit Built(int fuses, results::DetailLevel detail = results::DetailLevel::Full) {
         FillSiteDocument(document, fuses);
-        table.Build(document, document.Root(), {true, detail});
+        ShowTable(table, document, document.Root(), {true, detail});
     }
 };
 
@@ -129,7 +129,7 @@ TEST(LightReport, AnEmptyTableGivesOnePageWithTitleAndNoRows) {
     StructureDocument document;
     FillSiteDocument(document, 0);
     results::ResultTable table;
-    table.Build(document, document.Root(), {});
+    ShowTable(table, document, document.Root());
     const FixedMetrics metrics;
     const LightReport report(table, Content(), metrics, Texts());
     ASSERT_EQ(report.PageCount(), 1);

@@ -11,7 +11,7 @@
 namespace tessaro::reports {
 
 // A document of `fuses` circuits under one Block, each with a voltage and an insulation
-// measurement, with its result lines made as the program makes them after loading.
+// measurement, with its verdicts made as the program makes them after loading.
 inline void FillSiteDocument(StructureDocument& document, int fuses) {
     TStructItemData root;
     root.Type = item_type::kRoot;
@@ -38,10 +38,18 @@ inline void FillSiteDocument(StructureDocument& document, int fuses) {
         insulation.data.FpLines = {"F;55;1;2;500;1.00M;>199.9M;512;"};
     }
     results::DocumentResults results;
+    results::PrepareDocumentResults(document, results);
+}
+
+// The result table of `selected` as a window builds it, display lines made with no texts.
+inline void ShowTable(results::ResultTable& table, StructureDocument& document,
+                      StructureNode* selected, const results::TableOptions& options = {}) {
+    results::DocumentResults results;
     results::DisplayContext context;
     static const results::ResultTexts texts;
     context.texts = &texts;
-    results::PrepareDocumentResults(document, results, context);
+    results::DisplayLineMaker lines(results, context);
+    table.Build(document, selected, options, lines);
 }
 
 }  // namespace tessaro::reports

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/results/document_pass.h"
 #include "core/results/result_table.h"
 #include "core/results/table_text.h"
+#include "core/structure/item_types.h"
 
 namespace tessaro::results {
 namespace {
@@ -28,6 +30,7 @@ ResultTexts TestTexts() {
         {"Quant_Isc", "Isc"},
         {"imOhm", "Ohm"},
         {"No_3", "No."},
+        {"VisualFS_1", "the main earthing terminal is marked and can be reached"},
         {"Results_10", "Results"},
         {"Funct_CONT", "Continuity"},
         {"Quant_type", "Type"},
@@ -295,17 +298,29 @@ struct Fixture {
                     "X#PD12.03.2024  10:15");
         // Measurements after the structure children, as downloads put them.
         Measurement(*block, 5, {"F;51;0;0;1;0;230.0;229.0;1.0;50.0;"}, "X#PD13.03.2024  09:00");
-        DocumentResults results;
-        DisplayContext context;
         context.texts = &texts;
-        PrepareDocumentResults(document, results, context);
+        PrepareDocumentResults(document, results);
     }
+
+    // Builds the table as a window does: the display lines of the shown items are made then.
+    void Show(ResultTable& table, StructureNode* node, TableOptions options) {
+        DisplayLineMaker lines(results, context);
+        table.Build(document, node, options, lines);
+    }
+    LineList ShownLines(const TStructItemData& item) {
+        LineList lines;
+        DisplayLineMaker(results, context).ResultLinesOf(item, lines);
+        return lines;
+    }
+
+    DocumentResults results;
+    DisplayContext context;
 };
 
 TEST(ResultTable, SubItemsInTreeOrderWithGroupRows) {
     Fixture f;
     ResultTable table;
-    table.Build(f.document, f.object, {true, DetailLevel::Full});
+    f.Show(table, f.object, {true, DetailLevel::Full});
     // Meas 4: group + 2 measurements; Meas 5: group + 1.
     EXPECT_EQ(table.ShownItemCount(), 2);
     EXPECT_EQ(table.RowCount(), 1 + 3 + 2);
@@ -349,7 +364,7 @@ TEST(ResultTable, GroupRowMarkFollowsTheParentsVerdict) {
     };
     Fixture f;
     ResultTable table;
-    table.Build(f.document, f.fuse, {true, DetailLevel::Full});
+    f.Show(table, f.fuse, {true, DetailLevel::Full});
     for (const Case& c : cases) {
         f.fuse->data.Verdict = c.verdict;
         EXPECT_EQ(table.RowLines(1)[2], c.groupLine) << int(c.verdict);
@@ -359,7 +374,7 @@ TEST(ResultTable, GroupRowMarkFollowsTheParentsVerdict) {
 TEST(ResultTable, WithoutSubItemsOnlyDirectMeasurementsAndHiddenItemsKeepNoRow) {
     Fixture f;
     ResultTable table;
-    table.Build(f.document, f.block, {false, DetailLevel::Full});
+    f.Show(table, f.block, {false, DetailLevel::Full});
     EXPECT_EQ(table.ShownItemCount(), 1);
     EXPECT_EQ(f.fuse->Child(0).data.TableRow, 0);
     EXPECT_EQ(f.fuse->Child(0).data.TableVisible, 0);
@@ -371,9 +386,9 @@ TEST(ResultTable, WithoutSubItemsOnlyDirectMeasurementsAndHiddenItemsKeepNoRow) 
 TEST(ResultTable, LevelsFilterLinesAndLowKeepsOneRow) {
     Fixture f;
     ResultTable table;
-    table.Build(f.document, f.fuse, {true, DetailLevel::Medium});
+    f.Show(table, f.fuse, {true, DetailLevel::Medium});
     EXPECT_EQ(table.SpaceOf(3).textLines, 2);  // insulation title and R; limits are level 3
-    table.Build(f.document, f.fuse, {true, DetailLevel::Low});
+    f.Show(table, f.fuse, {true, DetailLevel::Low});
     EXPECT_EQ(table.RowCount(), 3);
     EXPECT_EQ(table.SpaceOf(2).textLines, 2);  // the two titles
     const std::string text = CopyText(table, 1, 2, true, true, f.texts);
@@ -387,7 +402,7 @@ TEST(ResultTable, LevelsFilterLinesAndLowKeepsOneRow) {
 TEST(ResultTable, EmptySelectionAndNoMeasurements) {
     Fixture f;
     ResultTable table;
-    table.Build(f.document, nullptr, {});
+    f.Show(table, nullptr, {});
     EXPECT_EQ(table.RowCount(), 2);
     EXPECT_TRUE(table.RowLines(1).empty());
     EXPECT_EQ(ExportBytes(table, {}, f.texts), "");
@@ -396,7 +411,7 @@ TEST(ResultTable, EmptySelectionAndNoMeasurements) {
 TEST(TableText, CopyIndentsByLevelAndCopiesOnlyChosenColumns) {
     Fixture f;
     ResultTable table;
-    table.Build(f.document, f.fuse, {true, DetailLevel::Full});
+    f.Show(table, f.fuse, {true, DetailLevel::Full});
     EXPECT_EQ(CopyText(table, 3, 3, true, true, f.texts),
               "\tInsulation L/E      FAIL\r\n"
               "\t  R: >199.9MOhm  Um: 512V\r\n"
@@ -410,7 +425,7 @@ TEST(TableText, CopyIndentsByLevelAndCopiesOnlyChosenColumns) {
 TEST(TableText, ExportDelimitersAndLineEnds) {
     Fixture f;
     ResultTable table;
-    table.Build(f.document, f.block, {false, DetailLevel::Low});
+    f.Show(table, f.block, {false, DetailLevel::Low});
     const std::string body[] = {"No.", "Results",           "1", "Obj / Dist / Meas 5      OK",
                                 "",    "13.03.2024  09:00", "",  "Voltage"};
     struct Case {
@@ -431,21 +446,23 @@ TEST(TableText, ExportDelimitersAndLineEnds) {
     }
 }
 
-TEST(DocumentPass, RegeneratingKeepsInstrumentLinesAndReplacesGeneratedOnes) {
+TEST(DocumentPass, ItemsKeepTheirStoredLinesAndTheTableShowsTheMadeOnesAfterThem) {
     Fixture f;
     TStructItemData& item = f.fuse->Child(0).data;
     const auto before = item.ResultLines;
-    DocumentResults results;
-    DisplayContext context;
-    context.texts = &f.texts;
-    GenerateItemLines(item, results, context);
+    PrepareDocumentResults(f.document, f.results);
     EXPECT_EQ(item.ResultLines, before);
-    EXPECT_EQ(item.ResultLines[0], "X#PD12.03.2024  10:15");
-    EXPECT_EQ(item.ResultLines[1], "X#PNhidden");
+    const LineList shown = f.ShownLines(item);
+    ASSERT_GT(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "X#PD12.03.2024  10:15");
+    EXPECT_EQ(shown[1], "X#PNhidden");
+    EXPECT_EQ(shown[2], "X#PR#L1Voltage");
+    // A structure item has no display lines of its own.
+    EXPECT_EQ(f.ShownLines(f.fuse->data), f.fuse->data.ResultLines);
 }
 
 // Older documents kept the display lines of items without function lines: nothing can make
-// them again, so the pass must leave every one of them, however often it runs.
+// them again, so they must stay, however often the results are prepared.
 TEST(DocumentPass, StoredDisplayLinesOfAnItemWithoutFunctionLinesStay) {
     Fixture f;
     TStructItemData& item = f.fuse->Child(0).data;
@@ -457,37 +474,28 @@ TEST(DocumentPass, StoredDisplayLinesOfAnItemWithoutFunctionLinesStay) {
                         "X#PNhidden",
                         "X#PVold group",
                         "X#PC2"};
-    item.GeneratedLineCount = 0;
     const auto stored = item.ResultLines;
-    DocumentResults results;
-    DisplayContext context;
-    context.texts = &f.texts;
     for (int pass = 0; pass < 2; ++pass) {
-        PrepareDocumentResults(f.document, results, context);
+        PrepareDocumentResults(f.document, f.results);
         EXPECT_EQ(item.ResultLines, stored) << pass;
     }
+    EXPECT_EQ(f.ShownLines(item), stored);
+    ResultTable table;
+    f.Show(table, f.fuse, {true, DetailLevel::Full});
     EXPECT_EQ(item.SubResultCount, 1);
-    EXPECT_FALSE(RewrapInspectionTexts(f.document, results, context));
-    EXPECT_EQ(item.ResultLines, stored);
+    EXPECT_FALSE(table.Rewrap(DisplayLineMaker(f.results, f.context)));
 }
 
-// A stored line that reads like a generated one stays, and regenerating replaces exactly the
-// lines made before.
-TEST(DocumentPass, RegeneratingReplacesOnlyTheLinesItMade) {
+// A stored line that reads like a made one stays in front of the made ones, every time.
+TEST(DocumentPass, AStoredLineThatLooksMadeStaysInFront) {
     Fixture f;
     TStructItemData& item = f.fuse->Child(0).data;
     item.ResultLines = {"X#PD12.03.2024  10:15", "X#PR#L3stored note"};
-    item.GeneratedLineCount = 0;
-    DocumentResults results;
-    DisplayContext context;
-    context.texts = &f.texts;
-    GenerateItemLines(item, results, context);
-    const auto once = item.ResultLines;
-    GenerateItemLines(item, results, context);
-    EXPECT_EQ(item.ResultLines, once);
-    ASSERT_GT(item.ResultLines.size(), 2u);
-    EXPECT_EQ(item.ResultLines[1], "X#PR#L3stored note");
-    EXPECT_EQ(item.GeneratedLineCount, item.ResultLines.size() - 2);
+    const LineList once = f.ShownLines(item);
+    EXPECT_EQ(f.ShownLines(item), once);
+    ASSERT_GT(once.size(), 2u);
+    EXPECT_EQ(once[1], "X#PR#L3stored note");
+    EXPECT_EQ(once[2], "X#PR#L1Voltage");
 }
 
 // Insulation testers get an empty header from the generator; a dated header the file carried
@@ -498,21 +506,93 @@ TEST(DocumentPass, InsulationTesterKeepsItsDatedHeader) {
         TStructItemData& item = f.fuse->Child(0).data;
         item.FpLines = {std::string("F;") + code + ";0;1;1.2G;1000;1;1;1;1;1;x;a;b;"};
         item.ResultLines = {"X#PD12.03.2024  10:15", "X#PNhidden"};
-        item.GeneratedLineCount = 0;
-        DocumentResults results;
-        DisplayContext context;
-        context.texts = &f.texts;
-        PrepareDocumentResults(f.document, results, context);
-        ASSERT_GE(item.ResultLines.size(), 3u) << code;
-        EXPECT_EQ(item.ResultLines[0], "X#PD12.03.2024  10:15") << code;
-        EXPECT_EQ(item.ResultLines[2], "X#PD  ") << code;
+        PrepareDocumentResults(f.document, f.results);
+        const LineList shown = f.ShownLines(item);
+        ASSERT_GE(shown.size(), 3u) << code;
+        EXPECT_EQ(shown[0], "X#PD12.03.2024  10:15") << code;
+        EXPECT_EQ(shown[2], "X#PD  ") << code;
         ResultTable table;
-        table.Build(f.document, f.fuse, {true, DetailLevel::Full});
+        f.Show(table, f.fuse, {true, DetailLevel::Full});
         EXPECT_EQ(table.RowLines(1).back(), "X#PD12.03.2024  10:15") << code;
-        EXPECT_EQ(ResultLinesToSave(item.FpLines, item.ResultLines),
+        EXPECT_EQ(ResultLinesToSave(item.FpLines, shown),
                   (std::vector<std::string>{"X#PD12.03.2024  10:15", "X#PNhidden"}))
             << code;
     }
+}
+
+// The table makes a row's lines when the row is read, keeping those of the last item: rows
+// read in any order must show their own item's lines.
+TEST(ResultTable, EveryRowShowsItsOwnItemsLinesInAnyOrder) {
+    Fixture f;
+    constexpr int kFirst = 100000, kCount = 500;
+    for (int id = kFirst; id < kFirst + kCount; ++id) {
+        TStructItemData item = f.fuse->Child(0).data;
+        item.ID = id;
+        item.FpLines = {"F;51;0;0;1;0;" + std::to_string(id) + ";230.9;0.5;50.0;"};
+        f.document.InsertChild(*f.fuse, std::move(item));
+    }
+    PrepareDocumentResults(f.document, f.results);
+    ResultTable table;
+    f.Show(table, f.fuse, {true, DetailLevel::Full});
+    ASSERT_EQ(table.ShownItemCount(), 1 + kCount);
+    const std::vector<std::string> firstRow = table.RowLines(2);
+    for (std::size_t i = f.fuse->ChildCount() - 1; i > 0; --i) {
+        const StructureNode& item = f.fuse->Child(i);
+        const std::vector<std::string> row = table.RowLines(item.data.TableRow + 1);
+        const std::string value = std::to_string(item.data.ID);
+        ASSERT_TRUE(std::any_of(
+            row.begin(), row.end(),
+            [&](const std::string& line) { return line.find(value) != std::string::npos; }))
+            << value << ": " << ::testing::PrintToString(row);
+        ASSERT_EQ(table.FirstResultLine(item), "X#PD12.03.2024  10:15");
+        ASSERT_EQ(table.RowLines(2), firstRow);
+    }
+}
+
+// The table's rows take the room the layout made while reading says, and the lines it makes
+// for them match: a layout made with the same texts and width equals the table's count.
+TEST(ResultTable, LayoutsMadeWhileReadingGiveTheSameTable) {
+    Fixture f;
+    ResultTable lazy;
+    f.Show(lazy, f.object, {true, DetailLevel::Full});
+    std::vector<RowSpace> spaces;
+    for (std::int32_t row = 1; row < lazy.RowCount(); ++row)
+        spaces.push_back(lazy.SpaceOf(row));
+    ForEachInSubtree(*f.document.Root(), [&](StructureNode& node) {
+        if (IsMeasurementType(node.data.Type)) JudgeAndLayOut(node.data, f.results, f.context);
+    });
+    ResultTable laidOut;
+    f.Show(laidOut, f.object, {true, DetailLevel::Full});
+    ASSERT_EQ(laidOut.RowCount(), lazy.RowCount());
+    for (std::int32_t row = 1; row < laidOut.RowCount(); ++row) {
+        EXPECT_EQ(laidOut.SpaceOf(row).textLines,
+                  spaces[static_cast<std::size_t>(row - 1)].textLines);
+        EXPECT_EQ(laidOut.RowLines(row), lazy.RowLines(row));
+    }
+}
+
+// Inspection texts wrap at the column width; a narrower column that takes more lines asks for
+// the table to be built again, the same width does not.
+TEST(ResultTable, ANarrowerColumnThatWrapsMoreAsksForANewTable) {
+    Fixture f;
+    TStructItemData& item = f.fuse->Child(0).data;
+    item.FpLines = {"F;22;0;0;1;11;"};
+    PrepareDocumentResults(f.document, f.results);
+    ResultTable table;
+    f.Show(table, f.fuse, {true, DetailLevel::Full});
+    const std::int32_t wideRows = table.SpaceOf(2).textLines;
+    EXPECT_FALSE(table.Rewrap(DisplayLineMaker(f.results, f.context)));
+    DisplayContext narrowContext = f.context;
+    narrowContext.resultColumnWidth = kInspectionMargin + 80;
+    EXPECT_TRUE(table.Rewrap(DisplayLineMaker(f.results, narrowContext)));
+    // Built again, the row takes the room of the narrower lines and shows them.
+    table.Build(f.document, f.fuse, {true, DetailLevel::Full},
+                DisplayLineMaker(f.results, narrowContext));
+    EXPECT_GT(table.SpaceOf(2).textLines, wideRows);
+    EXPECT_EQ(static_cast<std::int32_t>(table.RowLines(2).size()) - 1, table.SpaceOf(2).textLines);
+    // A table built with the first width fits the texts to it again.
+    f.Show(table, f.fuse, {true, DetailLevel::Full});
+    EXPECT_EQ(table.SpaceOf(2).textLines, wideRows);
 }
 
 TEST(DocumentPass, VerdictsClimbToTheFuse) {

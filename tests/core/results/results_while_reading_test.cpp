@@ -25,9 +25,10 @@ ResultTexts Texts() {
 
 struct ItemResults {
     LineList lines;
-    std::uint32_t generated;
     std::int32_t titles;
     std::uint8_t verdict;
+    std::uint32_t displayLines;
+    std::size_t rows;
     bool operator==(const ItemResults&) const = default;
 };
 
@@ -36,12 +37,13 @@ std::vector<ItemResults> ResultsOf(StructureDocument& document) {
     if (document.Root() == nullptr) return items;
     ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
         const TStructItemData& d = node.data;
-        items.push_back({d.ResultLines, d.GeneratedLineCount, d.SubResultCount, d.Verdict});
+        items.push_back({d.ResultLines, d.SubResultCount, d.Verdict, d.Layout.DisplayLines(),
+                         d.Layout.TitleCount()});
     });
     return items;
 }
 
-// Results made while reading must be those the passes make over the read document: display
+// Results made while reading must be those the passes make over the read document: stored
 // lines, title counts, every verdict and the undecodable flag.
 void ExpectSameAsAfterReading(std::string_view bytes, const std::string& what) {
     SCOPED_TRACE(what);
@@ -54,10 +56,15 @@ void ExpectSameAsAfterReading(std::string_view bytes, const std::string& what) {
     DocumentResults afterResults(after.instrumentData.RegionCode, {});
     DisplayContext afterContext = context;
     afterContext.region = after.instrumentData.RegionCode;
-    // One decode for the lines and one for the verdicts, as the passes were first written.
+    // Apart: the layouts from the display lines, every function line decoded once more to learn
+    // which do not decode, and the verdict passes.
+    DisplayLineMaker maker(afterResults, afterContext);
     ForEachInSubtree(*after.Root(), [&](StructureNode& node) {
-        if (IsMeasurementType(node.data.Type))
-            GenerateItemLines(node.data, afterResults, afterContext);
+        if (!IsMeasurementType(node.data.Type)) return;
+        node.data.Layout = maker.LayoutOf(node.data);
+        for (std::string_view line : node.data.FpLines) {
+            if (line.starts_with("F")) afterResults.Decode(line, node.data.ProtVer);
+        }
     });
     EvaluateDocumentVerdicts(after, afterResults);
 
