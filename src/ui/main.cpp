@@ -4,12 +4,14 @@
 #include "core/common/variant.h"
 #include "core/link/instrument_data.h"
 #include "core/shell/start_arguments.h"
+#include "platform/heap_pages.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
 #include "ui/qt_translations.h"
 
 int main(int argc, char* argv[]) {
+    tessaro::platform::StartWithHugeHeapPages(argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tessaro::variant::kProductTitle));
     // No display name: the window system would append it to every caption, and the main
@@ -37,7 +39,7 @@ int main(int argc, char* argv[]) {
     mainWindow.CreateInstrumentDataDialog(tessaro::ServiceModesOf(arguments, service),
                                           service.serialGuard);
     mainWindow.show();
-    mainWindow.FinishStartUp(QString::fromLocal8Bit(tessaro::StartDocumentArgument(
-        arguments, {service.factoryWord, service.calibrationWord})));
+    mainWindow.FinishStartUp(QString::fromLocal8Bit(
+        tessaro::StartDocumentArgument(arguments, {service.factoryWord, service.calibrationWord})));
     return QApplication::exec();
 }
