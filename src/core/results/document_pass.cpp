@@ -116,17 +116,36 @@ void JudgeAndLayOut(TStructItemData& item, DocumentResults& results,
     item.Layout = LayoutOfLines(item.ResultLines, lines, WrapWidthOf(item, context));
 }
 
-std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results) {
+namespace {
+
+template <typename Prepare>
+std::size_t PrepareMeasurements(StructureDocument& document, DocumentResults& results,
+                                const Prepare& prepare) {
     std::size_t count = 0;
     if (document.Root() == nullptr) return 0;
     ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
         if (!IsMeasurementType(node.data.Type)) return;
-        JudgeMeasurement(node.data, results);
-        node.data.Layout = {};
+        prepare(node.data);
         ++count;
     });
     RunVerdictPasses(document, results, true);
     return count;
+}
+
+}  // namespace
+
+std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results) {
+    return PrepareMeasurements(document, results, [&](TStructItemData& item) {
+        JudgeMeasurement(item, results);
+        item.Layout = {};
+    });
+}
+
+std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
+                                   const DisplayContext& context) {
+    return PrepareMeasurements(document, results, [&](TStructItemData& item) {
+        JudgeAndLayOut(item, results, context);
+    });
 }
 
 void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results) {

@@ -52,6 +52,9 @@ void JudgeAndLayOut(TStructItemData& item, DocumentResults& results, const Displ
 // item. The format error flag of `results` collects every line that did not decode; the
 // caller shows the message once. Returns the number of measurement items.
 std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results);
+// The same, with every measurement laid out again for display lines made with `context`.
+std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
+                                   const DisplayContext& context);
 
 // The verdict passes over a structure document.
 void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results);

@@ -240,7 +240,7 @@ bool ResultTable::Rewrap(const DisplayLineMaker& lines) {
         const std::uint16_t fitted = item.Layout.WrapWidth();
         if (fitted == 0 || fitted == width) continue;
         DisplayLayout layout = lines_->LayoutOf(item);
-        if (layout.DisplayLines() != item.Layout.DisplayLines()) changed = true;
+        if (!layout.SameRoom(item.Layout)) changed = true;
         item.Layout = std::move(layout);
     }
     return changed;

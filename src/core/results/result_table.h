@@ -62,7 +62,7 @@ public:
     // until the table is read again.
     std::string_view FirstResultLine(const StructureNode& item) const;
     // Makes the rows' lines with `lines` (another column width) from now on. Returns true when
-    // that changes the number of lines of a shown item: the table must then be built again.
+    // that changes the room a shown item's rows take: the table must then be built again.
     bool Rewrap(const DisplayLineMaker& lines);
     // The largest group number, for the width of column 0.
     std::int32_t LargestGroupNumber() const { return ShownItemCount(); }

@@ -76,6 +76,17 @@ public:
         return {{w[0], w[1]}, {w[2], w[3]}};
     }
 
+    // Whether the rows take the same room (the width the texts were fitted to aside).
+    bool SameRoom(const DisplayLayout& other) const {
+        if (TitleCount() != other.TitleCount() || DisplayLines() != other.DisplayLines() ||
+            HeaderText() != other.HeaderText() || !(Low() == other.Low()))
+            return false;
+        for (std::size_t k = 0; k < TitleCount(); ++k) {
+            if (!(TitleAt(k) == other.TitleAt(k))) return false;
+        }
+        return true;
+    }
+
     friend bool operator==(const DisplayLayout& a, const DisplayLayout& b) {
         if (a.Empty() || b.Empty()) return a.Empty() == b.Empty();
         return a.WordCount() == b.WordCount() &&

@@ -185,7 +185,9 @@ bool ResultPanel::PrepareDocument() {
         return results_.TakeFormatError();
     }
     results_.SetRegion(document_.instrumentData.RegionCode);
-    PrepareDocumentResults(document_, results_);
+    DisplayContext context = Context(wrapWidth_);
+    context.measure = &Measure();
+    PrepareDocumentResults(document_, results_, context);
     return results_.TakeFormatError();
 }
 
