@@ -16,6 +16,7 @@
 #include "core/results/table_text.h"
 #include "core/storage/document_reader.h"
 #include "core/storage/document_writer.h"
+#include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
