@@ -486,6 +486,30 @@ TEST(DocumentPass, StoredDisplayLinesOfAnItemWithoutFunctionLinesStay) {
     EXPECT_FALSE(table.Rewrap(DisplayLineMaker(f.results, f.context)));
 }
 
+// The room of each row at each level: a header line inside a measurement row takes none there
+// (the group row shows it), charts count apart, and Medium leaves the curves out.
+TEST(ResultTable, RowRoomAtEachLevel) {
+    Fixture f;
+    TStructItemData& item = f.fuse->Child(0).data;
+    item.FpLines.clear();
+    item.ResultLines = {"X#PR#L1Voltage", "X#PD01.02.2020  08:00", "X#PR#L2Uln: 230V",
+                        "X#PL#L3Limit: 1M", "X#PU1;2;3"};
+    const struct {
+        DetailLevel level;
+        RowSpace group, row;
+    } cases[] = {{DetailLevel::Full, {2, 0}, {3, 1}},
+                 {DetailLevel::Medium, {2, 0}, {2, 0}},
+                 {DetailLevel::Low, {2, 0}, {1, 0}}};
+    for (const auto& c : cases) {
+        ResultTable table;
+        f.Show(table, f.fuse, {true, c.level});
+        ASSERT_EQ(table.RowCount(), 3) << int(c.level);
+        EXPECT_EQ(table.SpaceOf(1).textLines, c.group.textLines) << int(c.level);
+        EXPECT_EQ(table.SpaceOf(2).textLines, c.row.textLines) << int(c.level);
+        EXPECT_EQ(table.SpaceOf(2).charts, c.row.charts) << int(c.level);
+    }
+}
+
 // A stored line that reads like a made one stays in front of the made ones, every time.
 TEST(DocumentPass, AStoredLineThatLooksMadeStaysInFront) {
     Fixture f;
