@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/heap_pages.h"
 #include "ui/app_context.h"
 #include "ui/document_window.h"
 #include "ui/main_window.h"
@@ -35,6 +36,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the desktop program starts.
+    tessaro::platform::StartWithHugeHeapPages(argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: open_site_timing FILE.TSR\n");
         return 2;
