@@ -32,9 +32,14 @@ void CollectLines(const TStructItemData& item, DocumentResults& results,
     }
 }
 
+// A column width as a layout keeps it.
+std::uint16_t WrapWidthOf(int columnWidth) {
+    return static_cast<std::uint16_t>(columnWidth);
+}
+
 // The width an item's layout is fitted to: the column's when it has wrapped texts, else none.
 std::uint16_t WrapWidthOf(const TStructItemData& item, const DisplayContext& context) {
-    return WrapsTexts(item) ? static_cast<std::uint16_t>(context.resultColumnWidth) : 0;
+    return WrapsTexts(item) ? WrapWidthOf(context.resultColumnWidth) : 0;
 }
 
 // The structure tree as the verdict passes read it.
@@ -93,6 +98,11 @@ DisplayLayout DisplayLineMaker::LayoutOf(const TStructItemData& item) {
     return LayoutOfLines(item.ResultLines, scratch_, WrapWidthOf(item, context_));
 }
 
+bool DisplayLineMaker::Fits(const DisplayLayout& layout) const {
+    return !layout.Empty() && (layout.WrapWidth() == 0 ||
+                               layout.WrapWidth() == WrapWidthOf(context_.resultColumnWidth));
+}
+
 bool WrapsTexts(const TStructItemData& item) {
     return IsMeasurementType(item.Type) &&
            std::any_of(item.FpLines.begin(), item.FpLines.end(),
@@ -143,9 +153,8 @@ std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults&
 
 std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
                                    const DisplayContext& context) {
-    return PrepareMeasurements(document, results, [&](TStructItemData& item) {
-        JudgeAndLayOut(item, results, context);
-    });
+    return PrepareMeasurements(
+        document, results, [&](TStructItemData& item) { JudgeAndLayOut(item, results, context); });
 }
 
 void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results) {

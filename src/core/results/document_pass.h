@@ -29,6 +29,9 @@ public:
     void ResultLinesOf(const TStructItemData& item, LineList& out);
     // The layout of those lines, as a result table counts them.
     DisplayLayout LayoutOf(const TStructItemData& item);
+    // Whether `layout` holds for the lines this maker makes: it was made, and any wrapped
+    // texts were fitted to this maker's column width.
+    bool Fits(const DisplayLayout& layout) const;
     const DisplayContext& Context() const { return context_; }
 
 private:

@@ -75,10 +75,7 @@ RowSpace Unpacked(const DisplayLayout::Space& space) {
 // The layout an item must have for a table made with `lines`: a new one when it has none or
 // its wrapped texts were fitted to another width.
 void EnsureLayout(TStructItemData& item, DisplayLineMaker& lines) {
-    const DisplayLayout& layout = item.Layout;
-    const auto width = static_cast<std::uint16_t>(lines.Context().resultColumnWidth);
-    if (!layout.Empty() && (layout.WrapWidth() == 0 || layout.WrapWidth() == width)) return;
-    item.Layout = lines.LayoutOf(item);
+    if (!lines.Fits(item.Layout)) item.Layout = lines.LayoutOf(item);
 }
 
 }  // namespace
@@ -233,12 +230,10 @@ std::string_view ResultTable::FirstResultLine(const StructureNode& item) const {
 bool ResultTable::Rewrap(const DisplayLineMaker& lines) {
     lines_.emplace(lines);
     cached_ = nullptr;
-    const auto width = static_cast<std::uint16_t>(lines.Context().resultColumnWidth);
     bool changed = false;
     for (const Entry& entry : entries_) {
         TStructItemData& item = entry.item->data;
-        const std::uint16_t fitted = item.Layout.WrapWidth();
-        if (fitted == 0 || fitted == width) continue;
+        if (lines_->Fits(item.Layout)) continue;
         DisplayLayout layout = lines_->LayoutOf(item);
         if (!layout.SameRoom(item.Layout)) changed = true;
         item.Layout = std::move(layout);

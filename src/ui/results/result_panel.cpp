@@ -150,31 +150,24 @@ ResultPanel::ResultPanel(AppContext& context, StructureDocument& document, QWidg
 
 ResultPanel::~ResultPanel() = default;
 
-DisplayContext ResultPanel::Context(int width) const {
+DisplayContext ResultPanel::Context() {
+    if (!measure_)
+        measure_ = std::make_unique<FontMeasure>(grid_->Painter().RunFont(TResultText{}));
     DisplayContext context;
     context.texts = &texts_;
     context.region = document_.instrumentData.RegionCode;
-    context.resultColumnWidth = width;
+    context.measure = measure_.get();
+    context.resultColumnWidth = wrapWidth_;
     return context;
 }
 
-const TextMeasure& ResultPanel::Measure() {
-    if (!measure_)
-        measure_ = std::make_unique<FontMeasure>(grid_->Painter().RunFont(TResultText{}));
-    return *measure_;
-}
-
 DisplayLineMaker ResultPanel::LineMaker() {
-    DisplayContext context = Context(wrapWidth_);
-    context.measure = &Measure();
     results_.SetRegion(document_.instrumentData.RegionCode);
-    return DisplayLineMaker(results_, context);
+    return DisplayLineMaker(results_, Context());
 }
 
 FunctionLineSink* ResultPanel::ResultsWhileReading() {
-    DisplayContext context = Context(wrapWidth_);
-    context.measure = &Measure();
-    readingResults_ = std::make_unique<results::ResultsWhileReading>(results_, context);
+    readingResults_ = std::make_unique<results::ResultsWhileReading>(results_, Context());
     return readingResults_.get();
 }
 
@@ -185,9 +178,7 @@ bool ResultPanel::PrepareDocument() {
         return results_.TakeFormatError();
     }
     results_.SetRegion(document_.instrumentData.RegionCode);
-    DisplayContext context = Context(wrapWidth_);
-    context.measure = &Measure();
-    PrepareDocumentResults(document_, results_, context);
+    PrepareDocumentResults(document_, results_, Context());
     return results_.TakeFormatError();
 }
 

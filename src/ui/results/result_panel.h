@@ -77,10 +77,10 @@ public:
 
 private:
     void ColumnResized(int width);
-    results::DisplayContext Context(int width) const;
-    // The table font's measure, made once: the table's line maker keeps pointing at it.
-    const results::TextMeasure& Measure();
-    // Makes display lines in this panel's texts, font and column width.
+    // This panel's texts, region, table font and column width. The font's measure is made
+    // once: the table's line maker keeps pointing at it.
+    results::DisplayContext Context();
+    // Makes display lines with Context().
     results::DisplayLineMaker LineMaker();
 
     AppContext& context_;
