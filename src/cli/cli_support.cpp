@@ -70,11 +70,11 @@ PreparedResults PrepareResults(StructureDocument& document) {
 }
 
 ReadResult ReadWithResults(StructureDocument& document, const std::filesystem::path& file,
-                           PreparedResults& prepared) {
+                           PreparedResults& prepared, results::KeepDisplayLines keep) {
     prepared = PreparedResults{results::ResultTexts::Of(CliTexts()), DocumentResultsFor({}), false};
     results::DisplayContext context;
     context.texts = &prepared.texts;
-    results::ResultsWhileReading sink(prepared.decoded, context);
+    results::ResultsWhileReading sink(prepared.decoded, context, keep);
     ReadOptions options = CliReadOptions();
     options.sink = &sink;
     const ReadResult read = ReadDocument(document, file, options);

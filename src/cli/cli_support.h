@@ -41,9 +41,11 @@ struct PreparedResults {
 };
 PreparedResults PrepareResults(StructureDocument& document);
 // Reads a document with CliReadOptions and makes its results ready while it is read: the same
-// document and results as ReadDocument followed by PrepareResults, in less time and memory.
+// document and results as ReadDocument followed by PrepareResults, in less time and memory. A
+// command that then reads every row of a table keeps the display lines made while reading.
 ReadResult ReadWithResults(StructureDocument& document, const std::filesystem::path& file,
-                           PreparedResults& prepared);
+                           PreparedResults& prepared,
+                           results::KeepDisplayLines keep = results::KeepDisplayLines::No);
 void WarnUndecodable(std::ostream& err);
 
 // "tessaro-cli: MESSAGE" on err; returns the exit code.

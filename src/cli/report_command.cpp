@@ -151,7 +151,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
     ReportApplication();
     StructureDocument document;
     PreparedResults prepared;
-    const ReadResult read = ReadWithResults(document, file, prepared);
+    const ReadResult read =
+        ReadWithResults(document, file, prepared, results::KeepDisplayLines::Yes);
     if (!read) return FailUnreadable(err, "report", file, read);
     const LanguageTexts& language = CliTexts();
     const ResultTexts& texts = prepared.texts;

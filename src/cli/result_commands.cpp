@@ -248,7 +248,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     StructureDocument document;
     PreparedResults prepared;
-    const ReadResult read = ReadWithResults(document, file, prepared);
+    const ReadResult read =
+        ReadWithResults(document, file, prepared, results::KeepDisplayLines::Yes);
     if (!read) return FailUnreadable(err, "export", file, read);
     if (prepared.undecodable) WarnUndecodable(err);
     const ResultTexts& texts = prepared.texts;

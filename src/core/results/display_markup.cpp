@@ -157,22 +157,27 @@ public:
 
     void Parse(std::string_view text, int depth) {
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c != '#') {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte >= 32 && byte != 255) AddText(c);
-                continue;
+            if (text[i] != '#') {
+                // Text comes in stretches between codes: take each stretch whole.
+                std::size_t end = i;
+                while (end < text.size() && text[end] != '#' && Printable(text[end]))
+                    ++end;
+                if (end > i) {
+                    AddText(text.substr(i, end - i));
+                    i = end - 1;
+                }
+                continue;  // a control character is dropped
             }
             if (i + 1 >= text.size()) break;
             const char code = text[++i];
             const char arg = i + 1 < text.size() ? text[i + 1] : '\0';
             switch (code) {
                 case '#':
-                    AddText('#');
+                    AddText("#");
                     break;
                 case 'P':
                     if (arg == '\0') break;
-                    out_.prop.LineType = std::string(1, arg);
+                    out_.prop.LineType.assign(1, arg);
                     ++i;
                     break;
                 case 'L':
@@ -231,6 +236,9 @@ public:
         }
     }
 
+    // Lets go of the runs of the line before that this line did not reuse.
+    void Finish() { out_.runs.resize(used_); }
+
 private:
     template <typename Change>
     void ChangeStyle(Change&& change) {
@@ -238,27 +246,37 @@ private:
         open_ = false;  // the next text starts a run of its own
     }
 
+    // The runs of the line before stay in `out_` until Finish: a run is reused with the room
+    // its text had, so a loop over many lines allocates next to nothing.
     DisplayRun* NewRun() {
-        if (out_.runs.size() >= kMaxRuns) return &out_.runs.back();
-        out_.runs.push_back(DisplayRun{style_, 0});
-        out_.runs.back().style.Text.clear();
-        return &out_.runs.back();
+        if (used_ >= kMaxRuns) return &LastRun();
+        if (used_ == out_.runs.size()) out_.runs.emplace_back();
+        DisplayRun& run = out_.runs[used_++];
+        run.style = style_;  // style_ holds no text, so the run's text is emptied
+        run.symbol = 0;
+        return &run;
+    }
+    DisplayRun& LastRun() { return out_.runs[used_ - 1]; }
+
+    static bool Printable(char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 32 && byte != 255;
     }
 
-    void AddText(char c) {
-        out_.plain += c;
-        if (!open_ || out_.runs.empty()) {
+    void AddText(std::string_view text) {
+        out_.plain += text;
+        if (!open_ || used_ == 0) {
             NewRun();
             open_ = true;
         }
-        out_.runs.back().style.Text += c;
+        LastRun().style.Text += text;
     }
 
     void AddSymbol(int code) {
         const SymbolInfo* info = FindSymbol(code);
         if (info == nullptr) return;  // draws nothing
-        if (out_.runs.size() >= kMaxRuns) {
-            if (clipTexts_) out_.runs.back().style.Text += SymbolClipText(code, texts_);
+        if (used_ >= kMaxRuns) {
+            if (clipTexts_) LastRun().style.Text += SymbolClipText(code, texts_);
             return;
         }
         DisplayRun& run = *NewRun();
@@ -272,6 +290,7 @@ private:
     bool clipTexts_;
     ParsedLine& out_;
     TResultText style_;
+    std::size_t used_ = 0;  // runs of this line so far
     bool open_ = false;
 };
 
@@ -310,12 +329,16 @@ ParsedLine ParseDisplayLine(std::string_view line, const ResultTexts& texts, boo
 void ParseDisplayLine(std::string_view line, const ResultTexts& texts, bool clipTexts,
                       ParsedLine& out) {
     out.prop = TResCommProp{};
-    out.runs.clear();
     out.plain.clear();
     out.isDisplayLine = false;
-    if (line.empty() || line.front() != 'X') return;
+    if (line.empty() || line.front() != 'X') {
+        out.runs.clear();
+        return;
+    }
     out.isDisplayLine = true;
-    LineParser(texts, clipTexts, out).Parse(line.substr(1), 0);
+    LineParser parser(texts, clipTexts, out);
+    parser.Parse(line.substr(1), 0);
+    parser.Finish();
 }
 
 bool IsTitleLine(std::string_view line) {

@@ -82,6 +82,12 @@ void RunVerdictPasses(StructureDocument& document, DocumentResults& results,
 
 void DisplayLineMaker::AppendDisplayLines(const TStructItemData& item, LineList& out) {
     if (!IsMeasurementType(item.Type)) return;
+    if (const LineList* kept = item.Layout.KeptLines(); kept != nullptr && Fits(item.Layout)) {
+        out.ReserveMore(kept->size(), kept->TextSize());
+        for (std::string_view line : *kept)
+            out.push_back(line);
+        return;
+    }
     CollectLines(item, results_, &context_, &out, nullptr);
 }
 
@@ -115,8 +121,8 @@ void JudgeMeasurement(TStructItemData& item, DocumentResults& results) {
     item.Verdict = judge.Verdict();
 }
 
-void JudgeAndLayOut(TStructItemData& item, DocumentResults& results,
-                    const DisplayContext& context) {
+void JudgeAndLayOut(TStructItemData& item, DocumentResults& results, const DisplayContext& context,
+                    KeepDisplayLines keep) {
     MeasurementJudge judge(item.ALineCode);
     // The lines are counted and let go; the scratch list keeps its room from item to item.
     thread_local LineList lines;
@@ -124,6 +130,7 @@ void JudgeAndLayOut(TStructItemData& item, DocumentResults& results,
     CollectLines(item, results, &context, &lines, &judge);
     item.Verdict = judge.Verdict();
     item.Layout = LayoutOfLines(item.ResultLines, lines, WrapWidthOf(item, context));
+    if (keep == KeepDisplayLines::Yes) item.Layout.KeepLines(lines);
 }
 
 namespace {

@@ -23,6 +23,8 @@ public:
         : results_(results), context_(context) {}
 
     // The item's display lines, appended to `out`; nothing for an item that is no measurement.
+    // Lines its layout kept are taken as they are when the layout fits this maker: they must
+    // have been made with this maker's texts and region.
     void AppendDisplayLines(const TStructItemData& item, LineList& out);
     // The lines the result table shows for the item: the stored ones, then the display lines
     // (`out` is emptied first, its room kept).
@@ -47,8 +49,12 @@ bool WrapsTexts(const TStructItemData& item);
 // decoded, as showing it would, so that the format error flag of `results` learns of every
 // line this program cannot read.
 void JudgeMeasurement(TStructItemData& item, DocumentResults& results);
+// Whether a layout keeps the display lines it was made from (DisplayLayout::KeptLines).
+enum class KeepDisplayLines : bool { No, Yes };
+
 // The same, and the item's layout from the same decode of each line.
-void JudgeAndLayOut(TStructItemData& item, DocumentResults& results, const DisplayContext& context);
+void JudgeAndLayOut(TStructItemData& item, DocumentResults& results, const DisplayContext& context,
+                    KeepDisplayLines keep = KeepDisplayLines::No);
 
 // Judges every measurement item and evaluates every verdict. Layouts made before are dropped
 // (the function lines may have changed); a result table makes them again when it shows the

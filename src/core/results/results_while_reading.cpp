@@ -1,12 +1,12 @@
 #include "core/results/results_while_reading.h"
 
-#include "core/results/document_pass.h"
 #include "core/structure/item_types.h"
 
 namespace tessaro::results {
 
-ResultsWhileReading::ResultsWhileReading(DocumentResults& results, const DisplayContext& context)
-    : results_(results), context_(context) {
+ResultsWhileReading::ResultsWhileReading(DocumentResults& results, const DisplayContext& context,
+                                         KeepDisplayLines keep)
+    : results_(results), context_(context), keep_(keep) {
     // A file without instrument data reads as a document without a region.
     results_.SetRegion(region_);
     context_.region = region_;
@@ -14,7 +14,7 @@ ResultsWhileReading::ResultsWhileReading(DocumentResults& results, const Display
 
 void ResultsWhileReading::ItemLoaded(TStructItemData& item) {
     if (!IsMeasurementType(item.Type)) return;
-    JudgeAndLayOut(item, results_, context_);
+    JudgeAndLayOut(item, results_, context_, keep_);
     ++measurements_;
 }
 

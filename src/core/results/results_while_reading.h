@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/results/display_lines.h"
+#include "core/results/document_pass.h"
 #include "core/results/document_results.h"
 #include "core/storage/document_reader.h"
 #include "core/structure/structure_document.h"
@@ -16,8 +17,9 @@ namespace tessaro::results {
 class ResultsWhileReading : public FunctionLineSink {
 public:
     // `context` gives texts, measure and column width; its region (and that of `results`)
-    // comes from the file.
-    ResultsWhileReading(DocumentResults& results, const DisplayContext& context);
+    // comes from the file. With `keep`, the layouts keep their display lines.
+    ResultsWhileReading(DocumentResults& results, const DisplayContext& context,
+                        KeepDisplayLines keep = KeepDisplayLines::No);
     ResultsWhileReading(const ResultsWhileReading&) = delete;
     ResultsWhileReading& operator=(const ResultsWhileReading&) = delete;
 
@@ -34,6 +36,7 @@ private:
     DisplayContext context_;
     std::string region_;
     std::size_t measurements_ = 0;
+    KeepDisplayLines keep_;
 };
 
 }  // namespace tessaro::results

@@ -6,12 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/structure/line_list.h"
+
 namespace tessaro {
 
 // What a result table needs of a measurement's display lines without holding them: how many
 // the generator makes, and the room each of the item's rows takes at each level of detail.
 // The lines themselves are made for the rows that are shown: a whole site's display lines are
-// as large as its file. Kept in one small block, so that an item pays a pointer for it.
+// as large as its file. Kept in one small block, so that an item pays a pointer for it (and one
+// more for lines kept on request).
 class DisplayLayout {
 public:
     struct Space {
@@ -50,6 +53,7 @@ public:
     DisplayLayout(DisplayLayout&&) noexcept = default;
     DisplayLayout& operator=(const DisplayLayout& other) {
         if (this == &other) return *this;
+        kept_ = other.kept_;
         if (!other.words_) {
             words_.reset();
             return *this;
@@ -76,6 +80,12 @@ public:
         return {{w[0], w[1]}, {w[2], w[3]}};
     }
 
+    // The display lines themselves, for a job that reads every row once soon after they were
+    // made (an export, a printed report): making them again would cost it as much as reading
+    // the file. Null when the layout keeps none.
+    const LineList* KeptLines() const { return kept_.empty() ? nullptr : &kept_; }
+    void KeepLines(const LineList& lines) { kept_ = lines; }
+
     // Whether the rows take the same room (the width the texts were fitted to aside).
     bool SameRoom(const DisplayLayout& other) const {
         if (TitleCount() != other.TitleCount() || DisplayLines() != other.DisplayLines() ||
@@ -98,6 +108,7 @@ private:
     std::size_t WordCount() const { return kHead + 4 * std::size_t{words_[0]}; }
 
     std::unique_ptr<std::uint16_t[]> words_;
+    LineList kept_;
 };
 
 }  // namespace tessaro

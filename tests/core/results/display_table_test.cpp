@@ -120,6 +120,30 @@ TEST(DisplayMarkup, SymbolClipboardTexts) {
         EXPECT_EQ(SymbolClipText(c.code, texts), c.text) << c.code;
 }
 
+// Export and painting read line after line into one ParsedLine: each line must read as it
+// does on its own, with nothing left over from a longer or differently styled line before.
+TEST(DisplayMarkup, ALineReadIntoAUsedParsedLineReadsAsOnItsOwn) {
+    const ResultTexts texts = TestTexts();
+    const auto runText = [](const ParsedLine& line) {
+        std::string all;
+        for (const DisplayRun& run : line.runs) {
+            const TResultText& s = run.style;
+            all += s.Text + "|" + std::to_string(run.symbol) + "," + std::to_string(s.Color) + "," +
+                   std::to_string(s.Charset) + "," + std::to_string(s.FontStyle) + "," +
+                   std::to_string(s.FontSize) + "," + std::to_string(s.Align) + ";";
+        }
+        return all + "/" + line.prop.LineType + std::to_string(line.prop.Level) + "/" + line.plain +
+               (line.isDisplayLine ? "" : "/not");
+    };
+    ParsedLine used;
+    for (const std::string_view line :
+         {"X#PR#L2Z: 0.35 #S258#CR#FB#AR#K020", "X#S258#HCafter", "X#PLplain text", "A;1;2;",
+          "X#PRa##b#HCc#S999d#Zx\x01\xFF", "X#PV"}) {
+        ParseDisplayLine(line, texts, true, used);
+        EXPECT_EQ(runText(used), runText(ParseDisplayLine(line, texts, true))) << line;
+    }
+}
+
 TEST(DisplayMarkup, TextCodesThatNameThemselvesEnd) {
     ResultTexts texts = TestTexts();
     texts.codedText = [](int) { return std::string("x#K001"); };
@@ -574,25 +598,58 @@ TEST(ResultTable, EveryRowShowsItsOwnItemsLinesInAnyOrder) {
 }
 
 // The table's rows take the room the layout made while reading says, and the lines it makes
-// for them match: a layout made with the same texts and width equals the table's count.
+// for them match: a layout made with the same texts and width equals the table's count, and
+// lines a layout kept are the lines the table would make.
 TEST(ResultTable, LayoutsMadeWhileReadingGiveTheSameTable) {
-    Fixture f;
-    ResultTable lazy;
-    f.Show(lazy, f.object, {true, DetailLevel::Full});
-    std::vector<RowSpace> spaces;
-    for (std::int32_t row = 1; row < lazy.RowCount(); ++row)
-        spaces.push_back(lazy.SpaceOf(row));
-    ForEachInSubtree(*f.document.Root(), [&](StructureNode& node) {
-        if (IsMeasurementType(node.data.Type)) JudgeAndLayOut(node.data, f.results, f.context);
-    });
-    ResultTable laidOut;
-    f.Show(laidOut, f.object, {true, DetailLevel::Full});
-    ASSERT_EQ(laidOut.RowCount(), lazy.RowCount());
-    for (std::int32_t row = 1; row < laidOut.RowCount(); ++row) {
-        EXPECT_EQ(laidOut.SpaceOf(row).textLines,
-                  spaces[static_cast<std::size_t>(row - 1)].textLines);
-        EXPECT_EQ(laidOut.RowLines(row), lazy.RowLines(row));
+    for (const KeepDisplayLines keep : {KeepDisplayLines::No, KeepDisplayLines::Yes}) {
+        SCOPED_TRACE(keep == KeepDisplayLines::Yes ? "lines kept" : "lines let go");
+        Fixture f;
+        ResultTable lazy;
+        f.Show(lazy, f.object, {true, DetailLevel::Full});
+        std::vector<RowSpace> spaces;
+        for (std::int32_t row = 1; row < lazy.RowCount(); ++row)
+            spaces.push_back(lazy.SpaceOf(row));
+        ForEachInSubtree(*f.document.Root(), [&](StructureNode& node) {
+            if (IsMeasurementType(node.data.Type))
+                JudgeAndLayOut(node.data, f.results, f.context, keep);
+        });
+        ResultTable laidOut;
+        f.Show(laidOut, f.object, {true, DetailLevel::Full});
+        ASSERT_EQ(laidOut.RowCount(), lazy.RowCount());
+        for (std::int32_t row = 1; row < laidOut.RowCount(); ++row) {
+            EXPECT_EQ(laidOut.SpaceOf(row).textLines,
+                      spaces[static_cast<std::size_t>(row - 1)].textLines);
+            EXPECT_EQ(laidOut.RowLines(row), lazy.RowLines(row));
+        }
     }
+}
+
+// Kept lines are shown only at the column width their wrapped texts were fitted to; at another
+// width the table makes the lines again. (The function lines are taken away after keeping, so
+// that the rows tell kept lines from lines made anew.)
+TEST(ResultTable, KeptLinesAreShownOnlyAtTheirWidth) {
+    Fixture f;
+    TStructItemData& item = f.fuse->Child(0).data;
+    item.FpLines = {"F;22;0;0;1;11;"};
+    PrepareDocumentResults(f.document, f.results);
+    ResultTable table;
+    f.Show(table, f.fuse, {true, DetailLevel::Full});
+    const std::vector<std::string> madeLines = table.RowLines(2);
+    ASSERT_GT(madeLines.size(), 1u);
+
+    JudgeAndLayOut(item, f.results, f.context, KeepDisplayLines::Yes);
+    ASSERT_NE(item.Layout.KeptLines(), nullptr);
+    item.FpLines = {};
+    f.Show(table, f.fuse, {true, DetailLevel::Full});
+    EXPECT_EQ(table.RowLines(2), madeLines);
+
+    DisplayContext narrowContext = f.context;
+    narrowContext.resultColumnWidth = kInspectionMargin + 80;
+    table.Build(f.document, f.fuse, {true, DetailLevel::Full},
+                DisplayLineMaker(f.results, narrowContext));
+    // Made again from no function lines, the item has only its group row.
+    EXPECT_EQ(table.ShownItemCount(), 1);
+    EXPECT_EQ(table.RowCount(), 2);
 }
 
 // Inspection texts wrap at the column width; a narrower column that takes more lines asks for
