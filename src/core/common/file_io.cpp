@@ -153,7 +153,15 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : path_(pa
     }
     // "x": never follow or reuse whatever already sits under this name.
     file_ = std::fopen(temporary_.string().c_str(), "wbx");
-    if (file_ == nullptr) error_ = "cannot create " + temporary_.string();
+    if (file_ == nullptr) {
+        error_ = "cannot create " + temporary_.string();
+        return;
+    }
+    // Documents and exports run to tens of megabytes: the stream's default buffer would hand
+    // them to the system a few kilobytes at a time, each a system call.
+    constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+    buffer_ = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

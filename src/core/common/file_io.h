@@ -48,6 +48,7 @@ private:
 
     std::filesystem::path path_;
     std::filesystem::path temporary_;
+    std::unique_ptr<char[]> buffer_;  // the stream's; it outlives the stream
     std::FILE* file_ = nullptr;
     std::string error_;
     bool done_ = false;

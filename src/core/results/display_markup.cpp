@@ -342,7 +342,16 @@ void ParseDisplayLine(std::string_view line, const ResultTexts& texts, bool clip
 }
 
 bool IsTitleLine(std::string_view line) {
-    return line.find("#L1") != std::string_view::npos && ReadLineHead(line).type != 'N';
+    // A plain scan: lines are short and hold many "#", so a search that calls out for each one
+    // costs more than it saves, and tables ask this of every line.
+    bool holdsLevel1 = false;
+    for (std::size_t i = 0; i + 2 < line.size(); ++i) {
+        if (line[i] == '#' && line[i + 1] == 'L' && line[i + 2] == '1') {
+            holdsLevel1 = true;
+            break;
+        }
+    }
+    return holdsLevel1 && ReadLineHead(line).type != 'N';
 }
 
 LineHead ReadLineHead(std::string_view line) {

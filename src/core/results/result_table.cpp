@@ -1,6 +1,7 @@
 #include "core/results/result_table.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/results/verdicts.h"
 
@@ -185,8 +186,11 @@ const LineList& ResultTable::LinesOf(const Entry& entry) const {
     if (cached_ == &entry) return cachedLines_;
     lines_->ResultLinesOf(entry.item->data, cachedLines_);
     cachedTitles_.clear();
+    cachedTypes_.clear();
     for (std::size_t i = 0; i < cachedLines_.size(); ++i) {
-        if (IsTitleLine(cachedLines_[i])) cachedTitles_.push_back(static_cast<std::uint32_t>(i));
+        const std::string_view line = cachedLines_[i];
+        if (IsTitleLine(line)) cachedTitles_.push_back(static_cast<std::uint32_t>(i));
+        cachedTypes_.push_back(ReadLineHead(line).type);
     }
     cached_ = &entry;
     return cachedLines_;
@@ -270,15 +274,35 @@ RowSpace ResultTable::SpaceOf(std::int32_t row) const {
 }
 
 std::string ResultTable::PathText(const StructureNode& item) {
-    std::vector<const StructureNode*> chain;
+    // Tables ask this for every group row: the usual chain is gathered without allocating,
+    // the text is sized once, and names go in whole unless they hold a "#".
+    constexpr std::size_t kUsualDepth = 16;
+    std::array<const StructureNode*, kUsualDepth> usual{};
+    std::vector<const StructureNode*> deep;
+    std::size_t depth = 0;
+    std::size_t size = 0;
     for (const StructureNode* node = &item; node != nullptr && !node->IsRoot();
          node = node->Parent()) {
-        chain.push_back(node);
+        if (depth < kUsualDepth) {
+            usual[depth] = node;
+        } else {
+            if (deep.empty()) deep.assign(usual.begin(), usual.end());
+            deep.push_back(node);
+        }
+        ++depth;
+        size += node->data.Name.size() + 3;
     }
+    const StructureNode* const* chain = deep.empty() ? usual.data() : deep.data();
     std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    path.reserve(size);
+    for (std::size_t level = depth; level > 0; --level) {
         if (!path.empty()) path += " / ";
-        for (const char c : (*it)->data.Name) {
+        const std::string& name = chain[level - 1]->data.Name;
+        if (name.find('#') == std::string::npos) {
+            path += name;
+            continue;
+        }
+        for (const char c : name) {
             path += c;
             if (c == '#') path += '#';
         }
@@ -312,9 +336,10 @@ void ResultTable::RowLines(std::int32_t row, LineList& lines) const {
             }
         }
         lines.push_back(group);
-        for (std::string_view line : LinesOf(*entry)) {
-            if (ReadLineHead(line).type == 'D') {
-                lines.push_back(line);
+        const LineList& all = LinesOf(*entry);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (cachedTypes_[i] == 'D') {
+                lines.push_back(all[i]);
                 break;
             }
         }
@@ -323,8 +348,8 @@ void ResultTable::RowLines(std::int32_t row, LineList& lines) const {
     const LineList& all = LinesOf(*entry);
     if (options_.detail == DetailLevel::Low) {
         lines.push_back("X#PC1");
-        for (std::string_view line : all) {
-            if (!LeftOutAtLow(ReadLineHead(line).type)) lines.push_back(line);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (!LeftOutAtLow(cachedTypes_[i])) lines.push_back(all[i]);
         }
         return;
     }
@@ -333,7 +358,7 @@ void ResultTable::RowLines(std::int32_t row, LineList& lines) const {
     lines.push_back(offset % 2 == 1 ? "X#PC1" : "X#PC0");
     const std::size_t end = k + 1 < cachedTitles_.size() ? cachedTitles_[k + 1] : all.size();
     for (std::size_t i = cachedTitles_[k]; i < end; ++i) {
-        const char type = ReadLineHead(all[i]).type;
+        const char type = cachedTypes_[i];
         if (type == 'D') continue;
         if (options_.detail == DetailLevel::Medium && (type == 'I' || type == 'U')) continue;
         lines.push_back(all[i]);

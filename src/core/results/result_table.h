@@ -94,6 +94,7 @@ private:
     mutable const Entry* cached_ = nullptr;
     mutable LineList cachedLines_;
     mutable std::vector<std::uint32_t> cachedTitles_;
+    mutable std::vector<char> cachedTypes_;  // the type letter of each cached line
     std::int32_t nextRow_ = 1;
     TableOptions options_;
 };

@@ -1,9 +1,11 @@
 #include "core/results/units.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 #include "core/results/function_codes.h"
 #include "core/results/record_catalogue.h"
@@ -93,13 +95,28 @@ const PrefixTarget kPrefixTargets[] = {
     {{204}, "t3", 14, PrefixRule::Replace},
 };
 
-const PrefixTarget* FindPrefixTarget(int functionNumber, std::string_view name) {
-    for (const PrefixTarget& target : kPrefixTargets) {
-        if (std::find(target.functions.begin(), target.functions.end(), functionNumber) !=
-                target.functions.end() &&
-            target.name == name) {
-            return &target;
+// The targets of each function number, in table order: every field with a unit asks, so the
+// table is not searched whole each time.
+constexpr int kLargestTargetFunction = 255;
+using TargetsByFunction = std::array<std::vector<const PrefixTarget*>, kLargestTargetFunction + 1>;
+
+const TargetsByFunction& TargetsOfFunctions() {
+    static const TargetsByFunction byFunction = [] {
+        TargetsByFunction table;
+        for (const PrefixTarget& target : kPrefixTargets) {
+            for (const int function : target.functions)
+                table[static_cast<std::size_t>(function)].push_back(&target);
         }
+        return table;
+    }();
+    return byFunction;
+}
+
+const PrefixTarget* FindPrefixTarget(int functionNumber, std::string_view name) {
+    if (functionNumber < 0 || functionNumber > kLargestTargetFunction) return nullptr;
+    for (const PrefixTarget* target :
+         TargetsOfFunctions()[static_cast<std::size_t>(functionNumber)]) {
+        if (target->name == name) return target;
     }
     return nullptr;
 }
@@ -146,7 +163,14 @@ std::string_view UnitTexts::Resolve(std::string_view unit) const {
 void SetDefaultUnits(RecordId record, std::span<TResultValue> slots, const UnitTexts& texts) {
     const auto defaults = InfoOf(record).slots;
     for (std::size_t i = 0; i < slots.size() && i < defaults.size(); ++i) {
-        slots[i].Unit.assign(texts.Resolve(defaults[i].unit));
+        const std::string_view unit = texts.Resolve(defaults[i].unit);
+        // Most slots have no unit; emptying is far cheaper than a general assignment, and
+        // every line decoded runs through here.
+        if (unit.empty()) {
+            slots[i].Unit.clear();
+        } else {
+            slots[i].Unit.assign(unit);
+        }
     }
 }
 

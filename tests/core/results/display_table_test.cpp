@@ -341,6 +341,38 @@ struct Fixture {
     DisplayContext context;
 };
 
+// The group row's path: names from the top item down, " / " between them, "#" doubled; an
+// empty name at the top adds no separator (it is joined as the names are). Chains deeper than
+// the usual are gathered too.
+TEST(ResultTable, PathTextOfChains) {
+    struct Case {
+        std::vector<std::string> names;  // from the top item down
+        std::string path;
+    };
+    std::vector<std::string> deep;
+    std::string deepPath;
+    for (int k = 0; k < 40; ++k) {
+        deep.push_back("L" + std::to_string(k));
+        deepPath += (k == 0 ? "" : " / ") + deep.back();
+    }
+    const Case cases[] = {
+        {{"Obj", "Dist", "F1", "Meas"}, "Obj / Dist / F1 / Meas"},
+        {{"A#1", "B##"}, "A##1 / B####"},
+        {{"", "x"}, "x"},
+        {{"a", "", "x"}, "a /  / x"},
+        {{"only"}, "only"},
+        {deep, deepPath},
+    };
+    for (const Case& c : cases) {
+        StructureDocument document;
+        StructureNode* node = &document.CreateRoot(Fixture::Item(0, 0, "All"));
+        int id = 1;
+        for (const std::string& name : c.names)
+            node = &document.InsertChild(*node, Fixture::Item(id++, 1, name));
+        EXPECT_EQ(ResultTable::PathText(*node), c.path);
+    }
+}
+
 TEST(ResultTable, SubItemsInTreeOrderWithGroupRows) {
     Fixture f;
     ResultTable table;
