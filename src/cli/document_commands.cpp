@@ -6,6 +6,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
+#include "cli/command_document.h"
 #include "core/common/code_page.h"
 #include "core/common/file_io.h"
 #include "core/common/settings_store.h"
@@ -215,7 +216,8 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     }
     if (file.empty()) return Fail(err, "usage: tessaro-cli show FILE [--json]", 2);
     if (!fs::exists(file)) return Fail(err, file + ": the file does not exist");
-    StructureDocument document(CliTexts().TextOf("AllItems_15"));
+    const CommandDocument owned(CliTexts().TextOf("AllItems_15"));
+    StructureDocument& document = *owned;
     PreparedResults prepared;
     const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return Fail(err, file + ": unreadable document: " + read.error);
@@ -248,7 +250,8 @@ int SaveAs(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const fs::path target = args[1];
     if (!fs::exists(in)) return Fail(err, in.string() + ": the file does not exist");
     FileAttachments attachments;
-    StructureDocument document(CliTexts().TextOf("AllItems_15"));
+    const CommandDocument owned(CliTexts().TextOf("AllItems_15"));
+    StructureDocument& document = *owned;
     document.SetAttachmentHooks(&attachments);
     const ReadResult read = ReadDocument(document, in, CliReadOptions());
     if (!read) return Fail(err, in.string() + ": unreadable document: " + read.error);

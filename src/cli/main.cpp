@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/command_document.h"
 #include "platform/heap_pages.h"
 
 int main(int argc, char* argv[]) {
     tessaro::platform::StartWithHugeHeapPages(argv);
     std::ios::sync_with_stdio(false);
+    tessaro::cli::LeaveDocumentsToProcessEnd(true);  // one command, then the process ends
     const std::vector<std::string> args(argv + 1, argv + argc);
     return tessaro::cli::RunCli(args, std::cout, std::cerr);
 }

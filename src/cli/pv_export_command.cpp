@@ -4,6 +4,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
+#include "cli/command_document.h"
 #include "core/pv/analysis_export.h"
 #include "core/results/document_pass.h"
 #include "core/results/result_table.h"
@@ -45,7 +46,8 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (file.empty()) return fail("no document given");
 
-    StructureDocument document;
+    const CommandDocument owned;
+    StructureDocument& document = *owned;
     PreparedResults prepared;
     const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return FailUnreadable(err, "pv-export", file, read);

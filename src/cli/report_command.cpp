@@ -8,6 +8,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
+#include "cli/command_document.h"
 #include "core/reports/certificate_fill.h"
 #include "core/reports/certificate_print.h"
 #include "core/reports/certificate_settings.h"
@@ -149,7 +150,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
     if (outPath.empty()) return fail("no output file given (-o OUT.pdf)");
 
     ReportApplication();
-    StructureDocument document;
+    const CommandDocument owned;
+    StructureDocument& document = *owned;
     PreparedResults prepared;
     const ReadResult read =
         ReadWithResults(document, file, prepared, results::KeepDisplayLines::Yes);

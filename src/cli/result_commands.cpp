@@ -7,6 +7,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
+#include "cli/command_document.h"
 #include "core/common/code_page.h"
 #include "core/common/file_io.h"
 #include "core/results/document_pass.h"
@@ -246,7 +247,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (file.empty()) return fail("no document given");
     options.subItems = subItems.value_or(!itemId.has_value());
 
-    StructureDocument document;
+    const CommandDocument owned;
+    StructureDocument& document = *owned;
     PreparedResults prepared;
     const ReadResult read =
         ReadWithResults(document, file, prepared, results::KeepDisplayLines::Yes);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/cli_command.h"
+#include "cli/command_document.h"
 
 namespace tessaro::cli {
 namespace {
@@ -117,6 +118,20 @@ TEST(ExportCommand, RootWithSubItemsByDefault) {
         << run.out;
     EXPECT_NE(run.out.find("2\tHouse / Board / M2      OK\r\n"), std::string::npos);
     EXPECT_NE(run.out.back(), '\n');
+}
+
+// As tessaro-cli runs a command: the document is left to the process end. The export is the
+// same, a second command reads a document of its own, and (in the sanitized build) the leak
+// check at exit finds what was left still reachable.
+TEST(ExportCommand, DocumentsLeftToTheProcessEndGiveTheSameExport) {
+    const ExportRun freed = Export({kSite});
+    LeaveDocumentsToProcessEnd(true);
+    const ExportRun first = Export({kSite});
+    const ExportRun second = Export({kSite, "--detail", "low"});
+    LeaveDocumentsToProcessEnd(false);
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, freed.out);
+    EXPECT_EQ(second.out, Export({kSite, "--detail", "low"}).out);
 }
 
 TEST(ExportCommand, DetailDelimiterAndLineEnd) {
