@@ -252,9 +252,23 @@ private:
         if (used_ >= kMaxRuns) return &LastRun();
         if (used_ == out_.runs.size()) out_.runs.emplace_back();
         DisplayRun& run = out_.runs[used_++];
-        run.style = style_;  // style_ holds no text, so the run's text is emptied
+        Restyle(run.style);
         run.symbol = 0;
         return &run;
+    }
+    // The run takes the current style with no text, keeping its text's room. Field by field:
+    // the font name and the unused list hardly ever change, and copying them whole for every
+    // run of every line cost more than the rest of the run.
+    void Restyle(TResultText& run) const {
+        run.Text.clear();
+        run.Image = style_.Image;
+        run.Color = style_.Color;
+        run.Charset = style_.Charset;
+        if (run.FontName != style_.FontName) run.FontName = style_.FontName;
+        run.FontStyle = style_.FontStyle;
+        run.FontSize = style_.FontSize;
+        run.Align = style_.Align;
+        if (run.Unused != style_.Unused) run.Unused = style_.Unused;
     }
     DisplayRun& LastRun() { return out_.runs[used_ - 1]; }
 
