@@ -163,14 +163,11 @@ std::string_view UnitTexts::Resolve(std::string_view unit) const {
 void SetDefaultUnits(RecordId record, std::span<TResultValue> slots, const UnitTexts& texts) {
     const auto defaults = InfoOf(record).slots;
     for (std::size_t i = 0; i < slots.size() && i < defaults.size(); ++i) {
-        const std::string_view unit = texts.Resolve(defaults[i].unit);
-        // Most slots have no unit; emptying is far cheaper than a general assignment, and
-        // every line decoded runs through here.
-        if (unit.empty()) {
-            slots[i].Unit.clear();
-        } else {
-            slots[i].Unit.assign(unit);
-        }
+        // Every line decoded runs through here: emptying and appending into the room the unit
+        // has costs far less than a general assignment.
+        std::string& unit = slots[i].Unit;
+        unit.clear();
+        unit.append(texts.Resolve(defaults[i].unit));
     }
 }
 
