@@ -160,7 +160,7 @@ public:
             if (text[i] != '#') {
                 // Text comes in stretches between codes: take each stretch whole.
                 std::size_t end = i;
-                while (end < text.size() && text[end] != '#' && Printable(text[end]))
+                while (end < text.size() && !EndsStretch(text[end]))
                     ++end;
                 if (end > i) {
                     AddText(text.substr(i, end - i));
@@ -272,9 +272,17 @@ private:
     }
     DisplayRun& LastRun() { return out_.runs[used_ - 1]; }
 
-    static bool Printable(char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 32 && byte != 255;
+    // A code or a control character ends a stretch of text; one table look per character.
+    static bool EndsStretch(char c) {
+        static constexpr auto kEnds = [] {
+            std::array<bool, 256> ends{};
+            for (int byte = 0; byte < 32; ++byte)
+                ends[static_cast<std::size_t>(byte)] = true;
+            ends['#'] = true;
+            ends[255] = true;
+            return ends;
+        }();
+        return kEnds[static_cast<unsigned char>(c)];
     }
 
     void AddText(std::string_view text) {
@@ -356,11 +364,12 @@ void ParseDisplayLine(std::string_view line, const ResultTexts& texts, bool clip
 }
 
 bool IsTitleLine(std::string_view line) {
-    // A plain scan: lines are short and hold many "#", so a search that calls out for each one
-    // costs more than it saves, and tables ask this of every line.
+    // Tables ask this of every line. Lines hold many "#" but few "L", so the search goes from
+    // one "L" to the next and looks at its neighbours.
     bool holdsLevel1 = false;
-    for (std::size_t i = 0; i + 2 < line.size(); ++i) {
-        if (line[i] == '#' && line[i + 1] == 'L' && line[i + 2] == '1') {
+    for (std::size_t at = line.find('L', 1); at != std::string_view::npos && at + 1 < line.size();
+         at = line.find('L', at + 1)) {
+        if (line[at - 1] == '#' && line[at + 1] == '1') {
             holdsLevel1 = true;
             break;
         }
