@@ -42,6 +42,9 @@ private:
     LineList scratch_;
 };
 
+// Whether a layout keeps the display lines it was made from (DisplayLayout::KeptLines).
+enum class KeepDisplayLines : bool { No, Yes };
+
 // Whether the item's display lines depend on the width of the result column.
 bool WrapsTexts(const TStructItemData& item);
 
@@ -49,10 +52,8 @@ bool WrapsTexts(const TStructItemData& item);
 // decoded, as showing it would, so that the format error flag of `results` learns of every
 // line this program cannot read.
 void JudgeMeasurement(TStructItemData& item, DocumentResults& results);
-// Whether a layout keeps the display lines it was made from (DisplayLayout::KeptLines).
-enum class KeepDisplayLines : bool { No, Yes };
-
-// The same, and the item's layout from the same decode of each line.
+// The same, and the item's layout from the same decode of each line; with `keep`, the layout
+// keeps the lines too.
 void JudgeAndLayOut(TStructItemData& item, DocumentResults& results, const DisplayContext& context,
                     KeepDisplayLines keep = KeepDisplayLines::No);
 

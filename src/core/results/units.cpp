@@ -1,7 +1,6 @@
 #include "core/results/units.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <initializer_list>
@@ -97,15 +96,17 @@ const PrefixTarget kPrefixTargets[] = {
 
 // The targets of each function number, in table order: every field with a unit asks, so the
 // table is not searched whole each time.
-constexpr int kLargestTargetFunction = 255;
-using TargetsByFunction = std::array<std::vector<const PrefixTarget*>, kLargestTargetFunction + 1>;
+using TargetsByFunction = std::vector<std::vector<const PrefixTarget*>>;
 
 const TargetsByFunction& TargetsOfFunctions() {
     static const TargetsByFunction byFunction = [] {
         TargetsByFunction table;
         for (const PrefixTarget& target : kPrefixTargets) {
-            for (const int function : target.functions)
-                table[static_cast<std::size_t>(function)].push_back(&target);
+            for (const int function : target.functions) {
+                const auto index = static_cast<std::size_t>(function);
+                if (index >= table.size()) table.resize(index + 1);
+                table[index].push_back(&target);
+            }
         }
         return table;
     }();
@@ -113,9 +114,10 @@ const TargetsByFunction& TargetsOfFunctions() {
 }
 
 const PrefixTarget* FindPrefixTarget(int functionNumber, std::string_view name) {
-    if (functionNumber < 0 || functionNumber > kLargestTargetFunction) return nullptr;
-    for (const PrefixTarget* target :
-         TargetsOfFunctions()[static_cast<std::size_t>(functionNumber)]) {
+    const TargetsByFunction& byFunction = TargetsOfFunctions();
+    if (functionNumber < 0 || static_cast<std::size_t>(functionNumber) >= byFunction.size())
+        return nullptr;
+    for (const PrefixTarget* target : byFunction[static_cast<std::size_t>(functionNumber)]) {
         if (target->name == name) return target;
     }
     return nullptr;
