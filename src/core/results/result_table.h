@@ -79,8 +79,9 @@ private:
         std::uint32_t spaceBegin;  // index of the group row's space in space_
     };
 
-    // The entry's result lines, stored and made, with the index of each title line: made once
-    // for the last entry read, as painting and export read an item's rows one after another.
+    // The entry's result lines, stored and made, with the index of each title line and the type
+    // of each line: made once for the last entry read, as painting and export read an item's
+    // rows one after another.
     const LineList& LinesOf(const Entry& entry) const;
     const Entry* EntryOf(std::int32_t row) const;
     void AddItem(StructureNode& item, bool firstOfParent);

@@ -331,6 +331,21 @@ struct Fixture {
         DisplayLineMaker lines(results, context);
         table.Build(document, node, options, lines);
     }
+    // The fuse's measurement made an inspection, whose texts wrap at the column width, shown
+    // in a table of the fuse.
+    TStructItemData& ShowInspection(ResultTable& table) {
+        TStructItemData& item = fuse->Child(0).data;
+        item.FpLines = {"F;22;0;0;1;11;"};
+        PrepareDocumentResults(document, results);
+        Show(table, fuse, {true, DetailLevel::Full});
+        return item;
+    }
+    // Display lines for a column narrow enough to wrap the inspection texts more.
+    DisplayLineMaker NarrowLines() const {
+        DisplayContext narrow = context;
+        narrow.resultColumnWidth = kInspectionMargin + 80;
+        return DisplayLineMaker(results, narrow);
+    }
     LineList ShownLines(const TStructItemData& item) {
         LineList lines;
         DisplayLineMaker(results, context).ResultLinesOf(item, lines);
@@ -661,11 +676,8 @@ TEST(ResultTable, LayoutsMadeWhileReadingGiveTheSameTable) {
 // that the rows tell kept lines from lines made anew.)
 TEST(ResultTable, KeptLinesAreShownOnlyAtTheirWidth) {
     Fixture f;
-    TStructItemData& item = f.fuse->Child(0).data;
-    item.FpLines = {"F;22;0;0;1;11;"};
-    PrepareDocumentResults(f.document, f.results);
     ResultTable table;
-    f.Show(table, f.fuse, {true, DetailLevel::Full});
+    TStructItemData& item = f.ShowInspection(table);
     const std::vector<std::string> madeLines = table.RowLines(2);
     ASSERT_GT(madeLines.size(), 1u);
 
@@ -675,10 +687,7 @@ TEST(ResultTable, KeptLinesAreShownOnlyAtTheirWidth) {
     f.Show(table, f.fuse, {true, DetailLevel::Full});
     EXPECT_EQ(table.RowLines(2), madeLines);
 
-    DisplayContext narrowContext = f.context;
-    narrowContext.resultColumnWidth = kInspectionMargin + 80;
-    table.Build(f.document, f.fuse, {true, DetailLevel::Full},
-                DisplayLineMaker(f.results, narrowContext));
+    table.Build(f.document, f.fuse, {true, DetailLevel::Full}, f.NarrowLines());
     // Made again from no function lines, the item has only its group row.
     EXPECT_EQ(table.ShownItemCount(), 1);
     EXPECT_EQ(table.RowCount(), 2);
@@ -688,19 +697,13 @@ TEST(ResultTable, KeptLinesAreShownOnlyAtTheirWidth) {
 // the table to be built again, the same width does not.
 TEST(ResultTable, ANarrowerColumnThatWrapsMoreAsksForANewTable) {
     Fixture f;
-    TStructItemData& item = f.fuse->Child(0).data;
-    item.FpLines = {"F;22;0;0;1;11;"};
-    PrepareDocumentResults(f.document, f.results);
     ResultTable table;
-    f.Show(table, f.fuse, {true, DetailLevel::Full});
+    f.ShowInspection(table);
     const std::int32_t wideRows = table.SpaceOf(2).textLines;
     EXPECT_FALSE(table.Rewrap(DisplayLineMaker(f.results, f.context)));
-    DisplayContext narrowContext = f.context;
-    narrowContext.resultColumnWidth = kInspectionMargin + 80;
-    EXPECT_TRUE(table.Rewrap(DisplayLineMaker(f.results, narrowContext)));
+    EXPECT_TRUE(table.Rewrap(f.NarrowLines()));
     // Built again, the row takes the room of the narrower lines and shows them.
-    table.Build(f.document, f.fuse, {true, DetailLevel::Full},
-                DisplayLineMaker(f.results, narrowContext));
+    table.Build(f.document, f.fuse, {true, DetailLevel::Full}, f.NarrowLines());
     EXPECT_GT(table.SpaceOf(2).textLines, wideRows);
     EXPECT_EQ(static_cast<std::int32_t>(table.RowLines(2).size()) - 1, table.SpaceOf(2).textLines);
     // A table built with the first width fits the texts to it again.
