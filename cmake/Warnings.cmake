@@ -26,7 +26,7 @@ endfunction()
 function(tessaro_core_test name)
     add_executable(${name} ${ARGN})
     tessaro_warnings(${name})
-    target_link_libraries(${name} PRIVATE tessaro_core GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE tessaro_core tessaro_region_test_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE TESSARO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                                TESSARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     tessaro_discover_tests(${name})

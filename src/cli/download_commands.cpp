@@ -86,7 +86,17 @@ int DownloadInto(LinkSession& session, LinkState& state, const fs::path& target,
     document.ForEachItem([&](StructureNode&) { ++items; });
     out << "downloaded " << items << " items from " << outcome.key << " into " << target.string()
         << "\n";
-    return 0;
+    if (!outcome.Incomplete()) return 0;
+    // What arrived is kept, but a script must not take it for the instrument's whole memory.
+    std::string why;
+    for (const std::string& key : outcome.lossMessages)
+        why += (why.empty() ? "" : "; ") + ToUtf8(CliTexts().TextOf(key));
+    if (outcome.corruptedRecords > 0) {
+        why += (why.empty() ? "" : "; ") + std::to_string(outcome.corruptedRecords) +
+               " records corrupted or given up";
+    }
+    err << "tessaro-cli: " << target.string() << ": the download is incomplete: " << why << "\n";
+    return kExitIncomplete;
 }
 
 constexpr std::string_view kDownloadUsage =

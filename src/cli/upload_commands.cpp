@@ -126,10 +126,14 @@ int Send(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
                     2);
     if (!outcome.succeeded) {
         if (outcome.key.empty()) return Fail(err, "send: no instrument answered");
-        if (outcome.started)
-            return Fail(err, "send: incomplete, " + std::to_string(outcome.itemsStored) + " of " +
+        if (outcome.started) {
+            std::string stored = std::to_string(outcome.itemsStored);
+            if (outcome.itemsUnconfirmed > 0)
+                stored += " to " + std::to_string(outcome.itemsStored + outcome.itemsUnconfirmed);
+            return Fail(err, "send: incomplete, " + stored + " of " +
                                  std::to_string(outcome.itemsToSend) +
                                  " items are stored in the instrument");
+        }
         return Fail(err, "send: nothing was sent");
     }
     out << "sent " << outcome.itemsStored << " items to " << outcome.key << "\n";
@@ -199,11 +203,16 @@ int InstrumentData(const std::vector<std::string>& args, std::ostream& out, std:
         // The instrument needs a moment before it takes the next conversation.
         clock.Sleep(std::chrono::milliseconds(500));
     }
-    if (!ReceiveInstrumentData(session, state))
-        return Fail(err, "instrument-data: no instrument data were received");
+    const InstrumentDataReceived received = ReceiveInstrumentData(session, state);
+    if (!received) return Fail(err, "instrument-data: no instrument data were received");
     result["key"] = state.selectedKey;
     result["instrument"] = InstrumentJson(state.instrument);
     out << result.dump(2) << "\n";
+    if (!received.complete) {
+        err << "tessaro-cli: instrument-data: the instrument's answer was cut short; what arrived "
+               "is shown\n";
+        return kExitIncomplete;
+    }
     return 0;
 }
 

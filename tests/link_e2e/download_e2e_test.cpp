@@ -112,4 +112,21 @@ TEST_F(DownloadOverPty, ASilentInstrumentEndsWithAMessageAndNoFile) {
     EXPECT_NE(ReadText(folder_ / "stderr").find("No connection"), std::string::npos);
 }
 
+TEST_F(DownloadOverPty, AnIncompleteTransferKeepsWhatArrivedAndExitsThree) {
+    const char* const faults[] = {"--silent-after 2", "--ser2-record 3 --fault-times 6"};
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        Simulator simulator("--scenario " + std::string(VXSIM_SCENARIOS) + "/house.ini " + fault);
+        const fs::path partial = folder_ / "partial.TSR";
+        fs::remove(partial);
+        fs::remove(folder_ / "stderr");
+        EXPECT_EQ(Cli("download --port " + simulator.Device() + " --model VX13 -o '" +
+                      partial.string() + "'"),
+                  3);
+        EXPECT_TRUE(fs::exists(partial));
+        const std::string said = ReadText(folder_ / "stderr");
+        EXPECT_NE(said.find("the download is incomplete"), std::string::npos) << said;
+    }
+}
+
 }  // namespace

@@ -102,4 +102,37 @@ TEST_F(UploadOverPty, InstrumentDataAreWrittenAndReadBack) {
     EXPECT_NE(printed.find("\"serial\": \"21034567\""), std::string::npos) << printed;
 }
 
+// An older model that numbers the items itself and sends busy lines before every count: the
+// structure must arrive with each item under its own parent.
+TEST_F(UploadOverPty, AMultiLineInstrumentBusyBeforeItsCountsGetsTheWholeTree) {
+    const fs::path house = folder_ / "house.TSR";
+    {
+        Simulator source(Scenario("house.ini"));
+        ASSERT_EQ(
+            Cli("download --port " + source.Device() + " --model VX13 -o '" + house.string() + "'"),
+            0)
+            << ReadText(folder_ / "stderr");
+    }
+    Simulator target(Scenario("grouped.ini") + " --busy 2");
+    ASSERT_EQ(
+        Cli("send '" + house.string() + "' --port " + target.Device() + " --model VX04 --yes"), 0)
+        << ReadText(folder_ / "stderr");
+    EXPECT_NE(ReadText(folder_ / "stderr").find("the instrument holds 4 items"), std::string::npos)
+        << ReadText(folder_ / "stderr");
+
+    const fs::path back = folder_ / "back.TSR";
+    ASSERT_EQ(
+        Cli("download --port " + target.Device() + " --model VX04 -o '" + back.string() + "'"), 0)
+        << ReadText(folder_ / "stderr");
+    // Older models keep 16 characters of a name: compare the nesting and the types.
+    const auto shape = [](std::vector<std::string> lines) {
+        for (std::string& line : lines) {
+            const size_t indent = line.find_first_not_of(' ');
+            line = line.substr(0, indent) + line.substr(line.find("[type "));
+        }
+        return lines;
+    };
+    EXPECT_EQ(shape(StructureOf(back)), shape(StructureOf(house)));
+}
+
 }  // namespace

@@ -4,12 +4,16 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 
 #include <filesystem>
 
+#include "core/common/file_io.h"
+#include "core/link/model_table.h"
 #include "shell_fixture.h"
 #include "ui/document_window.h"
 #include "ui/link/com_port_dialog.h"
+#include "ui/pv/pv_module_window.h"
 
 namespace tessaro::ui {
 namespace {
@@ -76,6 +80,35 @@ TEST_F(ShellTest, ADownloadWithoutAnswerLeavesNoWindow) {
     ASSERT_EQ(messages_.shown.size(), 1u);
     EXPECT_EQ(messages_.shown[0].text, context_->Text("msgConnectError_35"));
     EXPECT_TRUE(window_->Documents().isEmpty());
+}
+
+// An instrument without PV modules answers the receive with a count of 0: nothing is said and
+// the list being put together stays as it was.
+TEST_F(ShellTest, PvReceiveFromAnInstrumentWithoutModulesKeepsTheList) {
+    const std::filesystem::path scenario = home_ / "pv_empty.ini";
+    ASSERT_EQ(
+        WriteFileAtomically(scenario, "[instrument]\nmodel=VX08\nclass=70\nmodel_text=VX 08\n"),
+        "");
+    SimulatedInstrument instrument(("--scenario '" + scenario.string() + "'").c_str());
+    window_->PortDialog()->PortBox()->setEditText(instrument.Device());
+    window_->PortDialog()->accept();
+    SelectModel(window_->Link(), "VX08");
+
+    context_->settings->WriteString(
+        kModuleDatabaseSetting,
+        (std::filesystem::path(TESSARO_TEST_DATA_DIR) / "pv" / "privat_db.xlsx").string());
+    TfrmPVModuls modules(*context_, messages_, window_->Port(), window_->Link(),
+                         window_->TransferWindow());
+    modules.Reload();
+    modules.DatabaseGrid()->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 0), true);
+    modules.CopyLeft();
+    ASSERT_EQ(modules.InstrumentModules().size(), 2u);
+    const size_t messagesBefore = messages_.shown.size();
+
+    modules.Receive();
+
+    EXPECT_EQ(modules.InstrumentModules().size(), 2u);
+    EXPECT_EQ(messages_.shown.size(), messagesBefore);
 }
 
 }  // namespace

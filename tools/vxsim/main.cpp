@@ -4,7 +4,7 @@
 //   vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent] [--garbage]
 //         [--bad-check] [--delay MS] [--throttle [BAUD]] [--bad-check-record N]
 //         [--ser2-record N] [--noise-record N] [--drop-record N] [--fault-times N]
-//         [--silent-after N] [--dump FILE]
+//         [--silent-after N] [--bad-check-name N] [--bad-check-module N] [--dump FILE]
 //
 // --dump keeps FILE up to date with the instrument's memory as JSON (identification fields,
 // clock, structure, PV modules): what a program wrote into it can be compared with what it sent.
@@ -44,7 +44,8 @@ int Usage() {
         << "usage: vxsim [--scenario FILE] [--model KEY] [--link PATH] [--busy N] [--silent]\n"
            "             [--garbage] [--bad-check] [--delay MS] [--throttle [BAUD]]\n"
            "             [--bad-check-record N] [--ser2-record N] [--noise-record N]\n"
-           "             [--drop-record N] [--fault-times N] [--silent-after N] [--dump FILE]\n";
+           "             [--drop-record N] [--fault-times N] [--silent-after N]\n"
+           "             [--bad-check-name N] [--bad-check-module N] [--dump FILE]\n";
     return 2;
 }
 
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
                 throttleBaud = std::atoi(argv[++i]);
         } else if (arg == "--bad-check-record" || arg == "--ser2-record" ||
                    arg == "--noise-record" || arg == "--drop-record" || arg == "--fault-times" ||
-                   arg == "--silent-after") {
+                   arg == "--silent-after" || arg == "--bad-check-name" ||
+                   arg == "--bad-check-module") {
             recordFaults.emplace_back(arg, std::atoi(next().c_str()));
         } else {
             return Usage();
@@ -133,6 +135,8 @@ int main(int argc, char** argv) {
         if (fault == "--noise-record") scenario.noiseRecord = value;
         if (fault == "--drop-record") scenario.dropRecord = value;
         if (fault == "--fault-times") scenario.faultTimes = value;
+        if (fault == "--bad-check-name") scenario.badCheckName = value;
+        if (fault == "--bad-check-module") scenario.badCheckModule = value;
         if (fault == "--silent-after") scenario.silentAfter = value;
     }
 

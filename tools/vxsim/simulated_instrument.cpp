@@ -60,6 +60,8 @@ Scenario Scenario::FromIni(const tessaro::IniDocument& ini) {
     s.ser2Record = Number(ini, "ser2_record", 0);
     s.noiseRecord = Number(ini, "noise_record", 0);
     s.dropRecord = Number(ini, "drop_record", 0);
+    s.badCheckName = Number(ini, "bad_check_name", 0);
+    s.badCheckModule = Number(ini, "bad_check_module", 0);
     s.faultTimes = Number(ini, "fault_times", 1);
     s.silentAfter = Number(ini, "silent_after", 0);
     s.memory = StoredMemory::FromIni(ini);
@@ -300,6 +302,12 @@ std::string SimulatedInstrument::WithCheck(const std::string& line, bool corrupt
     return line + CheckSuffix(line, corrupt);
 }
 
+bool SimulatedInstrument::SpoiltAnswer(std::vector<int>& answers, int n, int faulty) const {
+    if (n != faulty || n < 1) return false;
+    if (answers.size() < static_cast<size_t>(n) + 1) answers.resize(static_cast<size_t>(n) + 1);
+    return ++answers[static_cast<size_t>(n)] <= scenario_.faultTimes;
+}
+
 SimulatedInstrument::Fault SimulatedInstrument::FaultFor(int n) {
     if (fallenSilent_) return Fault::kSilent;
     if (scenario_.silentAfter > 0 && n > scenario_.silentAfter) {
@@ -343,7 +351,10 @@ void SimulatedInstrument::AnswerName(int k, Clock::time_point now) {
         Reply("SER2\r", now);
         return;
     }
-    Reply(WithCheck(names[static_cast<size_t>(k) - 1]) + "\r", now);
+    Reply(WithCheck(names[static_cast<size_t>(k) - 1],
+                    SpoiltAnswer(answersPerName_, k, scenario_.badCheckName)) +
+              "\r",
+          now);
 }
 
 void SimulatedInstrument::NextItem(Clock::time_point now) {

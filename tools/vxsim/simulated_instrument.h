@@ -40,7 +40,9 @@ namespace vxsim {
 //   ser2_record=3         ; answered "SER2"
 //   noise_record=4        ; noise bytes before the answer
 //   drop_record=5         ; not answered at all
-//   fault_times=1         ; how many answers to that record are spoilt
+//   bad_check_name=2      ; the name line with this number carries a check that does not match
+//   bad_check_module=1    ; so does the PV module with this number
+//   fault_times=1         ; how many answers to that record, name or module are spoilt
 //   silent_after=6        ; after this record nothing more is answered
 // and the stored data (see stored_memory.h).
 struct Scenario {
@@ -66,6 +68,8 @@ struct Scenario {
     int ser2Record = 0;
     int noiseRecord = 0;
     int dropRecord = 0;
+    int badCheckName = 0;
+    int badCheckModule = 0;
     int faultTimes = 1;
     int silentAfter = 0;
     StoredMemory memory;
@@ -111,6 +115,8 @@ private:
     enum class Fault { kNone, kBadCheck, kSer2, kNoise, kDrop, kSilent };
     Fault FaultFor(int n);
     std::string WithCheck(const std::string& line, bool corrupt = false) const;
+    // Whether this answer to name or module n is one of the spoilt ones (counts the answers).
+    bool SpoiltAnswer(std::vector<int>& answers, int n, int faulty) const;
     // Structure upload, clock and text blocks, PV modules.
     bool HandleFamilyAUpload(const std::string& line, Clock::time_point now);
     void StoreOneLineItem(const std::string& line, Clock::time_point now);
@@ -128,6 +134,8 @@ private:
     // The argument line a two-line family-A command waits for ("MR1", "MN1", "MPR").
     std::string pendingCommand_;
     std::vector<int> answersPerRecord_;
+    std::vector<int> answersPerName_;
+    std::vector<int> answersPerModule_;
     bool fallenSilent_ = false;
     size_t nextItem_ = 0;
     size_t nextGroup_ = 0;

@@ -128,13 +128,17 @@ bool SimulatedInstrument::HandleFamilyAUpload(const std::string& line, Clock::ti
     } else if (line == "MWN" || line == "MWF" || line == "MWU") {
         textBlock_ = line;
     } else if (line == "MNM") {
+        for (int i = 0; i < scenario_.busyLines; ++i)
+            Reply("%\r", now);
         Reply(std::to_string(memory.modules.size()) + ";\rSER\r", now);
     } else if (line.starts_with("MM1;")) {
         const size_t n = static_cast<size_t>(std::atoi(line.c_str() + 4));
         if (n < 1 || n > memory.modules.size() || memory.modules[n - 1].empty()) {
             Reply("SER2\r", now);
         } else {
-            Reply(WithCheck(memory.modules[n - 1]) + "\rSER\r", now);
+            const bool spoilt =
+                SpoiltAnswer(answersPerModule_, static_cast<int>(n), scenario_.badCheckModule);
+            Reply(WithCheck(memory.modules[n - 1], spoilt) + "\rSER\r", now);
         }
     } else if (line == "MCP") {
         memory.modules.clear();

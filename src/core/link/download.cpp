@@ -1,6 +1,6 @@
 #include "core/link/download.h"
 
-#include <charconv>
+#include <algorithm>
 #include <fstream>
 
 #include "core/common/file_io.h"
@@ -16,6 +16,18 @@ std::string FlowContext::Text(std::string_view textKey) const {
     return texts ? texts(textKey) : std::string(textKey);
 }
 
+void FlowContext::Message(std::string_view textKey) {
+    session.Feedback().Message(textKey);
+    // The messages after which the flows still load what arrived: the document is partial.
+    static constexpr std::string_view kLossMessages[] = {"msgDLoadNotCompl_50", "msgCommunFail_35",
+                                                         "msgCorectRecData_35"};
+    for (const std::string_view loss : kLossMessages) {
+        if (textKey == LanguageKey(loss) &&
+            std::find(lossMessages.begin(), lossMessages.end(), loss) == lossMessages.end())
+            lossMessages.emplace_back(loss);
+    }
+}
+
 bool FlowContext::CreateFile() {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
@@ -25,49 +37,6 @@ bool FlowContext::CreateFile() {
         return false;
     }
     fileCreated = true;
-    return true;
-}
-
-std::optional<int> WholeNumber(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-void DrainInput(LinkSession& session) {
-    static constexpr std::chrono::milliseconds kQuiet{100};
-    static constexpr std::chrono::milliseconds kLongest{3000};
-    Clock& clock = session.GetClock();
-    SerialPort& port = session.Port();
-    const auto start = clock.Now();
-    auto lastByte = start;
-    while (clock.Now() - lastByte < kQuiet && clock.Now() - start < kLongest &&
-           !session.CancelRequested()) {
-        if (port.BytesWaiting() > 0) {
-            port.ReadAll();
-            lastByte = clock.Now();
-        } else {
-            clock.Sleep(link_timing::kPoll);
-        }
-    }
-    port.PurgeInput();
-}
-
-bool ReadCountReply(LinkSession& session, const std::string& command, std::optional<int>& count) {
-    session.Port().PurgeInput();
-    session.SendText(command);
-    std::string line;
-    // A busy instrument sends "%" lines before it answers.
-    do {
-        if (!session.ReadLine(line, 5)) return false;
-    } while (line.starts_with("%"));
-    count = WholeNumber(line);
-    for (int i = 0; i < 5; ++i) {
-        std::string status;
-        if (!session.ReadLine(status, 5) || status.starts_with("SER")) break;
-    }
     return true;
 }
 
@@ -157,6 +126,7 @@ DownloadOutcome DownloadResults(LinkSession& session, LinkState& state, Structur
     }
     outcome.temporaryFile = context.file;
     outcome.corruptedRecords = context.corrupted;
+    outcome.lossMessages = context.lossMessages;
     if (end == download::FlowEnd::kLoad && context.fileCreated) {
         outcome.temporaryBytes = context.out;
         if (const std::string error = WriteFileAtomically(context.file, context.out);

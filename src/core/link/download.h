@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/link/identification.h"
 #include "core/link/link_session.h"
@@ -28,7 +29,13 @@ struct DownloadOutcome {
     std::filesystem::path temporaryFile;
     std::string temporaryBytes;  // the temporary document exactly as written
     int corruptedRecords = 0;    // records given up or reported corrupted by a decoder
-    std::string readError;       // when the reader refused the temporary file
+    // Language keys of the messages shown that the document holds less than the instrument
+    // stored (the link failed, the transfer was cut short); the document is still loaded.
+    std::vector<std::string> lossMessages;
+    std::string readError;  // when the reader refused the temporary file
+
+    // The loaded document lacks something the instrument holds.
+    bool Incomplete() const { return corruptedRecords > 0 || !lossMessages.empty(); }
 };
 
 // The whole Download command over the session: chooses the flow by the model, runs it, loads

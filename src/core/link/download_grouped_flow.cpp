@@ -12,7 +12,6 @@
 namespace tessaro::download {
 namespace {
 
-using std::chrono::milliseconds;
 constexpr double kItemLineUnits = 1.5;
 
 bool GroupedModel(const TInstrumentData& instrument, std::string_view key) {
@@ -84,7 +83,7 @@ int NumberOrNone(const std::string& line) {
     return static_cast<int>(HexToInt(line));
 }
 
-enum class StepEnd { kDone, kFailed, kCancelled };
+enum class StepEnd { kDone, kFailed, kCancelled, kCorrupt };
 
 StepEnd ReadStructure(FlowContext& context, int count) {
     LinkSession& session = context.session;
@@ -129,7 +128,10 @@ StepEnd ReadGroups(FlowContext& context, int protocolFamily) {
     std::optional<int> count;
     if (!ReadCountReply(session, "MNU\r", count))
         return session.CancelRequested() ? StepEnd::kCancelled : StepEnd::kFailed;
-    if (!count || *count <= 0) return StepEnd::kDone;
+    // Results the instrument cannot count are not "no results": loading the structure with
+    // every measurement silently missing would look like a finished download.
+    if (!count) return StepEnd::kCorrupt;
+    if (*count <= 0) return StepEnd::kDone;
     session.Feedback().ShowProgress(LanguageKey("DLoadResults_35"), true, true);
     session.SendText(protocolFamily == 3 ? "MPR;1\r" : "MPR\r1\r");
     for (int i = 0; i < 5; ++i) {
@@ -203,17 +205,11 @@ FlowEnd StructureThenGroupedResults(FlowContext& context) {
         context.Message(LanguageKey("msgConnectError_35"));
         return FlowEnd::kNoDocument;
     }
-    session.Port().PurgeInput();
-    session.SendText("MNS\r");
-    session.GetClock().Sleep(milliseconds(200));
-    std::string countLine;
-    std::string status;
-    if (!session.ReadLine(countLine, 5)) {
+    std::optional<int> count;
+    if (!ReadCountReply(session, "MNS\r", count)) {
         if (!session.CancelRequested()) context.Message(LanguageKey("msgCommunFail_35"));
         return FlowEnd::kNoDocument;
     }
-    session.ReadLine(status, 5);
-    const std::optional<int> count = WholeNumber(countLine);
     if (!count) {
         context.Message(LanguageKey("msgDataCorrupt_35"));
         return FlowEnd::kNoDocument;
@@ -228,6 +224,10 @@ FlowEnd StructureThenGroupedResults(FlowContext& context) {
     context.out = DownloadDocumentHead();
     StepEnd end = ReadStructure(context, *count);
     if (end == StepEnd::kDone) end = ReadGroups(context, protocolFamily);
+    if (end == StepEnd::kCorrupt) {
+        context.Message(LanguageKey("msgDataCorrupt_35"));
+        return FlowEnd::kNoDocument;
+    }
     if (end == StepEnd::kCancelled) {
         session.ClearCancel();
         return FlowEnd::kNoDocument;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/common/number_text.h"
 #include "core/link/model_table.h"
 #include "core/text/language_texts.h"
 
@@ -108,7 +109,7 @@ double FirmwareNumber(std::string_view version) {
             number += c;
         }
     }
-    return std::strtod(number.c_str(), nullptr);
+    return LeadingNumber(number).value_or(0);
 }
 
 bool IdentifyFamilyB(LinkSession& session, TInstrumentData& data, bool queryHardware,

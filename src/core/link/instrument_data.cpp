@@ -104,7 +104,7 @@ bool ReadStatusReply(LinkSession& session, const std::string& modelText) {
     return false;
 }
 
-bool ReceiveInstrumentData(LinkSession& session, LinkState& state) {
+InstrumentDataReceived ReceiveInstrumentData(LinkSession& session, LinkState& state) {
     session.ClearCancel();
     state.instrument.InstrName.clear();
     state.instrument.ModelText.clear();
@@ -119,23 +119,26 @@ bool ReceiveInstrumentData(LinkSession& session, LinkState& state) {
     const InstrumentModel* model = key.empty() ? nullptr : ModelByKey(key);
     if (!model) {
         session.Port().Close();
-        return false;
+        return {};
     }
     bool received = false;
+    bool complete = false;
     switch (model->dialect) {
         case Dialect::kFamilyA:
             if (!session.Connect(Dialect::kFamilyA)) break;
-            received = IdentifyFamilyA(session, state.instrument);
+            received = complete = IdentifyFamilyA(session, state.instrument);
             if (!received) session.Feedback().Message(LanguageKey("msgConnectError_35"));
             break;
         case Dialect::kFamilyB:
             if (!session.Connect(Dialect::kFamilyB)) break;
-            received = IdentifyFamilyB(session, state.instrument, true, key, state.variantName);
+            received = complete =
+                IdentifyFamilyB(session, state.instrument, true, key, state.variantName);
             if (!received) session.SendText(ExitCommand(Dialect::kFamilyB));
             break;
         case Dialect::kFamilyC:
-            // The family-C block carries no status: whatever arrived is shown.
-            IdentifyFamilyC(session, state.instrument);
+            // The family-C block carries no status: whatever arrived is shown, and a block cut
+            // short is no complete answer.
+            complete = IdentifyFamilyC(session, state.instrument);
             received = true;
             break;
     }
@@ -146,7 +149,7 @@ bool ReceiveInstrumentData(LinkSession& session, LinkState& state) {
     } else {
         session.Disconnect(model->dialect);
     }
-    return received;
+    return {received, complete};
 }
 
 SendDataEnd SendInstrumentData(LinkSession& session, LinkState& state,

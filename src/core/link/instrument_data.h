@@ -66,9 +66,14 @@ std::string WithoutLineFeeds(std::string_view text);
 // The status line after a block; a time-out fails silently, an error code is shown.
 bool ReadStatusReply(LinkSession& session, const std::string& modelText);
 
+struct InstrumentDataReceived {
+    bool shown = false;     // the data were read and are to be shown
+    bool complete = false;  // every block of them arrived
+    explicit operator bool() const { return shown; }
+};
 // Receive: empties the instrument data, then identifies the instrument of the current model
-// key. True when the data were read and are to be shown.
-bool ReceiveInstrumentData(LinkSession& session, LinkState& state);
+// key.
+InstrumentDataReceived ReceiveInstrumentData(LinkSession& session, LinkState& state);
 
 struct InstrumentDataToSend {
     std::string serialNo;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/common/number_text.h"
+
 namespace tessaro {
 namespace {
 
@@ -43,16 +45,12 @@ double LoggingSerialPort::Seconds() {
 }
 
 void LoggingSerialPort::Entry(char direction, std::string_view data) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.3f", Seconds());
-    log_ << time << ' ' << direction << ' ' << data << "\n";
+    log_ << FixedNumberText(Seconds(), 3) << ' ' << direction << ' ' << data << "\n";
 }
 
 void LoggingSerialPort::FlushReceived() {
     if (received_.empty()) return;
-    char time[32];
-    std::snprintf(time, sizeof time, "%.3f", receivedAt_);
-    log_ << time << " < " << HexAndText(received_) << "\n";
+    log_ << FixedNumberText(receivedAt_, 3) << " < " << HexAndText(received_) << "\n";
     received_.clear();
 }
 
@@ -126,7 +124,7 @@ std::optional<LinkLog> ParseLinkLog(std::string_view text, std::string& error) {
             return std::nullopt;
         }
         LinkLogEntry entry;
-        entry.seconds = std::strtod(std::string(line.substr(0, first)).c_str(), nullptr);
+        entry.seconds = LeadingNumber(line.substr(0, first)).value_or(0);
         entry.direction = line[first + 1];
         const std::string_view data = line.substr(std::min(line.size(), first + 3));
         if (entry.direction == '*') {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/common/number_text.h"
 #include "core/link/checksum.h"
+#include "core/link/link_replies.h"
 #include "core/link/model_table.h"
 #include "core/text/language_texts.h"
 
@@ -73,11 +75,8 @@ std::optional<std::string> AlphaForInstrument(const std::string& alpha) {
     const auto [stop, error] = std::from_chars(begin, end, value);
     if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
-    char rounded[64];
-    std::snprintf(rounded, sizeof rounded, "%.7g", value / 1000.0);
-    char fixed[64];
-    std::snprintf(fixed, sizeof fixed, "%.6f", std::strtod(rounded, nullptr));
-    return std::string(fixed);
+    const std::string rounded = GeneralNumberText(value / 1000.0, 7);
+    return FixedNumberText(LeadingNumber(rounded).value_or(0), 6);
 }
 
 std::string ModuleLine(const TPV_Modul& module) {
@@ -96,9 +95,10 @@ std::string ModuleLine(const TPV_Modul& module) {
 }
 
 std::optional<int> ReadModuleCount(LinkSession& session) {
+    session.Port().PurgeInput();
     session.SendText("MNM\r");
     std::string line;
-    if (!session.ReadLine(line, 1.5)) return std::nullopt;
+    if (!ReadAnswerLine(session, line, 1.5)) return std::nullopt;
     std::optional<int> count;
     const size_t semicolon = line.find(';');
     if (semicolon != std::string::npos && semicolon > 0) {
@@ -121,7 +121,7 @@ ModuleReadResult ReadModules(LinkSession& session, int count, std::vector<TPV_Mo
     for (size_t i = 0; i < modules.size();) {
         session.SendText("MM1;" + std::to_string(i + 1) + "\r");
         std::string line;
-        if (!session.ReadLine(line, 5)) {
+        if (!ReadAnswerLine(session, line, 5)) {
             if (++timeOuts >= kTimeOutsInARow || !ReopenPort(session)) return result;
             continue;
         }
@@ -132,7 +132,10 @@ ModuleReadResult ReadModules(LinkSession& session, int count, std::vector<TPV_Mo
             ++i;
             continue;
         }
-        if (VerifyCheckSuffix(line) == CheckResult::kMismatch) {
+        // A broken line or one that is no module line is asked for again, after dropping the
+        // rest of that answer: its status line must not be taken for the next module.
+        if (VerifyCheckSuffix(line) == CheckResult::kMismatch || !line.starts_with("M")) {
+            DrainInput(session);
             if (++mismatches > kMismatchesAllowed) {
                 mismatches = 0;
                 givenUp[i] = true;
@@ -141,7 +144,7 @@ ModuleReadResult ReadModules(LinkSession& session, int count, std::vector<TPV_Mo
             }
             continue;
         }
-        if (line.starts_with("M")) modules[i].Line = line;
+        modules[i].Line = line;
         ReadUpToStatus(session);
         ++i;
     }

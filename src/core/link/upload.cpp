@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/link/checksum.h"
+#include "core/link/link_replies.h"
 #include "core/link/structure_codes.h"
 #include "core/text/language_texts.h"
 
@@ -31,12 +32,13 @@ ItemAddress StoredAddress(const TStructItemData& data) {
             std::atoi(settings->Loc3.c_str()), std::atoi(settings->Loc4.c_str())};
 }
 
-enum class ItemAnswer { kStored, kMemoryFull, kRefused, kTimeOut };
+enum class ItemAnswer { kStored, kMemoryFull, kRefused, kNoAnswer };
 
-// The status after one item: a line other than a status line also means stored.
+// The status after one item: a line other than a status line also means stored; a busy line
+// is no answer yet.
 ItemAnswer ReadItemAnswer(LinkSession& session) {
     std::string line;
-    if (!session.ReadLine(line, 10)) return ItemAnswer::kTimeOut;
+    if (!ReadAnswerLine(session, line, 10)) return ItemAnswer::kNoAnswer;
     if (!line.starts_with("SER")) return ItemAnswer::kStored;
     const std::string code = line.substr(3);
     if (code.empty() || code == "0") return ItemAnswer::kStored;
@@ -83,18 +85,19 @@ bool ClearStructureMemory(LinkSession& session, Dialect dialect) {
     }
 }
 
-// The number of items a multi-line instrument holds; nothing when it does not answer.
+// The number of items a multi-line instrument holds; nothing when it does not answer or
+// answers something else than a number (the clearing question must never rest on a guess).
 std::optional<int> StoredItemCount(LinkSession& session) {
-    session.SendText("MNS\r");
-    session.GetClock().Sleep(milliseconds(200));
-    std::string countLine;
-    std::string status;
-    if (!session.ReadLine(countLine, 5)) {
+    std::optional<int> count;
+    if (!ReadCountReply(session, "MNS\r", count)) {
         if (!session.CancelRequested()) session.Feedback().Message(LanguageKey("msgCommunFail_35"));
         return std::nullopt;
     }
-    session.ReadLine(status, 5);
-    return std::atoi(countLine.c_str());
+    if (!count || *count < 0) {
+        session.Feedback().Message(LanguageKey("msgDataCorrupt_35"));
+        return std::nullopt;
+    }
+    return count;
 }
 
 }  // namespace
@@ -200,6 +203,12 @@ bool UploadItems(LinkSession& session, const StructureDocument& document, Upload
     // The numbers the instrument gave the items of a multi-line upload, as it wrote them.
     std::map<const StructureNode*, std::string> instrumentNumbers;
     bool timedOut = false;
+    // The instrument's answer is cut off by a time-out or Cancel: the instrument may have
+    // stored the item, and the count says so rather than claim fewer than it holds.
+    const auto answerCutOff = [&]() {
+        ++outcome.itemsUnconfirmed;
+        if (!session.CancelRequested()) timedOut = true;
+    };
     size_t position = 0;
     ForEachInSubtree(*root, [&](const StructureNode& node) {
         const size_t here = position++;
@@ -227,16 +236,16 @@ bool UploadItems(LinkSession& session, const StructureDocument& document, Upload
             session.SendText(lines);
             if (!oneLine) {
                 std::string number;
-                if (!session.ReadLine(number, 5)) {
-                    timedOut = true;
+                if (!ReadAnswerLine(session, number, 5)) {
+                    answerCutOff();
                     return;
                 }
                 instrumentNumbers[&node] = Hex(HexToInt(number));
             }
             const ItemAnswer answer = ReadItemAnswer(session);
-            if (answer == ItemAnswer::kTimeOut) {
+            if (answer == ItemAnswer::kNoAnswer) {
                 instrumentNumbers.erase(&node);
-                timedOut = true;
+                answerCutOff();
                 return;
             }
             if (answer == ItemAnswer::kStored) {
@@ -359,10 +368,13 @@ UploadOutcome SendStructure(LinkSession& session, LinkState& state,
     } else {
         if (!session.CancelRequested()) feedback.Message(LanguageKey("msgCommunFail_35"));
         feedback.Message(LanguageKey("msgStrucNotSendSucces"));
-        if (outcome.started)
+        if (outcome.started) {
+            std::string stored = std::to_string(outcome.itemsStored);
+            if (outcome.itemsUnconfirmed > 0)
+                stored += "-" + std::to_string(outcome.itemsStored + outcome.itemsUnconfirmed);
             feedback.Message(LanguageKey("msgItemsStored_70"),
-                             " " + std::to_string(outcome.itemsStored) + " / " +
-                                 std::to_string(outcome.itemsToSend));
+                             " " + stored + " / " + std::to_string(outcome.itemsToSend));
+        }
     }
     return finish();
 }

@@ -36,6 +36,8 @@ struct UploadOutcome {
     int itemsToSend = 0;
     int itemsStored = 0;   // items the instrument accepted
     int itemsRefused = 0;  // items refused on every repeat
+    // Items sent whose answer was cut off by a time-out or Cancel: the instrument may hold them.
+    int itemsUnconfirmed = 0;
     // Names sent with ";" or line breaks replaced by blanks.
     std::vector<std::string> cleanedNames;
 };

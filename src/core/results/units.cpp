@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/common/ascii.h"
+#include "core/common/number_text.h"
 #include "core/results/function_codes.h"
 #include "core/results/record_catalogue.h"
 #include "core/text/language_texts.h"
@@ -259,9 +261,8 @@ std::optional<double> ReadNumber(std::string_view text) {
 }
 
 std::string FormatNumber(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    std::string text = buffer;
+    // Upper case as "%G" writes it: "1.5E-05", "INF".
+    std::string text = AsciiUpperCase(GeneralNumberText(value, 15));
     // Exponents are written without a plus sign and without leading zeros ("1.5E-5").
     const auto e = text.find('E');
     if (e != std::string::npos) {

@@ -190,7 +190,7 @@ void TfrmInstrData::Receive() {
     LinkLogFile log(context_, port_, "InstrumentData", link_.selectedKey);
     LinkSession session(log.Port(), *context_.clock, transfer_);
     transfer_.SetSession(&session);
-    const bool received = ReceiveInstrumentData(session, link_);
+    const bool received = ReceiveInstrumentData(session, link_).shown;
     transfer_.SetSession(nullptr);
     transfer_.CloseProgress();
     SetBusy(false);

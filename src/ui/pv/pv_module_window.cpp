@@ -240,17 +240,16 @@ void TfrmPVModuls::Receive() {
     }
     QApplication::restoreOverrideCursor();
     receive_->setEnabled(true);
-    if (end == ModuleTransferEnd::kNothingStored) {
-        instrument_.clear();
-        messages_.Information(windowTitle(), Text("msgSuccesExec_35"));
-    } else if (end == ModuleTransferEnd::kDone) {
+    if (end == ModuleTransferEnd::kDone) {
         instrument_.clear();
         for (const TPV_Modul& module : received) {
             if (instrument_.size() >= pv::kInstrumentModules) break;
             if (auto parsed = pv::ParseModuleLine(module.Line)) instrument_.push_back(*parsed);
         }
     } else {
-        return;  // the link said what failed; the lists stay as they were
+        // The link said what failed; an instrument without modules says nothing. Either way the
+        // lists stay as they were.
+        return;
     }
     ShowList(instrumentGrid_, instrument_);
     SelectInstrumentRow(0);

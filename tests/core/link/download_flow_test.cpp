@@ -11,6 +11,7 @@
 #include "core/link/download.h"
 #include "core/link/link_log.h"
 #include "download_test_support.h"
+#include "scripted_instrument.h"
 #include "simulated_port.h"
 
 namespace tessaro {
@@ -102,6 +103,8 @@ struct FlowCase {
     bool loaded;
     const char* messages;
     const char* tree;  // nullptr: the scenario's complete tree
+    // The document lacks what the instrument holds, and the outcome says so.
+    bool incomplete = false;
 };
 
 void Check(const FlowCase& c, const char* completeTree) {
@@ -110,6 +113,7 @@ void Check(const FlowCase& c, const char* completeTree) {
     EXPECT_EQ(run.outcome.loaded, c.loaded);
     EXPECT_EQ(Messages(run), c.messages);
     EXPECT_EQ(run.tree, c.tree ? c.tree : completeTree);
+    if (c.loaded) EXPECT_EQ(run.outcome.Incomplete(), c.incomplete);
     // A download without a document leaves no temporary file behind.
     EXPECT_EQ(run.fileLeft, c.loaded);
 }
@@ -145,6 +149,32 @@ TEST(RecordByRecordDownload, HouseWithNames) {
         {"noise before an answer", "house", "VX13", "noise_record=5", -1, true, "", nullptr},
         {"one answer lost", "house", "VX13", "drop_record=6", -1, true, "", nullptr},
         {"busy lines", "house", "VX13", "busy_lines=2", -1, true, "", nullptr},
+        {"a name broken five times", "house", "VX13", "bad_check_name=2\nfault_times=5", -1, true,
+         "", nullptr},
+        {"a name broken six times is given up", "house", "VX13", "bad_check_name=2\nfault_times=6",
+         -1, true, "",
+         "House Miller #1\n"
+         "  Board 1 #31\n"  // the given-up name: the address's own name
+         "    F1 Kitchen #5\n"
+         "      Socket sink #14\n"
+         "        Funct_R-LowOhm #23 F;56;1;0;2.00;0.21;0.20;0.22;!5CEC;\n"
+         "      Socket hob #14\n"
+         "        Funct_R-LowOhm #23 F;56;1;0;2.00;0.34;0.33;0.35;!2CB2;\n"
+         "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;0.3k;!7C5D;\n"
+         "    F2 Living room #5\n"
+         "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.52;1.2k;0.9k;0.5k;0.3k;!5104;\n"
+         "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;512;!8F5F;\n"
+         "    F3 Bathroom #5\n"
+         "      Funct_RCD-t #23 F;54;1;0;30mA;AC;x1;50;24.5ms;1.2;0.9;!A27F;\n"
+         "      text305 #23 F;53;1;0;B;16A;400ms;80;0.5;400;!E497;\n"
+         "    F4 Garden #5\n"
+         "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;508;!39DD;\n"
+         "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"
+         "  Meter cabinet #2\n"
+         "    Main earthing conductor #34\n"
+         "      Funct_R-LowOhm #23 F;56;1;0;2.00;0.08;0.07;0.09;!1165;\n"
+         "    Funct_VOLT #23 F;51;0;0;1;0;230.0;229.0;1.0;50.0;!B943;\n",
+         true},
         {"SER2 six times", "house", "VX13", "ser2_record=3\nfault_times=6", -1, true,
          "Recognised   1  corrupted measurements !|",
          "House Miller #1\n"
@@ -166,7 +196,8 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "  Meter cabinet #2\n"
          "    Main earthing conductor #34\n"
          "      Funct_R-LowOhm #23 F;56;1;0;2.00;0.08;0.07;0.09;!1165;\n"
-         "    Funct_VOLT #23 F;51;0;0;1;0;230.0;229.0;1.0;50.0;!B943;\n"},
+         "    Funct_VOLT #23 F;51;0;0;1;0;230.0;229.0;1.0;50.0;!B943;\n",
+         true},
         {"silent mid-transfer", "house", "VX13", "silent_after=5", -1, true,
          "msgDLoadNotCompl_50|msgCommunFail_35|msgCorectRecData_35|",
          "Object 1 #1\n"
@@ -179,7 +210,8 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;0.3k;!7C5D;\n"
          "    Fuse 2 #5\n"
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.52;1.2k;0.9k;0.5k;0.3k;!5104;\n"
-         "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"},
+         "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n",
+         true},
         {"cancelled", "house", "VX13", "", 50, true, "msgDLoadNotCompl_50|",
          "House Miller #1\n"
          "  Main board #31\n"
@@ -196,7 +228,8 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "    F4 Garden #5\n"
          "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"
          "  Meter cabinet #2\n"
-         "    Main earthing conductor #34\n"},
+         "    Main earthing conductor #34\n",
+         true},
     };
     for (const FlowCase& c : cases)
         Check(c, kHouse);
@@ -237,16 +270,46 @@ const char* const kGrouped =
     "    Mixer #5\n"
     "      Mixer loop #23 F;5;0;0;500;1M;1.2G;510\n";
 
+TEST(GroupedDownload, AResultCountThatIsNoNumberEndsWithoutADocument) {
+    ManualClock clock;
+    testing::FakePort port(clock);
+    RecordingLinkFeedback feedback;
+    LinkSession session(port, clock, feedback);
+    testing::ScriptedInstrument instrument(port, "VX 04", "3", "50");
+    instrument.script = [](const std::string& written) -> std::string {
+        if (written == "MNS\r") return "%\r1\rSER\r";
+        if (written == "MST\r") return "0001\rFFFF\rFFFF\rBakery\r01\r";
+        if (written == "+\r") return "SER\r";
+        if (written == "MNU\r") return "%\r7?\rSER\r";
+        return {};
+    };
+    LinkState state;
+    SelectModel(state, "VX04");
+    const auto folder = std::filesystem::temp_directory_path() / "tessaro_grouped_corrupt_count";
+    std::filesystem::remove_all(folder);
+    DownloadOptions options;
+    options.resultsFolder = folder;
+    options.read.texts = testing::DownloadTexts();
+    StructureDocument document("All");
+    const DownloadOutcome outcome = DownloadResults(session, state, document, options);
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_EQ(feedback.messages, std::vector<std::string>{"msgDataCorrupt_35"});
+    EXPECT_FALSE(std::filesystem::exists(folder / "#DownLoad1#"));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(GroupedDownload, StructureThenResults) {
     const FlowCase cases[] = {
         {"normal", "grouped", "VX04", "", -1, true, "", nullptr},
+        {"busy lines before every count", "grouped", "VX04", "busy_lines=2", -1, true, "", nullptr},
         {"silent after the first result", "grouped", "VX04", "silent_after=1", -1, true,
          "msgCommunFail_35|msgCorectRecData_35|",
          "Bakery #1\n"
          "  Board 1 #2\n"
          "    Oven #5\n"
          "      Result #23 F;1;0;0;230;V F;24;0;0;1;1;\n"
-         "    Mixer #5\n"},
+         "    Mixer #5\n",
+         true},
         {"cancelled in the structure", "grouped", "VX04", "", 20, false, "", ""},
     };
     for (const FlowCase& c : cases)
@@ -280,7 +343,8 @@ TEST(CountedDownload, InstallationAndInsulationTesters) {
          "msgCommunFail_35   Error #2C|msgDLoadNotCompl_50|",
          "Object 1 #1\n"
          "  Funct_INSUL-RES #23 F;202;0;12.5M;500;;;;;;;;10:22;13.12.2026;\n"
-         "  Funct_INSUL-RES #23 F;202;0;1.20G;1000;;;;;;1;;10:31;13.12.2026;\n"},
+         "  Funct_INSUL-RES #23 F;202;0;1.20G;1000;;;;;;1;;10:31;13.12.2026;\n",
+         true},
         {"cancelled", "installation_b", "VX05", "", 20, false, "", ""},
     };
     for (const FlowCase& c : cases)
@@ -302,7 +366,8 @@ TEST(SingleByteDownload, MachineTester) {
          "msgCommunFail_35   Error #3|msgDLoadNotCompl_50|",
          "Machine 1 #1\n"
          "  R-10A_16 #23 F;303;01.23Ohm;;;1500mOhm;;;\n"
-         "  MOhm_16 #23 F;304;>05.0MOhm;;;2MOhm;1000V;;\n"},
+         "  MOhm_16 #23 F;304;>05.0MOhm;;;2MOhm;1000V;;\n",
+         true},
         {"cancelled", "machine", "VX33", "", 20, false, "", ""},
     };
     for (const FlowCase& c : cases)
@@ -313,6 +378,7 @@ TEST(RecordByRecordDownload, CancelDuringTheNameListStillLoadsWhatArrived) {
     // Two bars of the wake-up and one at the start, eleven records, then the names.
     const DownloadRun run = Download(Scenario("house"), "VX13", "", -1, 3 + 11 + 4);
     EXPECT_TRUE(run.outcome.loaded);
+    EXPECT_TRUE(run.outcome.Incomplete());
     EXPECT_EQ(Messages(run), "msgDLoadNotCompl_50|");
     EXPECT_NE(run.tree.find("House Miller #1"), std::string::npos);
     EXPECT_NE(run.tree.find("Fuse 3 #5"), std::string::npos);  // its name had not come yet
@@ -324,7 +390,8 @@ TEST(RecordByRecordDownload, VersionAndAutoSequenceLinesWidenTheRecord) {
     // and names the sequence; "V;" adds a line and gives the result grammar version.
     const std::string scenario =
         "[instrument]\nmodel=VX13\nclass=80\nmodel_text=VX 13\nlevels=3\n[records]\n"
-        "1=P;001;002;003;01;03;05 | D;01.12.2026;08:00:00 | V;2 | A;2;0;3 | F;1;0;0;1;0;230;230;0;50 "
+        "1=P;001;002;003;01;03;05 | D;01.12.2026;08:00:00 | V;2 | A;2;0;3 | "
+        "F;1;0;0;1;0;230;230;0;50 "
         "| F;16;0;1\n";
     const DownloadRun run = Download(scenario, "VX13", "");
     ASSERT_TRUE(run.outcome.loaded) << Messages(run);
@@ -462,7 +529,8 @@ TEST(CancelDuringDownload, EveryFlowAnswersWithinASecond) {
     const struct {
         const char* scenario;
         const char* key;
-    } flows[] = {{"house", "VX13"}, {"commercial", "VX10"}, {"grouped", "VX04"}, {"machine", "VX33"}};
+    } flows[] = {
+        {"house", "VX13"}, {"commercial", "VX10"}, {"grouped", "VX04"}, {"machine", "VX33"}};
     for (const auto& flow : flows) {
         const std::string scenario = Scenario(flow.scenario);
         const TimedRun whole = TimedDownload(scenario, flow.key, Clock::Milliseconds(-1));
@@ -471,7 +539,8 @@ TEST(CancelDuringDownload, EveryFlowAnswersWithinASecond) {
             const auto pressAt = whole.ended * step / 11;
             const TimedRun run = TimedDownload(scenario, flow.key, pressAt);
             EXPECT_LE((run.ended - pressAt).count(), 1000)
-                << flow.key << ": Cancel at " << pressAt.count() << " ms of " << whole.ended.count();
+                << flow.key << ": Cancel at " << pressAt.count() << " ms of "
+                << whole.ended.count();
             EXPECT_EQ(run.fileLeft, run.loaded) << flow.key << " at " << pressAt.count();
         }
     }

@@ -7,6 +7,7 @@
 #include "core/link/checksum.h"
 #include "core/link/pv_module_link.h"
 #include "scripted_instrument.h"
+#include "simulated_port.h"
 
 namespace tessaro {
 namespace {
@@ -280,7 +281,9 @@ TEST_F(PvTransferTest, CountRepliesThatEndTheReceive) {
 }
 
 TEST_F(PvTransferTest, ABadCheckIsAskedAgain) {
-    PvInstrument("1;");
+    // Busy lines before the count, and the status line of the broken answer still pending
+    // when the module is asked for again: neither may be taken for an answer.
+    PvInstrument("%\r%\r1;");
     int asked = 0;
     moduleReply_ = [&](int) -> std::string {
         const std::string line = "M;Mod;250;12;";
@@ -290,6 +293,24 @@ TEST_F(PvTransferTest, ABadCheckIsAskedAgain) {
     EXPECT_EQ(ReceiveModules(session_, state_, modules), ModuleTransferEnd::kDone);
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(modules.size(), 1u);
+    EXPECT_TRUE(modules[0].Line.starts_with("M;Mod;250;12;")) << modules[0].Line;
+    EXPECT_EQ(feedback_.messages, std::vector<std::string>{"msgSuccesExec_35"});
+}
+
+TEST_F(PvTransferTest, AModuleThatNeverArrivesWholeIsReportedNotDropped) {
+    PvInstrument("2;");
+    moduleReply_ = [](int n) -> std::string {
+        if (n == 1) return "GARBLED\rSER\r";
+        const std::string line = "M;Mod2;250;12;";
+        return line + CheckSuffixOf(line) + "\rSER\r";
+    };
+    std::vector<TPV_Modul> modules;
+    EXPECT_EQ(ReceiveModules(session_, state_, modules), ModuleTransferEnd::kDone);
+    EXPECT_EQ(std::count(blocks_.begin(), blocks_.end(), "MM1;1\r"), 6);
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_TRUE(modules[0].Line.starts_with("M;Mod2;"));
+    EXPECT_EQ(feedback_.messages, (std::vector<std::string>{"Recognised   1  corrupted modules !",
+                                                            "msgSuccesExec_35"}));
 }
 
 TEST_F(PvTransferTest, FourTimeOutsInARowFail) {
@@ -339,6 +360,45 @@ TEST_F(PvTransferTest, SendReportsARefusedModule) {
     EXPECT_EQ(std::count_if(blocks_.begin(), blocks_.end(),
                             [](const std::string& w) { return w.starts_with("M;"); }),
               1);
+}
+
+// The module transfer against the simulated instrument: busy lines before the count and a
+// module whose first answer is broken still give the whole list; an empty memory ends quietly.
+TEST(PvModulesFromTheSimulator, BusyLinesBrokenAnswersAndAnEmptyMemory) {
+    const std::string instrument =
+        "[instrument]\nmodel=VX08\nclass=70\nmodel_text=VX 08\nlevels=4\n"
+        "[faults]\nreply_delay_ms=5\nbusy_lines=2\nbad_check_module=2\n";
+    const std::string modules =
+        "[modules]\n1=M;Sun 250;250;12;42.0;30.5;8.2;8.9;37.1;0.004500;-0.13;-0.440;0.50;\n"
+        "2=M;Moon 300;300;12;43.0;31.5;9.5;9.9;38.1;0.004000;-0.12;-0.400;0.40;\n"
+        "3=M;Star 200;200;12;41.0;29.5;6.8;7.2;36.1;0.005000;-0.14;-0.450;0.60;\n";
+    const auto receive = [](const std::string& scenario, std::vector<TPV_Modul>& list,
+                            std::vector<std::string>& messages) {
+        ManualClock clock;
+        testing::SimulatedPort simulated(clock, scenario);
+        RecordingLinkFeedback feedback;
+        LinkSession session(simulated.Port(), clock, feedback);
+        LinkState state;
+        SelectModel(state, "VX08");
+        const ModuleTransferEnd end = ReceiveModules(session, state, list);
+        messages = feedback.messages;
+        return end;
+    };
+    std::vector<TPV_Modul> list;
+    std::vector<std::string> messages;
+    ASSERT_EQ(receive(instrument + modules, list, messages), ModuleTransferEnd::kDone);
+    EXPECT_EQ(messages, std::vector<std::string>{"msgSuccesExec_35"});
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_TRUE(list[0].Line.starts_with("M;Sun 250;"));
+    EXPECT_TRUE(list[1].Line.starts_with("M;Moon 300;")) << list[1].Line;
+    EXPECT_TRUE(list[2].Line.starts_with("M;Star 200;"));
+
+    std::vector<TPV_Modul> kept(2);
+    kept[0].Name = "mine";
+    EXPECT_EQ(receive(instrument, kept, messages), ModuleTransferEnd::kNothingStored);
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].Name, "mine");
 }
 
 }  // namespace

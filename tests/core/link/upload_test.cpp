@@ -78,6 +78,20 @@ TEST(NumberItems, MeasurementsAreSkippedAndGetNoNumber) {
     EXPECT_FALSE(addresses.contains(tree.document.Root()));
 }
 
+TEST(NumberItems, ItemsBelowTheFourthLevelKeepTheirStoredNumbers) {
+    HouseTree tree;
+    StructureNode& rcd = tree.document.InsertChild(*tree.f1, Item(6, "R", 8));
+    TStructItemData deep = Item(14, "Socket", 9);
+    deep.MutableSettings().Loc1 = "7";
+    deep.MutableSettings().Loc2 = "8";
+    deep.MutableSettings().Loc3 = "9";
+    deep.MutableSettings().Loc4 = "10";
+    StructureNode& fifth = tree.document.InsertChild(rcd, std::move(deep));
+    const ItemAddresses addresses = NumberItems(*tree.document.Root());
+    EXPECT_EQ(addresses.at(&rcd), (ItemAddress{1, 1, 1, 1}));
+    EXPECT_EQ(addresses.at(&fifth), (ItemAddress{7, 8, 9, 10}));
+}
+
 TEST(NumberItems, FourthLevelTakesEachAncestorsNumber) {
     HouseTree tree;
     StructureNode& second = tree.document.InsertChild(*tree.object, Item(2, "B2", 6));
@@ -257,9 +271,27 @@ TEST_F(SendStructureTest, SilenceWhileSendingIsACommunicationFailure) {
     const UploadOutcome outcome = Send(tree.document);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(WritesStartingWith(port_, "MAS;").size(), 2u);
+    // The second item may have been stored before its answer was lost.
+    EXPECT_EQ(outcome.itemsStored, 1);
+    EXPECT_EQ(outcome.itemsUnconfirmed, 1);
     EXPECT_EQ(feedback_.messages,
               (std::vector<std::string>{"msgCommunFail_35", "msgStrucNotSendSucces",
-                                        "msgItemsStored_70 1 / 4"}));
+                                        "msgItemsStored_70 1-2 / 4"}));
+}
+
+TEST_F(SendStructureTest, CancelWhileWaitingForAnAnswerEndsTheUploadOnTheInstrument) {
+    HouseTree tree;
+    auto instrument = OneLine("", [this](int item) {
+        if (item != 2) return std::string("SER\r");
+        session_.RequestCancel();
+        return std::string();
+    });
+    const UploadOutcome outcome = Send(tree.document);
+    EXPECT_FALSE(outcome.succeeded);
+    const std::vector<std::string> tail(port_.writes.end() - 4, port_.writes.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"MAS;1;1;0;3;B\r", "-\r", "MFM;0\r", "MEX\r"}));
+    EXPECT_EQ(feedback_.messages,
+              (std::vector<std::string>{"msgStrucNotSendSucces", "msgItemsStored_70 1-2 / 4"}));
 }
 
 TEST_F(SendStructureTest, ClearingFailures) {
@@ -381,6 +413,40 @@ TEST_F(MultiLineUpload, StoredItemsAreClearedKeptOrTheSendCancelled) {
         EXPECT_EQ(WritesStartingWith(port_, "MAS\r").size(), c.items);
         EXPECT_EQ(port_.writes.back(), "MEX\r");
     }
+}
+
+TEST_F(MultiLineUpload, BusyLinesBeforeCountsAndAnswersAreNoAnswers) {
+    instrument_->script = [this, count = 0](const std::string& written) mutable {
+        if (written == "MNS\r") return std::string("%\r%\r5\rSER\r");
+        if (written == "MCM\r") return std::string("%50\rSER\r");
+        if (written.starts_with("MAS\r")) {
+            ++count;
+            return "%\r" + Hex(nextNumber_++) + "\r%\rSER\r";
+        }
+        return std::string();
+    };
+    HouseTree tree;
+    const UploadOutcome outcome = Send(tree.document);
+    EXPECT_TRUE(outcome.succeeded) << ::testing::PrintToString(feedback_.messages);
+    EXPECT_EQ(storedAsked_, 5);
+    EXPECT_EQ(outcome.itemsStored, 4);
+    const auto items = WritesStartingWith(port_, "MAS\r");
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_TRUE(items[1].starts_with("MAS\rFFF0\r20\rFFF0\rB\r"));
+    EXPECT_TRUE(items[3].starts_with("MAS\rFFF0\r21\rFFF0\rF2\r"));
+}
+
+TEST_F(MultiLineUpload, ACountThatIsNoNumberSendsNothing) {
+    instrument_->script = [](const std::string& written) {
+        return written == "MNS\r" ? std::string("OK\rSER\r") : std::string("SER\r");
+    };
+    HouseTree tree;
+    EXPECT_FALSE(Send(tree.document).succeeded);
+    EXPECT_EQ(storedAsked_, -1);
+    EXPECT_TRUE(WritesStartingWith(port_, "MAS").empty());
+    EXPECT_TRUE(WritesStartingWith(port_, "MCM").empty());
+    EXPECT_EQ(feedback_.messages, std::vector<std::string>{"msgDataCorrupt_35"});
+    EXPECT_EQ(port_.writes.back(), "MEX\r");
 }
 
 TEST_F(MultiLineUpload, ChildrenOfARefusedItemAreNotSentUnderAnotherParent) {
