@@ -270,6 +270,18 @@ TEST_F(CertificateData, EntriesAreStoredAndSharedLikeTheForm) {
     EXPECT_EQ(block->data.ProtocolData_DE.Data.get()->Texts_P3[30], "Very long location name");
 }
 
+TEST_F(CertificateData, DeviceCellsAreNotKeptWithASemicolonAtTheEnd) {
+    Create();
+    CertificateModel model(document, table, &settings);
+    ASSERT_TRUE(model.ShowPage(3));
+    const std::pair<const char*, const char*> cases[] = {
+        {"2", "2"}, {"1;2", "1;2"}, {"2;", "2"}, {"2;;", "2"}, {";", ""}, {";2", ";2"}};
+    for (const auto& [typed, kept] : cases) {
+        EXPECT_TRUE(model.Store({ControlKind::Devices, 3, 0, 4, 21}, typed, true));
+        EXPECT_EQ(block->data.ProtocolData_DE.Data.get()->Devices_P3[4][21], kept) << typed;
+    }
+}
+
 TEST_F(CertificateData, CircuitCellsBeyondTheRowsAreDropped) {
     for (int i = 0; i < 27; ++i)
         tree.Add(*block, kFuse, "X" + std::to_string(i));
