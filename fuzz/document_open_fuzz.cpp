@@ -1,5 +1,6 @@
 // The whole open path on arbitrary bytes: read, post-load pass (display lines and verdicts),
-// result table and export text of the root with every item below it, write, read again. The
+// result table, export text and PV analysis file of the root with every item below it, write,
+// read again. The
 // results made while reading must be those the post-load pass makes. The
 // mutator adds what random bytes rarely make but files hold: deep parent chains, repeated
 // IDs, very long lines and many items.
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/pv/analysis_export.h"
 #include "core/results/document_pass.h"
 #include "core/results/document_results.h"
 #include "core/results/result_table.h"
@@ -18,6 +20,7 @@
 #include "core/storage/document_writer.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
+#include "core/text/language_texts.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -141,6 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         table.Build(document, document.Root(), {}, lines);
         const std::string exported = tessaro::results::ExportBytes(table, {}, texts);
         (void)exported;
+        // The analysis file has a header cell per harmonic order that a line's count names; a
+        // wild count must not run the memory out (the fuzzer's memory limit catches that).
+        static const tessaro::LanguageTexts language;
+        tessaro::pv::WriteAnalysis(document, table, results, language, {},
+                                   [](std::string_view) { return true; });
     }
 
     const std::string written = tessaro::SerializeDocument(document);

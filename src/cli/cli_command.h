@@ -37,9 +37,9 @@ inline constexpr std::string_view kReportUsage =
     "FILE --light|--structure|--pro [--detail full|medium|low] [--item ID] [--object ID] "
     "[--create] -o OUT.pdf";
 inline constexpr std::string_view kReportSummary =
-    "the light report, the structure print or the test certificate (--pro: all sheets; the "
-    "entered certificate, or one made from the measurements when there is none or with "
-    "--create) as a PDF file (A4, fonts embedded)";
+    "the light report, the structure print or the test certificate (--pro: all sheets; each "
+    "Object's entered certificate, one made from the measurements for an Object without one, "
+    "or all made afresh with --create) as a PDF file (A4, fonts embedded)";
 inline constexpr std::string_view kGraphUsage = "FILE --item ID [--cursor N] -o OUT.png|OUT.pdf";
 inline constexpr std::string_view kGraphSummary =
     "the item's graph as Draw Graph shows it: the I-U and P-U charts of a PV curve, or an "

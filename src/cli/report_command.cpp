@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
@@ -51,25 +52,27 @@ constexpr DetailWord kDetailWords[] = {
 
 enum class ReportKind { Light, Structure, Certificate };
 
-// Whether every Object of the branch already has its certificate data.
-bool CertificateExists(StructureNode& top) {
-    bool exists = false, missing = false;
+// The Objects of the branch whose certificate data was never made.
+std::vector<StructureNode*> ObjectsWithoutCertificate(StructureNode& top) {
+    std::vector<StructureNode*> missing;
     ForEachInSubtree(top, [&](StructureNode& node) {
-        if (node.data.Type != item_type::kObject) return;
-        (node.data.ProtocolData_DE.Created ? exists : missing) = true;
+        if (node.data.Type == item_type::kObject && !node.data.ProtocolData_DE.Created)
+            missing.push_back(&node);
     });
-    return exists && !missing;
+    return missing;
 }
 
-// The certificate of the Object (or of every Object). A document that holds its certificate
-// prints what was entered, as "Preview" shows it; otherwise, or when asked, the data is made as
-// "Create" makes it: fresh numbers, filled from the measurements, with the user's installation
-// names. The command line never writes settings and loads no last-used texts.
+// The certificate of the Object (or of every Object). Each Object prints what was entered, as
+// "Preview" shows it; an Object without certificate data gets it made as "Create" makes it
+// (fresh numbers, filled from the measurements, with the user's installation names), and
+// stderr says so. When asked, every Object's data is made afresh. The command line never writes
+// settings and loads no last-used texts.
 std::unique_ptr<reports::PageSource> CertificatePages(StructureDocument& document,
                                                       StructureNode& top, bool create,
                                                       reports::TFileProtData_DE& table,
                                                       const reports::ReportMetrics& metrics,
-                                                      const LanguageTexts& language) {
+                                                      const LanguageTexts& language,
+                                                      const std::string& file, std::ostream& err) {
     MemorySettingsStore none;
     const platform::Paths paths = platform::DiscoverPaths();
     std::unique_ptr<SettingsStore> stored = platform::OpenUserSettings(paths.settingsFile);
@@ -82,11 +85,22 @@ std::unique_ptr<reports::PageSource> CertificatePages(StructureDocument& documen
     sources.results = &decoded;
     sources.conflictText = language.TextOf(results::ConflictTextKey());
     sources.names = &names;
-    create = create || !CertificateExists(top);
-    reports::BuildPages(document, &top,
-                        create ? reports::BuildMode::Create : reports::BuildMode::Preview, table,
-                        reports::StructureStartsFor(metrics));
-    if (create) reports::CreateReportData(document, top, sources);
+    if (create) {
+        reports::BuildPages(document, &top, reports::BuildMode::Create, table,
+                            reports::StructureStartsFor(metrics));
+        reports::CreateReportData(document, top, sources);
+    } else {
+        for (StructureNode* object : ObjectsWithoutCertificate(top)) {
+            // Numbers only the Object's own items, as "Create" on that Object does.
+            reports::BuildPages(document, object, reports::BuildMode::Create, table, {});
+            reports::CreateReportData(document, *object, sources);
+            err << "tessaro-cli report: " << file << ": Object '" << ToUtf8(object->data.Name)
+                << "' (ID " << object->data.ID
+                << ") had no certificate data; it was made from the measurements\n";
+        }
+        reports::BuildPages(document, &top, reports::BuildMode::Preview, table,
+                            reports::StructureStartsFor(metrics));
+    }
     const reports::CertificateSettings print = reports::CertificateSettings::Read(settings);
     return std::make_unique<reports::CertificatePrint>(
         document, table, &top, metrics, TextLookupOf(language), print.PrintOptions());
@@ -182,7 +196,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
     reports::TFileProtData_DE certificateTable;
     if (*kind == ReportKind::Certificate) {
         pages = CertificatePages(document, *selected, create, certificateTable, renderer.Metrics(),
-                                 language);
+                                 language, file, err);
     } else if (*kind == ReportKind::Light) {
         options.subItems = true;
         results::DisplayLineMaker maker = prepared.LineMaker(document);

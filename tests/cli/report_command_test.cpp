@@ -14,6 +14,7 @@
 #include "core/reports/certificate_pages.h"
 #include "core/storage/document_reader.h"
 #include "core/storage/document_writer.h"
+#include "core/structure/item_types.h"
 
 namespace tessaro::cli {
 namespace {
@@ -229,6 +230,36 @@ TEST_F(ReportCommand, CertificatePrintsTheEnteredDataOnEverySheet) {
     const std::string freshText = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
     EXPECT_EQ(freshText.find("Wohnbau"), std::string::npos);
     EXPECT_NE(freshText.find(">199.9"), std::string::npos);
+}
+
+// One Object without a certificate beside one whose certificate was filled in: the filled one
+// prints as entered, only the missing one is made, and stderr says which.
+TEST_F(ReportCommand, CertificateMakesOnlyTheMissingObjectsData) {
+    StructureDocument document;
+    ReadOptions options;
+    options.texts = [](std::string_view) { return std::string("x"); };
+    ASSERT_TRUE(ReadDocument(document, FilledCertificate(dir_), options));
+    TStructItemData garage;
+    garage.Type = item_type::kObject;
+    garage.Name = "Garage";
+    garage.ID = 900;
+    StructureNode& added = document.InsertChild(*document.Root(), garage);
+    TStructItemData board;
+    board.Type = item_type::kBlock;
+    board.Name = "Garagenverteiler";
+    board.ID = 901;
+    document.InsertChild(added, board);
+    const fs::path mixed = dir_ / "mixed.tsr";
+    ASSERT_TRUE(WriteDocument(document, mixed));
+
+    const fs::path pdf = dir_ / "mixed.pdf";
+    const CliRun run = Cli({"report", mixed.string(), "--pro", "-o", pdf.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string text = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
+    for (const char* expected : {"Wohnbau B\u00f6hm GmbH", "NYM-J", "Garagenverteiler"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_NE(run.err.find("'Garage'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Haus"), std::string::npos) << run.err;
 }
 
 // The installed command line runs without the desktop libraries and hands drawing to the

@@ -167,6 +167,29 @@ TEST_F(CertificateUiTest, GridCopyPasteFollowsTheRowsTheBlockHas) {
     EXPECT_EQ(messages_.shown[0].text, context_->Text("msgPasteDifer_35"));
 }
 
+TEST_F(CertificateUiTest, AMatrixCellLosesTheSemicolonAtItsEndWithOneMessage) {
+    auto sheets = Created();
+    sheets->ShowPage(4);  // sheet 3 of board 1
+    QTableWidget* grid = sheets->Form(3)->Grid();
+    const auto& devices =
+        document_->Document().FindById(2)->data.ProtocolData_DE.Data.get()->Devices_P3;
+    messages_.shown.clear();
+    grid->item(0, 0)->setText("1;2");
+    QApplication::processEvents();
+    EXPECT_EQ(devices[0][0], "1;2");
+    EXPECT_TRUE(messages_.shown.empty());
+
+    // cells changed together (a paste) are told about once
+    grid->item(21, 3)->setText("4;");
+    grid->item(20, 3)->setText("5;;");
+    EXPECT_EQ(devices[3][21], "4");
+    EXPECT_EQ(devices[3][20], "5");
+    EXPECT_EQ(grid->item(21, 3)->text(), "4");
+    QApplication::processEvents();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text, context_->Text("msgDeviceCellEnd_50"));
+}
+
 TEST_F(CertificateUiTest, LocationLabelsShowTwentyCharactersAndKeepTheWholeName) {
     auto sheets = Created();
     sheets->ShowPage(4);

@@ -117,6 +117,9 @@ TEST_F(ReportUiTest, HeaderDialogRefusesTooManyOrTooWideCommentLinesAndLongFoote
 
     dialog.Footer()->setText(QString(300, 'W'));
     EXPECT_LT(dialog.Footer()->text().size(), 300) << "the footer is cut while typing";
+    messages_.shown.clear();
+    dialog.Confirm();
+    EXPECT_TRUE(messages_.shown.empty()) << "a pasted footer is cut until it fits";
     dialog.Footer()->setText("short footer");
     EXPECT_EQ(dialog.Footer()->text(), "short footer");
 }

@@ -36,6 +36,14 @@ std::optional<int> WholeNumber(std::string_view text) {
     return value;
 }
 
+// The harmonic orders a line's count gives cells to: never more than the decoder's harmonic
+// table holds for the line (no more than the line has fields), since the cells beyond it would
+// stay empty and a wild count would write header cells until memory runs out.
+int HarmonicCells(int count, std::size_t decoded) {
+    return static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(0, count)), decoded));
+}
+
 // What the scan learns about the document before the header is written.
 struct ScanState {
     std::vector<bool> present;
@@ -103,7 +111,7 @@ private:
                     item.graph = std::move(graph);
                 if (data.Filled == RecordId::POWER) {
                     if (const auto count = WholeNumber(data.POWER.Slot[12].Value))
-                        scan_.harmonicCount = std::max(0, *count);
+                        scan_.harmonicCount = HarmonicCells(*count, data.POWER.Harmonics.size());
                 }
                 if (data.Filled == RecordId::None) continue;
                 for (const std::size_t i : byRecord_[static_cast<std::size_t>(data.Filled)]) {

@@ -62,4 +62,9 @@ int LineBreaksAllowed(int sheet, int number) {
     return 0;
 }
 
+std::string DeviceCellText(std::string_view typed) {
+    const std::size_t kept = typed.find_last_not_of(';');
+    return std::string(typed.substr(0, kept == std::string_view::npos ? 0 : kept + 1));
+}
+
 }  // namespace tessaro::reports

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tessaro::reports {
 
@@ -43,5 +44,10 @@ inline constexpr int kLastLocationBox = 55;
 
 // How many line breaks an input box takes (Enter beyond that is refused).
 int LineBreaksAllowed(int sheet, int number);
+
+// A sheet 3 matrix cell as it is kept: without ";" at its end. The document file follows the
+// last cell of each location with one more ";", and a reader that goes by ";;" would take a cell
+// ending in ";" for the end of the location and shift every cell after it.
+std::string DeviceCellText(std::string_view typed);
 
 }  // namespace tessaro::reports

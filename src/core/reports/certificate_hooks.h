@@ -19,8 +19,8 @@ public:
     void ItemAboutToBeDeleted(StructureDocument& document, StructureNode& item) override;
     void MeasurementRemoved(StructureDocument& document, StructureNode& formerParent,
                             const TStructItemData& measurement) override;
-    void ItemMoved(StructureDocument& target, StructureNode& item,
-                   StructureDocument& source) override;
+    void ItemMoved(StructureDocument& target, StructureNode& item, StructureDocument& source,
+                   StructureNode& formerParent) override;
     void ItemRenamed(StructureDocument& document, StructureNode& item) override;
     void TreeChanged(StructureDocument& document) override;
 
@@ -29,8 +29,12 @@ private:
     StructureEditHooks* next_;
 };
 
-// After a move: rebuilds the rows of every Block with report data, then sets every item's report
-// number to its tree position (as the move does) and points the rows at the new numbers.
-void RefreshRowsAfterMove(StructureDocument& document, const CertificateSources& sources);
+// After a drop of item (from formerParent in source) into target: a dragged circuit's row leaves
+// its old Block, every item of target gets its tree position as report number (as the drop
+// does) and the rows of every Block follow their items to the new numbers; then only the Blocks
+// of the Object above the new place and of the Object above the old place are rebuilt (a moved
+// circuit takes its typed columns along). Rows elsewhere keep what the user entered.
+void RefreshRowsAfterMove(StructureDocument& target, StructureNode& item, StructureDocument& source,
+                          StructureNode& formerParent, const CertificateSources& sources);
 
 }  // namespace tessaro::reports

@@ -160,7 +160,7 @@ bool CertificateModel::Store(const CertificateControl& control, const std::strin
             if (control.column < 0 || control.column >= 25 || control.row < 0 || control.row >= 22)
                 return false;
             data.Devices_P3[static_cast<std::size_t>(control.column)]
-                           [static_cast<std::size_t>(control.row)] = text;
+                           [static_cast<std::size_t>(control.row)] = DeviceCellText(text);
             break;
         case ControlKind::Location:
             if (control.number < kFirstLocationBox || control.number > kLastLocationBox)

@@ -27,6 +27,23 @@ bool FooterFits(std::string_view footer, int bandWidth, double share,
     return Within(metrics.TextWidth(footer, FooterFont()), bandWidth, share);
 }
 
+std::size_t FittingFooterLength(std::string_view footer, int bandWidth,
+                                const ReportMetrics& metrics) {
+    if (FooterFits(footer, bandWidth, kTypingFooterShare, metrics)) return footer.size();
+    // Widths grow with the length, so halving finds the cut in a few measurements even for a
+    // pasted page of text; what it keeps was measured to fit, kerning or not.
+    std::size_t fits = 0, tooLong = footer.size();
+    while (tooLong - fits > 1) {
+        const std::size_t middle = fits + (tooLong - fits) / 2;
+        if (FooterFits(footer.substr(0, middle), bandWidth, kTypingFooterShare, metrics)) {
+            fits = middle;
+        } else {
+            tooLong = middle;
+        }
+    }
+    return fits;
+}
+
 bool CommentLineFits(std::string_view line, int bandWidth, double share,
                      const ReportMetrics& metrics) {
     return Within(metrics.TextWidth(line, CommentHeadingFont()), bandWidth, share);

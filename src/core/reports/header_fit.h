@@ -5,6 +5,7 @@
 // 85 % for a comment line, at most 14 comment lines); confirming it and printing check again
 // against 90 %, so text that was accepted while typing always passes.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ TextFont FooterFont();
 TextFont CommentHeadingFont();
 
 bool FooterFits(std::string_view footer, int bandWidth, double share, const ReportMetrics& metrics);
+
+// How many leading characters of the footer the dialog keeps: the longest start that fits 80 %
+// of the band, so that a pasted text of any length is cut once to a footer that passes OK.
+std::size_t FittingFooterLength(std::string_view footer, int bandWidth,
+                                const ReportMetrics& metrics);
 bool CommentLineFits(std::string_view line, int bandWidth, double share,
                      const ReportMetrics& metrics);
 

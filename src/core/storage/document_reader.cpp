@@ -292,6 +292,20 @@ void SetTexts(std::string_view value, std::array<std::string, N>& texts, bool un
     }
 }
 
+// The device table is one list of 25 columns of 22 cells, column by column. A cell may hold
+// ";" (only ";" before 0x14 ends a field), so the cells are counted, not the ";;" that closes
+// a column: the list rule leaves that extra ";" at the end of each 22nd cell.
+template <size_t Columns, size_t Cells>
+void SetDeviceTable(std::string_view value,
+                    std::array<std::array<std::string, Cells>, Columns>& devices) {
+    std::vector<std::string> fields = SplitFieldList(value);
+    for (size_t k = 0; k < fields.size() && k < Columns * Cells; ++k) {
+        std::string& cell = fields[k];
+        if (k % Cells == Cells - 1 && !cell.empty() && cell.back() == ';') cell.pop_back();
+        devices[k / Cells][k % Cells] = std::move(cell);
+    }
+}
+
 // "D" result lines of old files hold a date and time: D;dd;mm;yy;hh;mm;...
 std::string ConvertDateLine(std::string_view value) {
     std::string out = "X#PD";
@@ -734,29 +748,9 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
             if (target != rows.size() - 1) rows.pop_back();
             break;
         }
-        case Key::kDeviceArrDeP3: {
-            auto& devices = de().Devices_P3;
-            size_t column = 0, cell = 0;
-            std::string current;
-            for (size_t i = 0; i < value.size(); ++i) {
-                const char c = value[i];
-                if (c == '\0' || c == kFieldEnd) continue;
-                if (c != ';') {
-                    current += c;
-                    continue;
-                }
-                if (column < devices.size() && cell < devices[column].size())
-                    devices[column][cell] = current;
-                current.clear();
-                ++cell;
-                if (i + 1 < value.size() && value[i + 1] == ';') {  // ";;" closes the column
-                    ++i;
-                    ++column;
-                    cell = 0;
-                }
-            }
+        case Key::kDeviceArrDeP3:
+            SetDeviceTable(value, de().Devices_P3);
             break;
-        }
         case Key::kShowIndexDe:
         case Key::kShowIndexGeneral:
             record.ShowIndex = ParseInt32Or(value, record.ShowIndex);

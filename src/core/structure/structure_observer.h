@@ -45,8 +45,9 @@ public:
                                     StructureNode& /*formerParent*/,
                                     const TStructItemData& /*measurement*/) {}
     // A drop moved item under target (Update item data of the Objects above old and new place).
+    // formerParent is the item's parent before the drop, in source.
     virtual void ItemMoved(StructureDocument& /*target*/, StructureNode& /*item*/,
-                           StructureDocument& /*source*/) {}
+                           StructureDocument& /*source*/, StructureNode& /*formerParent*/) {}
     // An item got a new name (report data that shows it).
     virtual void ItemRenamed(StructureDocument& /*document*/, StructureNode& /*item*/) {}
     // The tree changed: verdicts and the result table are due.

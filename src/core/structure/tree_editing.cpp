@@ -157,6 +157,8 @@ EditResult DragDrop(const DragRequest& request) {
     StructureDocument& target = request.target;
     StructureNode& targetItem = *request.targetItem;
     StructureNode* moved = &request.dragged;
+    StructureNode* formerParent = request.dragged.Parent();
+    if (formerParent == nullptr) return {EditOutcome::kRefused};  // the root stays where it is
 
     if (request.moveMode) {
         target.Move(*moved, *targetItem.Parent(), targetItem.IndexInParent());
@@ -168,7 +170,6 @@ EditResult DragDrop(const DragRequest& request) {
             return {EditOutcome::kTooDeep};
         }
         const bool wasMeasurement = request.dragged.data.Type == kMeasurement;
-        StructureNode* formerParent = request.dragged.Parent();
         TStructItemData movedRecord;
         if (wasMeasurement) movedRecord = request.dragged.data;
 
@@ -179,7 +180,7 @@ EditResult DragDrop(const DragRequest& request) {
             moved = &CopySubtree(request.dragged, targetItem, source, target);
             source.Delete(request.dragged);
         }
-        if (wasMeasurement && formerParent != nullptr) {
+        if (wasMeasurement) {
             source.EditHooks().MeasurementRemoved(source, *formerParent, movedRecord);
         }
         MarkModified(source);
@@ -188,7 +189,7 @@ EditResult DragDrop(const DragRequest& request) {
     if ((targetItem.data.Type == kBlock || targetItem.data.Type == kFuse) && targetItem.Parent()) {
         ReorderLimitRows(*targetItem.Parent());
     }
-    target.EditHooks().ItemMoved(target, *moved, source);
+    target.EditHooks().ItemMoved(target, *moved, source, *formerParent);
     SetShowIndexToPositions(target);
     target.EditHooks().TreeChanged(target);
     if (&source != &target) source.EditHooks().TreeChanged(source);

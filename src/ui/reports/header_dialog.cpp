@@ -207,10 +207,12 @@ HeaderTexts TfrmHeader::BoxTexts() const {
 void TfrmHeader::FooterEdited() {
     if (restoring_) return;
     if (Footer()->hasFocus() || loadingDefaults_) headerChanged_ = true;
-    const std::string footer = ToBytes(Footer()->text());
-    if (FooterFits(footer, LightBandWidth(), kTypingFooterShare, *metrics_)) return;
+    const QString text = Footer()->text();
+    // One byte per character: the cut in the bytes is the cut in the text.
+    const std::size_t kept = FittingFooterLength(ToBytes(text), LightBandWidth(), *metrics_);
+    if (kept >= static_cast<std::size_t>(text.size())) return;
     const QSignalBlocker block(Footer());
-    Footer()->setText(Footer()->text().chopped(1));
+    Footer()->setText(text.left(static_cast<qsizetype>(kept)));
     Footer()->end(false);
     QApplication::beep();
 }

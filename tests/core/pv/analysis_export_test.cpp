@@ -135,6 +135,26 @@ TEST(PvAnalysisExport, HarmonicRowsKeepTheHeadersCountWhateverTheirOwn) {
         EXPECT_EQ(Cells(line), Cells(lines[0])) << line;
 }
 
+// A line holds no more harmonic orders than it has fields: a wild count gives no more cells
+// than the line's values fill, however many it claims.
+TEST(PvAnalysisExport, AHostileHarmonicCountGivesOnlyTheCellsTheLineHolds) {
+    for (const char* count : {"100000", "100000000", "2147483647"}) {
+        StructureDocument document;
+        ASSERT_TRUE(LoadDocument(
+            document,
+            DocumentText(
+                {{1, -1, "M", 23, {"F;65;3;0;2.1;15.3;" + std::string(count) + ";230;5.2;"}}})));
+        const std::string text = Export(document);
+        ASSERT_LT(text.size(), 4000u) << count;
+        const auto lines = Lines(text);
+        ASSERT_EQ(lines.size(), 2u) << count;
+        EXPECT_NE(lines[0].find("Harmonics  Uh1 [V]\t"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("Uh2"), std::string::npos) << lines[0];
+        EXPECT_EQ(Cells(lines[1]), Cells(lines[0])) << count;
+        EXPECT_NE(lines[1].find("\t230\t5,2\t\t\t"), std::string::npos) << lines[1];
+    }
+}
+
 TEST(PvAnalysisExport, PlainNumberRule) {
     struct Case {
         const char* value;

@@ -270,6 +270,18 @@ TEST_F(CertificateData, EntriesAreStoredAndSharedLikeTheForm) {
     EXPECT_EQ(block->data.ProtocolData_DE.Data.get()->Texts_P3[30], "Very long location name");
 }
 
+TEST_F(CertificateData, DeviceCellsAreNotKeptWithASemicolonAtTheEnd) {
+    Create();
+    CertificateModel model(document, table, &settings);
+    ASSERT_TRUE(model.ShowPage(3));
+    const std::pair<const char*, const char*> cases[] = {
+        {"2", "2"}, {"1;2", "1;2"}, {"2;", "2"}, {"2;;", "2"}, {";", ""}, {";2", ";2"}};
+    for (const auto& [typed, kept] : cases) {
+        EXPECT_TRUE(model.Store({ControlKind::Devices, 3, 0, 4, 21}, typed, true));
+        EXPECT_EQ(block->data.ProtocolData_DE.Data.get()->Devices_P3[4][21], kept) << typed;
+    }
+}
+
 TEST_F(CertificateData, CircuitCellsBeyondTheRowsAreDropped) {
     for (int i = 0; i < 27; ++i)
         tree.Add(*block, kFuse, "X" + std::to_string(i));
@@ -347,6 +359,94 @@ TEST_F(CertificateData, MovingACircuitMovesItsRowAndRenumbers) {
             ASSERT_NE(FindByReportNumber(document, row.ItemNumber), nullptr);
     EXPECT_EQ(FindByReportNumber(document, moved[1].ItemNumber), fuse2);
     document.SetEditHooks(nullptr);
+}
+
+// A second Object with a filled-in certificate, edited by the user after "Create".
+struct EditedGarage {
+    StructureNode* object;
+    StructureNode* board;
+    StructureNode* door;
+    explicit EditedGarage(TreeBuilder& tree) {
+        object = &tree.Add(tree.Root(), kObject, "Garage");
+        board = &tree.Add(*object, kBlock, "Garage board");
+        door = &tree.Add(*board, kFuse, "Door");
+        tree.Measurement(*door, kInsulationMeasurement);
+    }
+    void Edit() {
+        TFuseRCD_PrVal_DE& row = Rows().at(1);
+        row.Fields[1] = "Garage door";
+        row.Fields[7] = "999";  // a measured column
+        row.Fields[2] = "NYM";
+    }
+    std::vector<TFuseRCD_PrVal_DE>& Rows() {
+        return board->data.ProtocolData_DE.Data.get()->Rows_P2;
+    }
+    void ExpectEditsKept(StructureDocument& document) {
+        ASSERT_EQ(Rows().size(), 2u);
+        EXPECT_EQ(Rows()[1].Fields[1], "Garage door");
+        EXPECT_EQ(Rows()[1].Fields[7], "999");
+        EXPECT_EQ(Rows()[1].Fields[2], "NYM");
+        EXPECT_EQ(FindByReportNumber(document, Rows()[0].ItemNumber), board);
+        EXPECT_EQ(FindByReportNumber(document, Rows()[1].ItemNumber), door);
+    }
+};
+
+TEST_F(CertificateData, ADragWithinOneObjectLeavesTheOtherObjectsRowsAlone) {
+    StructureNode& other = tree.Add(*object, kBlock, "Other");
+    EditedGarage garage(tree);
+    BuildPages(document, &tree.Root(), BuildMode::Create, table, {});
+    CreateReportData(document, tree.Root(), sources.Get());
+    garage.Edit();
+    CertificateRowKeeper keeper(sources.Get());
+    document.SetEditHooks(&keeper);
+    ReportData(block->data).Rows_P2.at(1).Fields[7] = "1";
+
+    ASSERT_TRUE(DragDrop({document, *fuse2, document, &other}).Succeeded());
+    garage.ExpectEditsKept(document);
+    // the Object the drag touched is refreshed from its measurements
+    EXPECT_EQ(Rows().at(1).Fields[7], "250");
+    ASSERT_EQ(other.data.ProtocolData_DE.Data.get()->Rows_P2.size(), 2u);
+
+    // a reorder among siblings is a drag too
+    ASSERT_TRUE(DragDrop({document, *rcd, document, fuse1, true}).Succeeded());
+    garage.ExpectEditsKept(document);
+    EXPECT_EQ(Rows().at(1).Fields[1], "RCD");
+    document.SetEditHooks(nullptr);
+}
+
+TEST_F(CertificateData, ADragBetweenDocumentsCarriesTheRowAndLeavesOtherObjectsAlone) {
+    EditedGarage sourceGarage(tree);
+    BuildPages(document, &tree.Root(), BuildMode::Create, table, {});
+    CreateReportData(document, tree.Root(), sources.Get());
+    sourceGarage.Edit();
+    ReportData(block->data).Rows_P2.at(2).Fields[3] = "3";  // Bath: three conductors
+
+    StructureDocument target;
+    TreeBuilder targetTree(target);
+    StructureNode& flat = targetTree.Add(targetTree.Root(), kObject, "Flat");
+    StructureNode& flatBoard = targetTree.Add(flat, kBlock, "Flat board");
+    EditedGarage targetGarage(targetTree);
+    TFileProtData_DE targetTable;
+    BuildPages(target, &targetTree.Root(), BuildMode::Create, targetTable, {});
+    CreateReportData(target, targetTree.Root(), sources.Get());
+    targetGarage.Edit();
+
+    CertificateRowKeeper keeper(sources.Get());
+    document.SetEditHooks(&keeper);
+    target.SetEditHooks(&keeper);
+    const EditResult moved = DragDrop({document, *fuse2, target, &flatBoard});
+    ASSERT_TRUE(moved.Succeeded());
+    sourceGarage.ExpectEditsKept(document);
+    targetGarage.ExpectEditsKept(target);
+    ASSERT_EQ(Rows().size(), 3u);
+    EXPECT_EQ(Rows()[2].Fields[1], "RCD");
+    const auto& flatRows = flatBoard.data.ProtocolData_DE.Data.get()->Rows_P2;
+    ASSERT_EQ(flatRows.size(), 2u);
+    EXPECT_EQ(flatRows[1].Fields[1], "Bath");
+    EXPECT_EQ(flatRows[1].Fields[3], "3");
+    EXPECT_EQ(FindByReportNumber(target, flatRows[1].ItemNumber), moved.item);
+    document.SetEditHooks(nullptr);
+    target.SetEditHooks(nullptr);
 }
 
 TEST_F(CertificateData, ReportDataSurvivesSaveAndReopen) {

@@ -67,6 +67,22 @@ TEST(HeaderFit, AFooterAcceptedWhileTypingAlwaysPassesTheCheck) {
     }
 }
 
+TEST(HeaderFit, APastedFooterIsCutOnceToWhatFitsWhileTyping) {
+    const FixedMetrics metrics;
+    // 102 letters fit 80 % of the band
+    const struct {
+        std::size_t pasted;
+        std::size_t kept;
+    } cases[] = {{0, 0}, {102, 102}, {103, 102}, {104, 102}, {300, 102}, {100000, 102}};
+    for (const auto& c : cases) {
+        const std::string footer(c.pasted, 'x');
+        const std::size_t kept = FittingFooterLength(footer, kBand, metrics);
+        EXPECT_EQ(kept, c.kept) << c.pasted;
+        EXPECT_FALSE(CheckLengths(footer.substr(0, kept), {}, kBand, metrics).footerTooLong);
+    }
+    EXPECT_EQ(FittingFooterLength("x", 0, metrics), 0u);
+}
+
 TEST(PrintHeaderSettings, LastUsedAndDefaultsAreSeparateValues) {
     MemorySettingsStore store;
     PrintHeader header;

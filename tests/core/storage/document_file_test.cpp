@@ -272,6 +272,29 @@ TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
     EXPECT_EQ(SerializeDocument(again), first);
 }
 
+// A device cell may hold ";" anywhere, also at its end and in the last cell of a column (which
+// the file follows with one more ";"): every cell keeps its place and its text.
+TEST(WriteDocument, DeviceTableCellsWithSemicolonsKeepTheirPlace) {
+    StructureDocument document;
+    ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), StorageReadOptions()));
+    TProtDataOBFR_DE& board = document.FindById(2)->data.ProtocolData_DE.Data.Ensure();
+    board.Devices_P3[0][0] = "1;2";
+    board.Devices_P3[0][5] = "3;";
+    board.Devices_P3[0][21] = "4;";
+    board.Devices_P3[1][21] = ";";
+    board.Devices_P3[2][0] = ";;";
+    board.Devices_P3[24][20] = "x;y;";
+    board.Devices_P3[24][21] = "last";
+    const TProtDataOBFR_DE written = board;
+
+    StructureDocument again;
+    ASSERT_TRUE(ReadDocumentBytes(again, SerializeDocument(document), StorageReadOptions()));
+    const TProtDataOBFR_DE* read = again.FindById(2)->data.ProtocolData_DE.Data.get();
+    ASSERT_NE(read, nullptr);
+    for (size_t column = 0; column < written.Devices_P3.size(); ++column)
+        EXPECT_EQ(read->Devices_P3[column], written.Devices_P3[column]) << "column " << column;
+}
+
 // Every byte of the written file: the writer's speed-ups must not change what it writes.
 TEST(WriteDocument, WritesExactlyTheKnownBytes) {
     StructureDocument document;

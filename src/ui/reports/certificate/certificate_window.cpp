@@ -69,6 +69,8 @@ TfrmProtocols_DE::TfrmProtocols_DE(AppContext& context, MessageService& messages
         stack_->addWidget(scroll);
         scrolls_[static_cast<std::size_t>(sheet - 1)] = scroll;
         forms_[static_cast<std::size_t>(sheet - 1)] = form;
+        connect(form, &SheetForm::DeviceCellTrimmed, this,
+                &TfrmProtocols_DE::TellDeviceCellTrimmed);
         if (QTableWidget* grid = form->Grid()) {
             connect(grid, &QTableWidget::customContextMenuRequested, this,
                     &TfrmProtocols_DE::ShowGridMenu);
@@ -352,6 +354,16 @@ void TfrmProtocols_DE::Print() {
         }
     }
     setEnabled(true);
+}
+
+void TfrmProtocols_DE::TellDeviceCellTrimmed() {
+    // Said once the edit is over, and once for all the cells of a paste.
+    if (trimmedMessagePending_) return;
+    trimmedMessagePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        trimmedMessagePending_ = false;
+        messages_.Information(windowTitle(), context_.Text("msgDeviceCellEnd_50"));
+    });
 }
 
 bool TfrmProtocols_DE::SavePdf(const QString& path) {

@@ -59,6 +59,7 @@ private:
     void InsertLogo();
     void SavePdfAs();
     void ShowGridMenu(const QPoint& position);
+    void TellDeviceCellTrimmed();
 
     AppContext& context_;
     MessageService& messages_;
@@ -71,6 +72,7 @@ private:
     std::array<QScrollArea*, 4> scrolls_{};
     std::array<SheetForm*, 4> forms_{};
     std::vector<std::vector<std::string>> copied_;
+    bool trimmedMessagePending_ = false;
 };
 
 }  // namespace tessaro::ui

@@ -202,7 +202,16 @@ void SheetForm::StoreCell(int row, int column) {
     QTableWidgetItem* item = grid_->item(row, column);
     const reports::ControlKind kind =
         layout_.sheet == 2 ? reports::ControlKind::Circuits : reports::ControlKind::Devices;
-    model_.Store({kind, layout_.sheet, 0, column, row}, item ? ToBytes(item->text()) : "", true);
+    const reports::CertificateControl control{kind, layout_.sheet, 0, column, row};
+    model_.Store(control, item ? ToBytes(item->text()) : "", true);
+    // The data keeps no ";" at the end of a matrix cell: the cell shows what was kept.
+    if (item == nullptr || kind != reports::ControlKind::Devices) return;
+    const QString kept = FromBytes(model_.Value(control));
+    if (kept == item->text()) return;
+    loading_ = true;
+    item->setText(kept);
+    loading_ = false;
+    emit DeviceCellTrimmed();
 }
 
 QWidget* SheetForm::Control(ElementKind kind, int number) const {

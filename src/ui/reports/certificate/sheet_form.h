@@ -37,6 +37,10 @@ public:
     // Opens the editor of a location label (as a click does).
     void EditLocation(int number);
 
+signals:
+    // A matrix cell of sheet 3 lost the ";" at its end (typed or pasted).
+    void DeviceCellTrimmed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
