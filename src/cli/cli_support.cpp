@@ -11,25 +11,37 @@
 
 namespace tessaro::cli {
 
-const LanguageTexts& CliTexts() {
-    // The language the desktop program would start with (English without stored settings);
-    // the command line never writes settings.
-    static const LanguageTexts texts = [] {
+namespace {
+
+// The language the desktop program would start with (English without stored settings); the
+// command line never writes settings.
+const StartupLanguage& CliLanguage() {
+    static const StartupLanguage language = [] {
         const platform::Paths paths = platform::DiscoverPaths();
         MemorySettingsStore settings;
         if (auto stored = platform::OpenUserSettings(paths.settingsFile)) {
-            if (auto language = stored->ReadString("Language"))
-                settings.WriteString("Language", *language);
+            if (auto chosen = stored->ReadString("Language"))
+                settings.WriteString("Language", *chosen);
         }
         if (!settings.ValueExists("Language")) settings.WriteString("Language", "ENGLISH");
         const IniDocument mainSettings =
             IniDocument::Load(paths.programFolder / variant::kMainSettingsFile)
                 .value_or(IniDocument());
-        const StartupLanguage language =
-            ChooseStartupLanguage(settings, mainSettings, paths.programFolder);
-        return LanguageTexts::FromFile(paths.programFolder / language.languageFileName);
+        return ChooseStartupLanguage(settings, mainSettings, paths.programFolder);
     }();
+    return language;
+}
+
+}  // namespace
+
+const LanguageTexts& CliTexts() {
+    static const LanguageTexts texts = LanguageTexts::FromFile(
+        platform::DiscoverPaths().programFolder / CliLanguage().languageFileName);
     return texts;
+}
+
+const std::string& CliLanguageKey() {
+    return CliLanguage().currentLanguageKey;
 }
 
 std::string ToUtf8(const std::string& bytes) {

@@ -15,6 +15,8 @@ namespace tessaro::cli {
 
 // The texts of the command line: the language the desktop program would start with.
 const LanguageTexts& CliTexts();
+// The language section those texts come from ("ENGLISH", "DEUTSCH").
+const std::string& CliLanguageKey();
 
 // The size limits of documents and packed documents, from the user's settings.
 const StorageLimits& CliStorageLimits();

@@ -23,6 +23,7 @@
 #include "core/structure/item_types.h"
 #include "platform/file_settings_store.h"
 #include "platform/paths.h"
+#include "ui/qt_translations.h"
 #include "ui/reports/report_renderer.h"
 #include "ui/text_codec.h"
 
@@ -202,7 +203,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
         results::DisplayLineMaker maker = prepared.LineMaker(document);
         table.Build(document, selected, options, maker);
         renderer.SetTable(&table);
-        const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString date =
+            ui::DateText(QDate::currentDate(), ui::LanguageLocale(CliLanguageKey()));
         auto report = std::make_unique<reports::LightReport>(
             table, reports::ContentOf(document, ui::ToBytes(date)), renderer.Metrics(),
             TextLookupOf(language));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDate>
+#include <QLocale>
+#include <QString>
 #include <string_view>
 
 class QCoreApplication;
@@ -13,5 +16,13 @@ namespace tessaro::ui {
 // toolkit then keeps its English.
 QTranslator* InstallToolkitTranslations(QCoreApplication& application,
                                         std::string_view languageKey);
+
+// The locale of a language section of the main settings file ("DEUTSCH" gives German); the
+// toolkit's default locale when the language names none.
+QLocale LanguageLocale(std::string_view languageKey);
+
+// A date as the language writes it in short form, with the year in full: a printed date is
+// read by someone else, years later. The default is the program language chosen at start.
+QString DateText(const QDate& date, const QLocale& locale = QLocale());
 
 }  // namespace tessaro::ui

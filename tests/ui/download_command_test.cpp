@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <filesystem>
@@ -105,7 +106,7 @@ TEST_F(ShellTest, PvReceiveFromAnInstrumentWithoutModulesKeepsTheList) {
     ASSERT_EQ(modules.InstrumentModules().size(), 2u);
     const size_t messagesBefore = messages_.shown.size();
 
-    modules.Receive();
+    modules.findChild<QPushButton*>("btnReceiveInstr")->click();
 
     EXPECT_EQ(modules.InstrumentModules().size(), 2u);
     EXPECT_EQ(messages_.shown.size(), messagesBefore);

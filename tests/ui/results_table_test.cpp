@@ -92,7 +92,8 @@ TEST_F(ResultsTableTest, RootShowsEveryMeasurementWithGroupRows) {
     }
 }
 
-// In a narrow window the group path gives way to the verdict at the right edge.
+// In a narrow window the group path gives way to the verdict at the right edge: names leave
+// from its middle, so the measurement's own name stays to be read.
 TEST(ResultCellLayout, ALongPathIsElidedBeforeTheVerdict) {
     results::ResultTexts texts;
     texts.textOf = [](std::string_view key) { return std::string(key); };
@@ -113,8 +114,13 @@ TEST(ResultCellLayout, ALongPathIsElidedBeforeTheVerdict) {
         }
         const bool fits = width >= 1000;
         if (!fits && placed.size() > 1) {
-            EXPECT_TRUE(placed.front().text.endsWith(QChar(0x2026)))
-                << placed.front().text.toStdString();
+            const QString path = placed.front().text;
+            EXPECT_TRUE(path.contains(QChar(0x2026))) << path.toStdString();
+            if (width >= 250) {
+                EXPECT_TRUE(path.endsWith(" / M1")) << path.toStdString();
+                EXPECT_LE(QFontMetrics(QFont("Courier New", 10)).horizontalAdvance(path),
+                          placed.front().width);
+            }
         }
         if (fits) {
             EXPECT_EQ(placed.front().text.toStdString(),

@@ -102,7 +102,8 @@ DownloadOutcome DownloadResults(LinkSession& session, LinkState& state, Structur
                                   options.resultsFolder / DownloadFileName(options.number),
                                   {},
                                   false,
-                                  0};
+                                  0,
+                                  {}};
     download::FlowEnd end = download::FlowEnd::kNoDocument;
     switch (model->download) {
         case DownloadMethod::kRecordByRecord:
@@ -138,6 +139,9 @@ DownloadOutcome DownloadResults(LinkSession& session, LinkState& state, Structur
             const ReadResult result = ReadDocumentBytes(document, context.out, read);
             if (result) {
                 document.instrumentData = state.instrument;
+                // Saved with the document, so that its reports name the instrument.
+                document.printHeader =
+                    WithInstrumentLines(std::move(document.printHeader), state.instrument);
                 document.path = context.file;
                 document.savedOnce = false;
                 document.modified = false;

@@ -178,11 +178,10 @@ void CreateItemData(StructureDocument& document, StructureNode& item,
     const bool lastUsed = sources.loadLastUsed && sources.lastUsed != nullptr;
     if (type == kObject) {
         if (lastUsed) LoadLastUsed(data, 1, *sources.lastUsed);
-        const PrintHeader& header = document.printHeader;
-        data.Texts_P1[10] =
-            header.ModelText.empty() ? document.instrumentData.ModelText : header.ModelText;
-        data.Texts_P1[11] =
-            header.SerialNo.empty() ? document.instrumentData.SerialNo : header.SerialNo;
+        const PrintHeader header =
+            WithInstrumentLines(document.printHeader, document.instrumentData);
+        data.Texts_P1[10] = header.ModelText;
+        data.Texts_P1[11] = header.SerialNo;
         item.data.ProtocolData_DE.Created = true;
         return;
     }

@@ -162,9 +162,18 @@ void LightReport::AddTitle(Page& page, int top) const {
     text(dateLeft, y, bandWidth_ / 4, Text("qrlTestDate_30"), HeadingFont(), false);
     y += metrics_.LineHeight(HeadingFont()) + kGap;
 
+    // Values start after the widest label of their column, as the printing font measures it:
+    // labels are as long as the language makes them ("Modell:", "Serien-Nr.:").
+    const auto widest = [&](std::string_view first, std::string_view second) {
+        return std::max(metrics_.TextWidth(Text(first), LabelFont()),
+                        metrics_.TextWidth(Text(second), LabelFont())) +
+               metrics_.TextWidth("  ", LabelFont());
+    };
     const int typeWidth = metrics_.TextWidth(Text("qrlType_8"), LabelFont());
-    const int valueLeft = left + Round(1.8 * typeWidth);
-    const int serValueLeft = serLeft + Round(2.5 * typeWidth);
+    const int valueLeft =
+        left + std::max(Round(1.8 * typeWidth), widest("qrlType_8", "qrlModel_8"));
+    const int serValueLeft =
+        serLeft + std::max(Round(2.5 * typeWidth), widest("qrlSerNo_12", "qrlProducer_12"));
     const int line = metrics_.LineHeight(ValueFont());
     text(left, y, valueLeft - left, Text("qrlType_8"), LabelFont(), false);
     text(valueLeft, y, serLeft - valueLeft - kGap, h.InstrName, ValueFont(), true);
@@ -257,7 +266,8 @@ Page LightReport::BuildPage(int index) const {
         const int height = blockHeights_[block];
         if (height <= 0) continue;
         if (block < rowBlocks_) {
-            page.boxes.push_back(TableRowBox{{margin_, y, bandWidth_, height},
+            // Inside the page frame: a group row's fill must not cover its lines.
+            page.boxes.push_back(TableRowBox{{margin_ + 1, y, bandWidth_ - 2, height},
                                              static_cast<std::int32_t>(block) + 1,
                                              numberWidth_});
         } else {
@@ -275,7 +285,7 @@ namespace tessaro::reports {
 
 LightReportContent ContentOf(const StructureDocument& document, std::string reportDate) {
     LightReportContent content;
-    content.header = document.printHeader;
+    content.header = WithInstrumentLines(document.printHeader, document.instrumentData);
     content.reportDate = std::move(reportDate);
     content.comments = document.reportComments;
     // A trailing empty line of the memo prints nothing.

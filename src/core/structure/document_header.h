@@ -39,4 +39,9 @@ struct PrintHeader {
     std::string FirmData;
 };
 
+// The header's instrument lines are the instrument's identification: a line the header does
+// not hold is taken from the instrument data (a downloaded document, or a file written before
+// the header kept them).
+PrintHeader WithInstrumentLines(PrintHeader header, const TInstrumentData& instrument);
+
 }  // namespace tessaro

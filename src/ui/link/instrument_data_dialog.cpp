@@ -14,6 +14,7 @@
 #include "ui/app_context.h"
 #include "ui/link/link_log_file.h"
 #include "ui/link/transfer_window.h"
+#include "ui/qt_translations.h"
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
@@ -74,9 +75,7 @@ TfrmInstrData::TfrmInstrData(AppContext& context, SerialPort& port, LinkState& l
     edtCalDate_->setReadOnly(true);
     labCalDate_->setVisible(modes_.calibration);
     edtCalDate_->setVisible(modes_.calibration);
-    if (modes_.calibration)
-        edtCalDate_->setText(
-            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    if (modes_.calibration) edtCalDate_->setText(DateText(QDate::currentDate()));
     labFirmData_ = new QLabel(this);
     memFirmData_ = new QPlainTextEdit(this);
     memFirmData_->setObjectName("memFirmData");

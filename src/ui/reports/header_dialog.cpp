@@ -19,6 +19,7 @@
 #include "core/reports/light_report.h"
 #include "ui/app_context.h"
 #include "ui/message_service.h"
+#include "ui/qt_translations.h"
 #include "ui/reports/report_renderer.h"
 #include "ui/text_codec.h"
 
@@ -166,8 +167,9 @@ void TfrmHeader::Load(StructureDocument* document) {
     restoring_ = true;
     for (std::size_t i = 0; i < boxes_.size(); ++i)
         boxes_[i]->setText(FromBytes(texts[i]));
-    const PrintHeader empty;
-    const PrintHeader& header = document_ ? document_->printHeader : empty;
+    const PrintHeader header =
+        document_ ? WithInstrumentLines(document_->printHeader, document_->instrumentData)
+                  : PrintHeader{};
     const std::string* instrument[4] = {&header.InstrName, &header.ModelText, &header.SerialNo,
                                         &header.FirmData};
     for (std::size_t i = 0; i < instrument_.size(); ++i) {
@@ -194,7 +196,7 @@ QDate TfrmHeader::ReportDate() const {
 }
 
 std::string TfrmHeader::ReportDateText() const {
-    return ToBytes(QLocale::system().toString(date_->date(), QLocale::ShortFormat));
+    return ToBytes(DateText(date_->date()));
 }
 
 HeaderTexts TfrmHeader::BoxTexts() const {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/results/path_elision.h"
 #include "core/results/units.h"
 #include "ui/text_codec.h"
 
@@ -187,7 +188,13 @@ std::vector<ResultCellPainter::PlacedRun> ResultCellPainter::LayoutLine(
         if (x + width > leftLimit) {
             if (run.symbol != 0) continue;
             shown = leftLimit - x;
-            text = QFontMetrics(RunFont(run.style)).elidedText(text, Qt::ElideRight, shown);
+            const QFontMetrics metrics(RunFont(run.style));
+            // An item path keeps the item's own name: names leave from its middle.
+            const std::string path =
+                results::ElidedPath(run.style.Text, shown, [&](std::string_view bytes) {
+                    return metrics.horizontalAdvance(FromBytes(bytes));
+                });
+            text = path.empty() ? metrics.elidedText(text, Qt::ElideRight, shown) : FromBytes(path);
         }
         placed.push_back({&run, x, shown, text});
         x += width;

@@ -47,6 +47,7 @@ struct DownloadRun {
     std::string tree;
     std::vector<std::string> messages;
     bool fileLeft = false;
+    PrintHeader header;
 };
 
 DownloadRun Download(const std::string& scenario, const std::string& key, const std::string& faults,
@@ -80,6 +81,7 @@ DownloadRun Download(const std::string& scenario, const std::string& key, const 
     DownloadRun run;
     run.outcome = DownloadResults(session, state, document, options);
     run.tree = testing::TreeText(document);
+    run.header = document.printHeader;
     run.messages = feedback.messages;
     run.fileLeft = std::filesystem::exists(folder / "#DownLoad3#");
     logging.reset();
@@ -113,7 +115,9 @@ void Check(const FlowCase& c, const char* completeTree) {
     EXPECT_EQ(run.outcome.loaded, c.loaded);
     EXPECT_EQ(Messages(run), c.messages);
     EXPECT_EQ(run.tree, c.tree ? c.tree : completeTree);
-    if (c.loaded) EXPECT_EQ(run.outcome.Incomplete(), c.incomplete);
+    if (c.loaded) {
+        EXPECT_EQ(run.outcome.Incomplete(), c.incomplete);
+    }
     // A download without a document leaves no temporary file behind.
     EXPECT_EQ(run.fileLeft, c.loaded);
 }
@@ -372,6 +376,16 @@ TEST(SingleByteDownload, MachineTester) {
     };
     for (const FlowCase& c : cases)
         Check(c, kMachine);
+}
+
+TEST(RecordByRecordDownload, TheReportHeaderNamesTheInstrument) {
+    const DownloadRun run = Download(Scenario("house"), "VX13", "");
+    ASSERT_TRUE(run.outcome.loaded);
+    EXPECT_EQ(run.header.InstrName, "Installation tester");
+    EXPECT_EQ(run.header.ModelText, "VX 13");
+    EXPECT_EQ(run.header.SerialNo, "21034567");
+    EXPECT_EQ(run.header.FirmData, "Varnel\rService");
+    EXPECT_TRUE(run.header.OperatorLine1.empty());
 }
 
 TEST(RecordByRecordDownload, CancelDuringTheNameListStillLoadsWhatArrived) {

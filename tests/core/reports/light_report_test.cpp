@@ -177,5 +177,48 @@ TEST(LightReport, OnlyTheFirstAndSecondHeaderLinesPrint) {
     }
 }
 
+TEST(LightReport, InstrumentValuesStartAfterTheWidestLabel) {
+    Built built(1);
+    const FixedMetrics metrics;
+    const TextLookup german = [](std::string_view key) -> std::string {
+        if (key == "qrlType_8") return "Typ:";
+        if (key == "qrlModel_8") return "Modell:";
+        if (key == "qrlSerNo_12") return "Serien-Nr.:";
+        if (key == "qrlProducer_12") return "Hersteller:";
+        return std::string(key);
+    };
+    LightReportContent content = Content();
+    content.header.ModelText = "VX 13";
+    content.header.SerialNo = "12345678";
+    const Page page = LightReport(built.table, content, metrics, german).BuildPage(0);
+    const auto box = [&](std::string_view text) {
+        for (const TextBox* found : TextsOf(page))
+            if (found->text == text) return *found;
+        ADD_FAILURE() << "no box " << text;
+        return TextBox{};
+    };
+    const auto labelRight = [&](const TextBox& label) {
+        return label.box.x + metrics.TextWidth(label.text, label.font);
+    };
+    EXPECT_GT(box("VX 13").box.x, labelRight(box("Modell:")));
+    EXPECT_EQ(box("VX 13").box.x, box("VX Tester").box.x);
+    EXPECT_GT(box("12345678").box.x, labelRight(box("Serien-Nr.:")));
+    EXPECT_GT(box("12345678").box.x, labelRight(box("Hersteller:")));
+}
+
+TEST(LightReport, TheInstrumentBlockFallsBackToTheInstrumentData) {
+    StructureDocument document;
+    document.instrumentData.InstrName = "Installation tester";
+    document.instrumentData.ModelText = "VX 13BT";
+    document.instrumentData.SerialNo = "12345678";
+    document.instrumentData.FirmData = "Varnel\rService";
+    document.printHeader.SerialNo = "from the file";
+    const PrintHeader header = ContentOf(document, "14.12.2026").header;
+    EXPECT_EQ(header.InstrName, "Installation tester");
+    EXPECT_EQ(header.ModelText, "VX 13BT");
+    EXPECT_EQ(header.SerialNo, "from the file");
+    EXPECT_EQ(header.FirmData, "Varnel\rService");
+}
+
 }  // namespace
 }  // namespace tessaro::reports
