@@ -124,7 +124,7 @@ void Check(const FlowCase& c, const char* completeTree) {
 
 const char* const kHouse =
     "House Miller #1\n"
-    "  Main board #31\n"
+    "  Main board #2\n"
     "    F1 Kitchen #5\n"
     "      Socket sink #14\n"
     "        Funct_R-LowOhm #23 F;56;1;0;2.00;0.21;0.20;0.22;!5CEC;\n"
@@ -133,12 +133,12 @@ const char* const kHouse =
     "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;0.3k;!7C5D;\n"
     "    F2 Living room #5\n"
     "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.52;1.2k;0.9k;0.5k;0.3k;!5104;\n"
-    "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;512;!8F5F;\n"
+    "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;512;!94DC;\n"
     "    F3 Bathroom #5\n"
     "      Funct_RCD-t #23 F;54;1;0;30mA;AC;x1;50;24.5ms;1.2;0.9;!A27F;\n"
     "      text305 #23 F;53;1;0;B;16A;400ms;80;0.5;400;!E497;\n"
     "    F4 Garden #5\n"
-    "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;508;!39DD;\n"
+    "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;508;!225E;\n"
     "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"
     "  Meter cabinet #2\n"
     "    Main earthing conductor #34\n"
@@ -158,7 +158,7 @@ TEST(RecordByRecordDownload, HouseWithNames) {
         {"a name broken six times is given up", "house", "VX13", "bad_check_name=2\nfault_times=6",
          -1, true, "",
          "House Miller #1\n"
-         "  Board 1 #31\n"  // the given-up name: the address's own name
+         "  Block 1 #2\n"  // the given-up name: the address's own name
          "    F1 Kitchen #5\n"
          "      Socket sink #14\n"
          "        Funct_R-LowOhm #23 F;56;1;0;2.00;0.21;0.20;0.22;!5CEC;\n"
@@ -167,12 +167,12 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;0.3k;!7C5D;\n"
          "    F2 Living room #5\n"
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.52;1.2k;0.9k;0.5k;0.3k;!5104;\n"
-         "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;512;!8F5F;\n"
+         "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;512;!94DC;\n"
          "    F3 Bathroom #5\n"
          "      Funct_RCD-t #23 F;54;1;0;30mA;AC;x1;50;24.5ms;1.2;0.9;!A27F;\n"
          "      text305 #23 F;53;1;0;B;16A;400ms;80;0.5;400;!E497;\n"
          "    F4 Garden #5\n"
-         "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;508;!39DD;\n"
+         "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;508;!225E;\n"
          "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"
          "  Meter cabinet #2\n"
          "    Main earthing conductor #34\n"
@@ -182,7 +182,7 @@ TEST(RecordByRecordDownload, HouseWithNames) {
         {"SER2 six times", "house", "VX13", "ser2_record=3\nfault_times=6", -1, true,
          "Recognised   1  corrupted measurements !|",
          "House Miller #1\n"
-         "  Main board #31\n"
+         "  Main board #2\n"
          "    F1 Kitchen #5\n"
          "      Socket sink #14\n"
          "      Socket hob #14\n"
@@ -190,12 +190,12 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;0.3k;!7C5D;\n"
          "    F2 Living room #5\n"
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.52;1.2k;0.9k;0.5k;0.3k;!5104;\n"
-         "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;512;!8F5F;\n"
+         "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;512;!94DC;\n"
          "    F3 Bathroom #5\n"
          "      Funct_RCD-t #23 F;54;1;0;30mA;AC;x1;50;24.5ms;1.2;0.9;!A27F;\n"
          "      text305 #23 F;53;1;0;B;16A;400ms;80;0.5;400;!E497;\n"
          "    F4 Garden #5\n"
-         "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;508;!39DD;\n"
+         "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;508;!225E;\n"
          "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"
          "  Meter cabinet #2\n"
          "    Main earthing conductor #34\n"
@@ -205,7 +205,7 @@ TEST(RecordByRecordDownload, HouseWithNames) {
         {"silent mid-transfer", "house", "VX13", "silent_after=5", -1, true,
          "msgDLoadNotCompl_50|msgCommunFail_35|msgCorectRecData_35|",
          "Object 1 #1\n"
-         "  Board 1 #31\n"
+         "  Block 1 #2\n"
          "    Fuse 1 #5\n"
          "      Conn 1 #14\n"
          "        Funct_R-LowOhm #23 F;56;1;0;2.00;0.21;0.20;0.22;!5CEC;\n"
@@ -218,7 +218,7 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          true},
         {"cancelled", "house", "VX13", "", 50, true, "msgDLoadNotCompl_50|",
          "House Miller #1\n"
-         "  Main board #31\n"
+         "  Main board #2\n"
          "    F1 Kitchen #5\n"
          "      Socket sink #14\n"
          "        Funct_R-LowOhm #23 F;56;1;0;2.00;0.21;0.20;0.22;!5CEC;\n"
@@ -227,7 +227,7 @@ TEST(RecordByRecordDownload, HouseWithNames) {
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;0.3k;!7C5D;\n"
          "    F2 Living room #5\n"
          "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.52;1.2k;0.9k;0.5k;0.3k;!5104;\n"
-         "      Funct_R-ISO #23 F;55;1;2;500;1.00M;>199.9M;512;!8F5F;\n"
+         "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;512;!94DC;\n"
          "    F3 Bathroom #5\n"
          "    F4 Garden #5\n"
          "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"
