@@ -146,6 +146,9 @@ const char* const kHouse =
     "    Funct_VOLT #23 F;51;0;0;1;0;230.0;229.0;1.0;50.0;!B943;\n";
 
 TEST(RecordByRecordDownload, HouseWithNames) {
+    // A name given up: its item shows the address's own name.
+    std::string nameGivenUp = kHouse;
+    nameGivenUp.replace(nameGivenUp.find("Main board"), 10, "Block 1");
     const FlowCase cases[] = {
         {"normal", "house", "VX13", "", -1, true, "", nullptr},
         {"SER2 once", "house", "VX13", "ser2_record=3", -1, true, "", nullptr},
@@ -156,29 +159,7 @@ TEST(RecordByRecordDownload, HouseWithNames) {
         {"a name broken five times", "house", "VX13", "bad_check_name=2\nfault_times=5", -1, true,
          "", nullptr},
         {"a name broken six times is given up", "house", "VX13", "bad_check_name=2\nfault_times=6",
-         -1, true, "",
-         "House Miller #1\n"
-         "  Block 1 #2\n"  // the given-up name: the address's own name
-         "    F1 Kitchen #5\n"
-         "      Socket sink #14\n"
-         "        Funct_R-LowOhm #23 F;56;1;0;2.00;0.21;0.20;0.22;!5CEC;\n"
-         "      Socket hob #14\n"
-         "        Funct_R-LowOhm #23 F;56;1;0;2.00;0.34;0.33;0.35;!2CB2;\n"
-         "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;0.3k;!7C5D;\n"
-         "    F2 Living room #5\n"
-         "      text304 #23 F;52;10;0;B;16A;0.4s;80;0.52;1.2k;0.9k;0.5k;0.3k;!5104;\n"
-         "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;512;!94DC;\n"
-         "    F3 Bathroom #5\n"
-         "      Funct_RCD-t #23 F;54;1;0;30mA;AC;x1;50;24.5ms;1.2;0.9;!A27F;\n"
-         "      text305 #23 F;53;1;0;B;16A;400ms;80;0.5;400;!E497;\n"
-         "    F4 Garden #5\n"
-         "      Funct_R-ISO #23 F;55;1;0;500;1.00M;>199.9M;508;!225E;\n"
-         "    Funct_VOLT #23 F;51;0;0;1;0;231.4;230.9;0.5;50.0;!33E4;\n"
-         "  Meter cabinet #2\n"
-         "    Main earthing conductor #34\n"
-         "      Funct_R-LowOhm #23 F;56;1;0;2.00;0.08;0.07;0.09;!1165;\n"
-         "    Funct_VOLT #23 F;51;0;0;1;0;230.0;229.0;1.0;50.0;!B943;\n",
-         true},
+         -1, true, "", nameGivenUp.c_str(), true},
         {"SER2 six times", "house", "VX13", "ser2_record=3\nfault_times=6", -1, true,
          "Recognised   1  corrupted measurements !|",
          "House Miller #1\n"
