@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,7 +17,7 @@ inline constexpr uid_t kUnprivilegedId = 65534;
 
 // What a job run in a child process gave back.
 struct ChildOutcome {
-    bool exited = false;  // false when it died of a signal (an uncaught exception aborts)
+    bool exited = false;  // false when it died of a signal or an exception escaped the job
     int signal = 0;
     std::string report;  // what the job returned
 };
@@ -34,7 +35,18 @@ inline ChildOutcome RunUnprivileged(const std::function<std::string()>& job) {
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
                                setuid(kUnprivilegedId) != 0))
             _exit(3);
-        const std::string report = job();
+        // Nothing may leave the child: an exception would run the rest of the test program in
+        // it. One that escapes the job counts as the crash it would be.
+        std::string report;
+        try {
+            report = job();
+        } catch (const std::exception& error) {
+            report = std::string("uncaught exception: ") + error.what();
+            if (write(pipeEnds[1], report.data(), report.size()) < 0) _exit(5);
+            _exit(5);
+        } catch (...) {
+            _exit(5);
+        }
         size_t written = 0;
         while (written < report.size()) {
             const ssize_t n = write(pipeEnds[1], report.data() + written, report.size() - written);

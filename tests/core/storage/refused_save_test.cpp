@@ -131,7 +131,8 @@ TEST_F(RefusedSave, AFolderThatCannotBeEnteredGivesAnErrorInsteadOfACrash) {
             const WriteResult saved = WriteDocument(document, target);
             return saved ? std::string("saved") : saved.error;
         });
-        ASSERT_TRUE(outcome.exited) << target << ": died of signal " << outcome.signal;
+        ASSERT_TRUE(outcome.exited)
+            << target << ": crashed (signal " << outcome.signal << ") " << outcome.report;
         EXPECT_NE(outcome.report, "saved") << target;
         EXPECT_NE(outcome.report.find("Permission denied"), std::string::npos)
             << target << ": " << outcome.report;
@@ -185,7 +186,8 @@ TEST_F(RefusedSave, RenamesThatTheFolderRefusesLeaveTheOldFileAndFolderAsTheyWer
             const WriteResult saved = WriteDocument(document, path_);
             return saved ? std::string("saved") : saved.error;
         });
-        ASSERT_TRUE(outcome.exited) << "died of signal " << outcome.signal;
+        ASSERT_TRUE(outcome.exited)
+            << "crashed (signal " << outcome.signal << ") " << outcome.report;
         EXPECT_NE(outcome.report.find(folder.cause), std::string::npos) << outcome.report;
         // One message for the folder, not one per file.
         EXPECT_LT(outcome.report.size(), 400u) << outcome.report;
@@ -219,7 +221,8 @@ TEST_F(RefusedSave, ACopyThatCannotBeMadeLeavesNoNewDocument) {
             const WriteResult saved = WriteDocument(document, copy);
             return saved ? std::string("saved") : saved.error;
         });
-        ASSERT_TRUE(outcome.exited) << "died of signal " << outcome.signal;
+        ASSERT_TRUE(outcome.exited)
+            << "crashed (signal " << outcome.signal << ") " << outcome.report;
         EXPECT_NE(outcome.report.find("Permission denied"), std::string::npos) << outcome.report;
         EXPECT_FALSE(fs::exists(copy));
         EXPECT_FALSE(fs::exists(AttachmentFolderOf(copy)));
@@ -253,7 +256,7 @@ TEST_F(RefusedSave, FilesThatCannotTakeTheirNewNamesAfterTheCommitAreFinishedByT
             report += problem + "\n";
         return report;
     });
-    ASSERT_TRUE(outcome.exited) << "died of signal " << outcome.signal;
+    ASSERT_TRUE(outcome.exited) << "crashed (signal " << outcome.signal << ") " << outcome.report;
     EXPECT_NE(outcome.report.find("Permission denied"), std::string::npos) << outcome.report;
     EXPECT_EQ(outcome.report.find("No such file"), std::string::npos) << outcome.report;
     EXPECT_TRUE(fs::exists(AttachmentJournalOf(path_)));
