@@ -114,6 +114,14 @@ int Fail(std::ostream& err, const std::string& message, int code) {
     return code;
 }
 
+std::string InputProblem(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "the file does not exist";
+    if (error) return "the file cannot be reached: " + error.message();
+    return {};
+}
+
 int FailUnreadable(std::ostream& err, const std::string& command, const std::string& file,
                    const ReadResult& read) {
     err << "tessaro-cli " << command << ": " << file << ": " << read.error;

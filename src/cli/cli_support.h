@@ -53,6 +53,10 @@ void WarnUndecodable(std::ostream& err);
 // "tessaro-cli: MESSAGE" on err; returns the exit code.
 int Fail(std::ostream& err, const std::string& message, int code = 1);
 
+// Why an input file cannot be used: "the file does not exist", or why it cannot even be looked
+// at (a folder the user may not enter); empty when it is there.
+std::string InputProblem(const std::filesystem::path& file);
+
 // The message for a document that could not be read: "tessaro-cli COMMAND: FILE: what (line N)".
 int FailUnreadable(std::ostream& err, const std::string& command, const std::string& file,
                    const ReadResult& read);

@@ -215,7 +215,8 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         }
     }
     if (file.empty()) return Fail(err, "usage: tessaro-cli show FILE [--json]", 2);
-    if (!fs::exists(file)) return Fail(err, file + ": the file does not exist");
+    if (const std::string problem = InputProblem(file); !problem.empty())
+        return Fail(err, file + ": " + problem);
     const CommandDocument owned(CliTexts().TextOf("AllItems_15"));
     StructureDocument& document = *owned;
     PreparedResults prepared;
@@ -248,7 +249,8 @@ int SaveAs(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args.size() != 2) return Fail(err, "usage: tessaro-cli save-as IN OUT", 2);
     const fs::path in = args[0];
     const fs::path target = args[1];
-    if (!fs::exists(in)) return Fail(err, in.string() + ": the file does not exist");
+    if (const std::string problem = InputProblem(in); !problem.empty())
+        return Fail(err, in.string() + ": " + problem);
     FileAttachments attachments;
     const CommandDocument owned(CliTexts().TextOf("AllItems_15"));
     StructureDocument& document = *owned;
@@ -279,7 +281,8 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (in.empty() || target.empty())
         return Fail(err, "usage: tessaro-cli import FILE.KVT -o OUT.TSR", 2);
-    if (!fs::exists(in)) return Fail(err, in + ": the file does not exist");
+    if (const std::string problem = InputProblem(in); !problem.empty())
+        return Fail(err, in + ": " + problem);
     if (IsPackedDocumentPath(in))
         return Fail(err, in + ": a packed document; use tessaro-cli unpack", 2);
     const platform::Paths paths = platform::DiscoverPaths();
@@ -313,7 +316,8 @@ int Unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
     if (archive.empty()) return Fail(err, "usage: tessaro-cli unpack FILE.TSRX [--force]", 2);
-    if (!fs::exists(archive)) return Fail(err, archive + ": the file does not exist");
+    if (const std::string problem = InputProblem(archive); !problem.empty())
+        return Fail(err, archive + ": " + problem);
     if (!IsPackedDocumentPath(archive))
         return Fail(err, archive + ": not a packed document (.TSRX)", 2);
     const UnpackResult result = UnpackDocument(

@@ -107,6 +107,10 @@ std::unique_ptr<reports::PageSource> CertificatePages(StructureDocument& documen
         document, table, &top, metrics, TextLookupOf(language), print.PrintOptions());
 }
 
+void WarnStructureCut(std::ostream& err, const LanguageTexts& language) {
+    err << "tessaro-cli: warning: " << ToUtf8(language.TextOf("msgStructureTooDeep_70")) << "\n";
+}
+
 int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     std::string file, outPath;
     std::optional<ReportKind> kind;
@@ -198,6 +202,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
     if (*kind == ReportKind::Certificate) {
         pages = CertificatePages(document, *selected, create, certificateTable, renderer.Metrics(),
                                  language, file, err);
+        if (certificateTable.structureCut) WarnStructureCut(err, language);
     } else if (*kind == ReportKind::Light) {
         options.subItems = true;
         results::DisplayLineMaker maker = prepared.LineMaker(document);
@@ -212,8 +217,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
             err << "tessaro-cli: warning: " << ToUtf8(language.TextOf(key)) << "\n";
         pages = std::move(report);
     } else {
-        pages = std::make_unique<reports::StructurePrint>(document, renderer.Metrics(),
-                                                          TextLookupOf(language));
+        auto print = std::make_unique<reports::StructurePrint>(document, renderer.Metrics(),
+                                                               TextLookupOf(language));
+        if (print->DepthCut()) WarnStructureCut(err, language);
+        pages = std::move(print);
     }
     WarnIncomplete(err, file, read);
     if (pages->PageCount() == 0) {

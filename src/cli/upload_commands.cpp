@@ -88,7 +88,8 @@ int Send(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (file.empty()) return Fail(err, std::string(kSendUsage), 2);
     if (const std::string problem = CheckPortOptions(options); !problem.empty())
         return Fail(err, "send: " + problem + "\n" + std::string(kSendUsage), 2);
-    if (!fs::exists(file)) return Fail(err, file + ": the file does not exist");
+    if (const std::string problem = InputProblem(file); !problem.empty())
+        return Fail(err, file + ": " + problem);
     StructureDocument document(CliTexts().TextOf("AllItems_15"));
     const ReadResult read = ReadDocument(document, file, CliReadOptions());
     if (!read) return Fail(err, file + ": unreadable document: " + read.error);

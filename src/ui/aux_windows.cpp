@@ -108,7 +108,10 @@ void TfrmLanguage::Reload(bool reportMissingLanguage) {
     const auto folder = context_.paths.programFolder;
     const auto languages = AvailableLanguages(
         context_.mainSettings, context_.language.currentLanguageKey, *context_.settings,
-        [&](const std::string& file) { return std::filesystem::exists(folder / file); });
+        [&](const std::string& file) {
+            std::error_code error;
+            return std::filesystem::exists(folder / file, error);
+        });
     if (languages.currentLanguageMissing && reportMissingLanguage) {
         messages_.Information(ApplicationTitle(), context_.Text("msgLangError_30"));
     }
@@ -128,7 +131,10 @@ void TfrmLanguage::accept() {
     const auto folder = context_.paths.programFolder;
     const auto languages = AvailableLanguages(
         context_.mainSettings, context_.language.currentLanguageKey, *context_.settings,
-        [&](const std::string& file) { return std::filesystem::exists(folder / file); });
+        [&](const std::string& file) {
+            std::error_code error;
+            return std::filesystem::exists(folder / file, error);
+        });
     if (StoreLanguageChoice(*context_.settings, languages, list_->currentRow(),
                             context_.language.chosenLanguage)) {
         messages_.Information(ApplicationTitle(), context_.Text("msgChangeLanguage_70"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <filesystem>
 
 #include "core/storage/document_reader.h"
 #include "core/storage/document_writer.h"
@@ -29,7 +30,13 @@ LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, c
     options.sink = results;
     options.texts = context.Lookup();
     options.maxFileBytes = StorageLimitsFrom(*context.settings).maxDocumentBytes;
-    const ReadResult result = ReadDocument(document, PathOf(path), options);
+    ReadResult result;
+    try {
+        result = ReadDocument(document, PathOf(path), options);
+    } catch (const std::filesystem::filesystem_error& error) {
+        result.ok = false;
+        result.error = error.what();
+    }
     const QString fileName = QFileInfo(path).fileName();
     if (!result) {
         return {context.Text("msgFileUnreadable_35") + "\n\n" + fileName + ": " +
@@ -52,7 +59,14 @@ LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, c
 
 SaveOutcome SaveDocumentFile(AppContext& context, StructureDocument& document,
                              const QString& path) {
-    const WriteResult result = WriteDocument(document, PathOf(path));
+    WriteResult result;
+    // A refusal the core did not expect must not take the program and the other documents
+    // down: the write is atomic, so the old file is as it was.
+    try {
+        result = WriteDocument(document, PathOf(path));
+    } catch (const std::filesystem::filesystem_error& error) {
+        return {FromBytes(error.what()), {}};
+    }
     if (!result) return {FromBytes(result.error), {}};
     if (result.attachmentIssues.empty()) return {};
     QString warning = context.Text("msgAttachmentsNotMoved_35");

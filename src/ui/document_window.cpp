@@ -402,7 +402,8 @@ void TfrmChildForm::ShowTreePopup(const QPoint& position) {
         const auto folder = AttachmentFolderOf(document_->path);
         for (const std::string& file : AttachmentsOfItem(node->data.ID, folder)) {
             files->addAction(FromBytes(file), this, [this, path = folder / file] {
-                if (!std::filesystem::exists(path)) {
+                std::error_code statusError;
+                if (!std::filesystem::exists(path, statusError)) {
                     mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
                                                        context_.Text("msgFileNotExist_35"));
                     return;

@@ -274,7 +274,8 @@ bool TfrmMainForm::RunShutdown() {
 void TfrmMainForm::ShowHelp() {
     auto path = context_.language.helpFilePath;
     // The help of this build is HTML; a missing help file falls back to it.
-    if (!std::filesystem::is_regular_file(path))
+    std::error_code statusError;
+    if (!std::filesystem::is_regular_file(path, statusError))
         path = context_.paths.programFolder / "help" / "index.html";
     const std::string error = context_.opener->Open(path.string());
     if (!error.empty()) {

@@ -141,8 +141,10 @@ bool TfrmMainForm::SaveDocument(TfrmChildForm* document) {
 bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) {
     const SaveOutcome saved = SaveDocumentFile(context_, document->Document(), path);
     if (!saved.error.isEmpty()) {
+        // The reason (a folder that refuses, attachment files that cannot follow) is what the
+        // user has to act on.
         messages_.Information(QApplication::applicationDisplayName(),
-                              context_.Text("msgWriteError_35"));
+                              context_.Text("msgWriteError_35") + "\n\n" + saved.error);
         return false;
     }
     // The new file holds everything the document has; the partly read one was left alone.

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "cli/cli_command.h"
 #include "cli/cli_run.h"
 #include "core/common/file_io.h"
 #include "support/generated_documents.h"
+#include "support/unprivileged.h"
 
 namespace tessaro::cli {
 namespace {
@@ -17,6 +20,48 @@ const fs::path kData = fs::path(TESSARO_TEST_DATA_DIR) / "storage";
 
 using test::CliRun;
 using test::RunWith;
+using test_support::GiveToUnprivileged;
+using test_support::RunUnprivileged;
+
+// A document of one Object and `blocks` Blocks whose IDs are not their positions (ten times
+// them), each Block with one attachment file: saving it in place renames every file.
+void WriteSiteWithAttachments(const fs::path& path, int blocks) {
+    std::string file =
+        "Version: 7\r\n$InstrumentData%\r\n------\r\n$HeaderOperator%\r\n------\r\n"
+        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n0\r\n0\r\n0\r\n------\r\n"
+        "$ReportComments%\r\n------\r\n$StructureItems%\r\n"
+        "ID: 10\r\nPID: -1\r\nBID: -1\r\nName: Site\r\nType: 1\r\n----------10\r\n";
+    const fs::path data = path.parent_path() / ("." + path.filename().string() + "_data");
+    fs::create_directories(data);
+    for (int i = 2; i <= blocks + 1; ++i) {
+        const std::string id = std::to_string(10 * i);
+        file += "ID: " + id +
+                "\r\nPID: 10\r\nBID: " + (i == 2 ? "-1" : std::to_string(10 * i - 10)) +
+                "\r\nName: Board\r\nType: 2\r\n----------" + id + "\r\n";
+        ASSERT_EQ(WriteFileAtomically(data / ("Board_" + id + "_photo.jpg"), "board " + id), "");
+    }
+    ASSERT_EQ(WriteFileAtomically(path, file), "");
+}
+
+// Every file under a folder with its bytes.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[entry.path().string()] =
+            entry.is_directory() ? "<folder>" : ReadFileBytes(entry.path()).value_or("");
+    return files;
+}
+
+// A command run in a child process as an unprivileged user: "exit code\nstderr".
+std::string RunUnprivilegedCli(const std::vector<std::string>& args) {
+    const auto outcome = RunUnprivileged([&] {
+        const CliRun run = RunWith(args);
+        return std::to_string(run.code) + "\n" + run.err;
+    });
+    if (!outcome.exited)
+        return "crashed (signal " + std::to_string(outcome.signal) + ") " + outcome.report;
+    return outcome.report;
+}
 
 class DocumentCommands : public ::testing::Test {
 protected:
@@ -159,6 +204,35 @@ TEST_F(DocumentCommands, UnpackRefusesWhatIsNotAPackedDocument) {
     const CliRun bad = RunWith({"unpack", fake.string()});
     EXPECT_EQ(bad.code, 1);
     EXPECT_FALSE(bad.err.empty());
+}
+
+TEST_F(DocumentCommands, SaveAsOfADocumentInAFolderThatCannotBeEnteredFailsWithAMessage) {
+    const fs::path locked = folder_ / "locked";
+    WriteSiteWithAttachments(locked / "Site.TSR", 2);
+    GiveToUnprivileged(folder_);
+    fs::permissions(locked, fs::perms::none);
+    const std::string copy = (folder_ / "Copy.TSR").string();
+    const std::string run = RunUnprivilegedCli({"save-as", (locked / "Site.TSR").string(), copy});
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(run.substr(0, 2), "1\n") << run;
+    EXPECT_NE(run.find("Permission denied"), std::string::npos) << run;
+    EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST_F(DocumentCommands, ASaveWhoseAttachmentFilesCannotBeRenamedWritesNothing) {
+    const fs::path site = folder_ / "Site.TSR";
+    WriteSiteWithAttachments(site, 200);
+    const fs::path data = folder_ / ".Site.TSR_data";
+    GiveToUnprivileged(folder_);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto before = Contents(folder_);
+    const std::string run = RunUnprivilegedCli({"save-as", site.string(), site.string()});
+    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_EQ(run.substr(0, 2), "1\n") << run;
+    EXPECT_NE(run.find("Permission denied"), std::string::npos) << run;
+    // One message for the folder, not one per file.
+    EXPECT_EQ(std::count(run.begin(), run.end(), '\n'), 2) << run;
+    EXPECT_EQ(Contents(folder_), before);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_run.h"
+#include "core/common/file_io.h"
 #include "core/reports/certificate_fill.h"
 #include "core/reports/certificate_model.h"
 #include "core/reports/certificate_pages.h"
 #include "core/storage/document_reader.h"
 #include "core/storage/document_writer.h"
 #include "core/structure/item_types.h"
+#include "support/generated_documents.h"
 
 namespace tessaro::cli {
 namespace {
@@ -280,6 +282,28 @@ TEST_F(ReportCommand, TheCommandLineHandsDrawingToTheDrawingProgram) {
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->find("tessaro-cli report:"), std::string::npos) << *refused;
     EXPECT_NE(refused->find("exit 2"), std::string::npos) << *refused;
+}
+
+TEST_F(ReportCommand, ADeepChainPrintsBoundedAndSaysWhereItStopped) {
+    // An Object, a Block and a chain of Floors below it, deeper than the tree shows.
+    std::string file = test_support::DeepChainDocument(600);
+    const std::string blockLine = "Name: L2\r\nType: 11\r\n";
+    file.replace(file.find(blockLine), blockLine.size(), "Name: L2\r\nType: 2\r\n");
+    const fs::path deep = dir_ / "deep.TSR";
+    ASSERT_EQ(WriteFileAtomically(deep, file), "");
+    for (const char* kind : {"--structure", "--pro"}) {
+        SCOPED_TRACE(kind);
+        const fs::path pdf = dir_ / "deep.pdf";
+        std::vector<std::string> args{"report", deep.string(), kind, "-o", pdf.string()};
+        if (std::string(kind) == "--pro") args.push_back("--create");
+        const CliRun run = Cli(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.err.find("500 levels"), std::string::npos) << run.err;
+        // Each page repeats a few path rows at most: a few hundred pages of a tree drawn once,
+        // where the whole path on every page made hundreds of megabytes.
+        std::error_code error;
+        EXPECT_LT(fs::file_size(pdf, error), 20u << 20);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/reports/certificate_tree.h"
+#include "core/reports/structure_print.h"
 #include "core/structure/item_types.h"
 
 namespace tessaro::reports {
@@ -68,6 +69,7 @@ int BuildPages(StructureDocument& document, StructureNode* selected, BuildMode m
             keptTexts.push_back(page.pageText);
     table.pages.clear();
     table.truncated = false;
+    table.structureCut = false;
     if (selected == nullptr) return 0;
     if (!selected->IsRoot() && selected->data.Type != kObject) return 0;
     const bool create = mode == BuildMode::Create;
@@ -114,6 +116,7 @@ int BuildPages(StructureDocument& document, StructureNode* selected, BuildMode m
         const std::int32_t owner = table.pages.front().itemNumber;
         for (int start : structureStarts(*selected))
             writer.Add(SheetKind::Structure, owner, 0, start);
+        table.structureCut = ReachesBelowPrintedDepth(*selected);
     }
     if (!create) {
         for (std::size_t i = 0; i < table.pages.size() && i < keptTexts.size(); ++i)

@@ -33,6 +33,8 @@ struct TFileProtData_DE {
     std::int32_t currentPage = 0;  // 1-based
     // The structure wanted more pages than the table holds; the rest were left out.
     bool truncated = false;
+    // The structure sheets leave out items deeper than the desktop's tree shows.
+    bool structureCut = false;
     std::int32_t PageCount() const { return static_cast<std::int32_t>(pages.size()); }
 };
 

@@ -1,5 +1,6 @@
 #include "core/reports/structure_print.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/structure/item_types.h"
@@ -40,34 +41,70 @@ std::string JudgementText(std::uint8_t verdict, const TextLookup& texts) {
     }
 }
 
-TreeRow RowOf(const StructureNode& node, const TextLookup* texts) {
-    TreeRow row{node.Level(), node.data.Type, node.Text(), {}};
+TreeRow RowOf(const StructureNode& node, int level, const TextLookup* texts) {
+    TreeRow row{level, node.data.Type, node.Text(), {}};
     if (texts && PrintsJudgement(node.data.Type))
         row.judgement = JudgementText(node.data.Verdict, *texts);
     return row;
 }
 
-// A branch item inside a branch that is printed already (a sub-board in a board) was printed
-// with it.
-bool InsidePrintedBranch(const StructureNode& node) {
-    for (const StructureNode* up = node.Parent(); up != nullptr; up = up->Parent()) {
-        if (IsBranchType(up->data.Type)) return true;
+// An item of a branch as it is printed, with its parent's index in the branch (kNone for the
+// top).
+struct BranchItem {
+    const StructureNode* node;
+    int level;
+    std::size_t parent;
+};
+
+// The item and everything under it in tree order, measurement items (and whatever hangs below
+// them) and items deeper than the print goes left out; `cut` is set when any item was left out
+// for its depth. Walked without recursion and without asking a node for its level, both of
+// which grow with the depth.
+std::vector<BranchItem> BranchOf(const StructureNode& top, int topLevel, bool& cut) {
+    std::vector<BranchItem> items;
+    if (IsMeasurementType(top.data.Type)) return items;
+    if (topLevel > kDeepestPrintedLevel) {
+        cut = true;
+        return items;
     }
-    return false;
+    struct Frame {
+        std::size_t index;  // in items
+        std::size_t nextChild;
+    };
+    items.push_back({&top, topLevel, kNone});
+    std::vector<Frame> stack{{0, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const BranchItem parent = items[frame.index];
+        if (frame.nextChild >= parent.node->ChildCount()) {
+            stack.pop_back();
+            continue;
+        }
+        const StructureNode& child = parent.node->Child(frame.nextChild++);
+        if (IsMeasurementType(child.data.Type)) continue;
+        if (parent.level + 1 > kDeepestPrintedLevel) {
+            cut = true;
+            continue;
+        }
+        items.push_back({&child, parent.level + 1, frame.index});
+        stack.push_back({items.size() - 1, 0});
+    }
+    return items;
 }
 
-// The item and everything under it, measurement items left out.
-std::vector<const StructureNode*> BranchOf(const StructureNode& top) {
-    std::vector<const StructureNode*> nodes;
-    ForEachInSubtree(top, [&](const StructureNode& node) {
-        if (IsMeasurementType(node.data.Type)) return;
-        for (const StructureNode* up = node.Parent(); up != nullptr && up != &top;
-             up = up->Parent()) {
-            if (IsMeasurementType(up->data.Type)) return;
-        }
-        nodes.push_back(&node);
-    });
-    return nodes;
+// The path rows of an item whose ancestors are given nearest first (the document root not
+// among them): the nearest kRepeatedPathLevels, after a "..." row when there are more.
+std::vector<TreeRow> CutPath(const std::vector<TreeRow>& nearestFirst, bool more) {
+    std::vector<TreeRow> path;
+    if (more && !nearestFirst.empty()) {
+        TreeRow elided;
+        elided.level = nearestFirst.back().level - 1;
+        elided.name = "...";
+        elided.elided = true;
+        path.push_back(std::move(elided));
+    }
+    path.insert(path.end(), nearestFirst.rbegin(), nearestFirst.rend());
+    return path;
 }
 
 TextFont PathFont() {
@@ -77,6 +114,12 @@ TextFont PathFont() {
 }
 
 }  // namespace
+
+bool ReachesBelowPrintedDepth(const StructureNode& top) {
+    bool cut = false;
+    BranchOf(top, top.Level(), cut);
+    return cut;
+}
 
 TextFont StructureFont() {
     return {FontFamily::Sans, 12, true, false, false};
@@ -119,6 +162,16 @@ void DrawTreeColumns(Page& page, const Rect& band, const std::vector<TreeColumn>
         std::vector<Drawn> drawn;
         auto place = [&](const TreeRow& row, bool grey) {
             const int iconX = left + std::max(0, row.level - 1) * tree.indent;
+            if (row.elided) {
+                // No item of its own: nothing to join, no icon.
+                page.boxes.push_back(TextBox{{iconX, y, std::max(0, right - iconX), r},
+                                             row.name,
+                                             PathFont(),
+                                             Align::Left,
+                                             kGrey});
+                y += r;
+                return;
+            }
             const int mid = y + r / 2;
             for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
                 if (it->level < row.level) {
@@ -174,18 +227,43 @@ StructurePrint::StructurePrint(const StructureDocument& document, const ReportMe
         std::vector<TreeRow> items;
     };
     std::vector<Branch> branches;
-    ForEachInSubtree(*document.Root(), [&](const StructureNode& node) {
-        if (!IsBranchType(node.data.Type) || InsidePrintedBranch(node)) return;
+    // The tree from the root down to the branch items; a branch item inside a branch (a
+    // sub-board in a board) is printed with it. `ancestors` holds the nodes above the one at
+    // hand, nearest last.
+    struct Frame {
+        const StructureNode* node;
+        std::size_t nextChild;
+    };
+    std::vector<Frame> stack{{document.Root(), 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.nextChild >= frame.node->ChildCount()) {
+            stack.pop_back();
+            continue;
+        }
+        const StructureNode& node = frame.node->Child(frame.nextChild++);
+        const int level = static_cast<int>(stack.size());
+        if (!IsBranchType(node.data.Type)) {
+            if (level >= kDeepestPrintedLevel) {
+                // A branch below the deepest printed level would not be printed anyway; only
+                // whether one is there matters.
+                ForEachInSubtree(node, [&](const StructureNode& below) {
+                    depthCut_ = depthCut_ || IsBranchType(below.data.Type);
+                });
+            } else {
+                stack.push_back({&node, 0});
+            }
+            continue;
+        }
         Branch branch;
-        std::vector<TreeRow> path;
-        for (const StructureNode* up = node.Parent(); up != nullptr && !up->IsRoot();
-             up = up->Parent())
-            path.insert(path.begin(), RowOf(*up, nullptr));
-        branch.path = std::move(path);
-        for (const StructureNode* item : BranchOf(node))
-            branch.items.push_back(RowOf(*item, &texts));
-        branches.push_back(std::move(branch));
-    });
+        std::vector<TreeRow> nearestFirst;
+        for (std::size_t up = stack.size(); up-- > 1 && nearestFirst.size() < kRepeatedPathLevels;)
+            nearestFirst.push_back(RowOf(*stack[up].node, static_cast<int>(up), nullptr));
+        branch.path = CutPath(nearestFirst, stack.size() - 1 > kRepeatedPathLevels);
+        for (const BranchItem& item : BranchOf(node, level, depthCut_))
+            branch.items.push_back(RowOf(*item.node, item.level, &texts));
+        if (!branch.items.empty()) branches.push_back(std::move(branch));
+    }
 
     const int capacity = RowsPerColumn(StructureBand(blank_), tree_);
     std::size_t b = 0, i = 0;
@@ -222,17 +300,9 @@ Page StructurePrint::BuildPage(int index) const {
 TwoColumnStructure::TwoColumnStructure(const StructureNode& object, const ReportMetrics& metrics,
                                        const Page& blank, const Rect& band)
     : tree_(TreeMetrics::Measure(metrics)), blank_(blank), band_(band) {
-    const std::vector<const StructureNode*> nodes = BranchOf(object);
-    for (std::size_t n = 0; n < nodes.size(); ++n) {
-        items_.push_back(RowOf(*nodes[n], nullptr));
-        std::size_t parent = kNone;
-        for (std::size_t p = n; p-- > 0;) {
-            if (nodes[p] == nodes[n]->Parent()) {
-                parent = p;
-                break;
-            }
-        }
-        parents_.push_back(parent);
+    for (const BranchItem& item : BranchOf(object, object.Level(), depthCut_)) {
+        items_.push_back(RowOf(*item.node, item.level, nullptr));
+        parents_.push_back(item.parent);
     }
     pageStarts_.push_back(1);
     int next = 1;
@@ -244,10 +314,11 @@ TwoColumnStructure::TwoColumnStructure(const StructureNode& object, const Report
 }
 
 std::vector<TreeRow> TwoColumnStructure::PathOf(std::size_t index) const {
-    std::vector<TreeRow> path;
-    for (std::size_t up = parents_[index]; up != kNone; up = parents_[up])
-        path.insert(path.begin(), items_[up]);
-    return path;
+    std::vector<TreeRow> nearestFirst;
+    std::size_t up = parents_[index];
+    for (; up != kNone && nearestFirst.size() < kRepeatedPathLevels; up = parents_[up])
+        nearestFirst.push_back(items_[up]);
+    return CutPath(nearestFirst, up != kNone);
 }
 
 std::vector<TreeColumn> TwoColumnStructure::ColumnsFrom(int startIndex, int* nextStart) const {

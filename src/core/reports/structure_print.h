@@ -9,6 +9,7 @@
 //    the first item of every page so that any page can be drawn again from its start.
 // Measurement items never appear.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@
 namespace tessaro::reports {
 
 TextFont StructureFont();
+
+// Both prints stop at the depth the desktop's tree shows: a chain thousands of levels deep
+// would otherwise fill pages beyond use. What lies deeper is left out, and the print says so.
+inline constexpr int kDeepestPrintedLevel = kDeepestShownLevel;
+// A path repeated at the top of a page or column shows at most this many of the nearest levels,
+// after a "..." row when there are more: a deep item's path would otherwise fill every page
+// (and the print would grow with the square of the depth).
+inline constexpr std::size_t kRepeatedPathLevels = 2;
+
+// Whether the branch of `top` holds printable items (no measurement items) deeper than
+// kDeepestPrintedLevel.
+bool ReachesBelowPrintedDepth(const StructureNode& top);
 
 // Row height, icon size and indent, measured in the print font.
 struct TreeMetrics {
@@ -36,6 +49,7 @@ struct TreeRow {
     std::int32_t type = 0;
     std::string name;
     std::string judgement;  // empty when none is printed
+    bool elided = false;    // stands for the levels of a path that are not shown ("...")
 };
 
 // A column of a page: the grey path rows, then the items.
@@ -63,11 +77,14 @@ public:
     const TreeColumn& PageColumn(int index) const {
         return pages_[static_cast<std::size_t>(index)];
     }
+    // Items deeper than kDeepestPrintedLevel were left out.
+    bool DepthCut() const { return depthCut_; }
 
 private:
     TreeMetrics tree_;
     Page blank_;
     std::vector<TreeColumn> pages_;
+    bool depthCut_ = false;
 };
 
 // The two-column layout of one Object's branch.
@@ -83,6 +100,8 @@ public:
     const TreeMetrics& Metrics() const { return tree_; }
     // The columns of a page drawn from any start index, as the sheet draws them.
     std::vector<TreeColumn> ColumnsFrom(int startIndex, int* nextStart = nullptr) const;
+    // Items deeper than kDeepestPrintedLevel were left out.
+    bool DepthCut() const { return depthCut_; }
 
 private:
     std::vector<TreeRow> PathOf(std::size_t index) const;
@@ -93,6 +112,7 @@ private:
     std::vector<TreeRow> items_;
     std::vector<std::size_t> parents_;  // index of each item's parent in items_, or npos
     std::vector<int> pageStarts_;
+    bool depthCut_ = false;
 };
 
 }  // namespace tessaro::reports

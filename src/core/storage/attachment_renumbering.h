@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "core/storage/move_plan.h"
 #include "core/structure/structure_document.h"
 
 namespace tessaro {
@@ -17,8 +16,10 @@ namespace tessaro {
 //
 // A save may die at any moment, so nothing is changed before the whole change is planned and
 // written down: the plan goes into a journal beside the attachment folder (written
-// atomically) together with a fingerprint of the new document file, then the document file
-// replaces the old one, then the plan is carried out and the journal removed. Whoever opens
+// atomically) together with a fingerprint of the new document file; then the files are moved
+// or copied aside, then the document file replaces the old one, then the files take their new
+// names and the journal is removed. A folder that refuses the moves refuses the save before
+// the document file is touched. Whoever opens
 // or saves the document next and finds a journal finishes the plan when the document file on
 // disk is the new one, and rolls it back when it is still the old one, so the files and the
 // document always agree. Renames go through a hidden sub-folder in two steps, so that a file
@@ -30,30 +31,35 @@ public:
     // One item as it is written: its ID before this save, its new ID and its name.
     void Item(int32_t oldId, int32_t newId, const std::string& itemName);
 
-    // Before the document file replaces the old one: copies files for another path into a
-    // staging folder and writes the journal. documentFingerprint identifies the new document
-    // file's bytes. An empty string on success; otherwise the save must not go on.
+    // Before the document file replaces the old one: writes the journal and carries the plan
+    // out as far as it can be without the new file (files for another path are copied into a
+    // staging folder, files renamed in place are moved into the hidden sub-folder), so that a
+    // folder that refuses shows before anything is committed. documentFingerprint identifies
+    // the new document file's bytes. An empty string on success; otherwise why the files cannot
+    // follow, everything is as it was and the save must not go on.
     std::string Prepare(uint64_t documentFingerprint);
-    // After the document file was replaced: carries the plan out and removes the journal.
+    // After the document file was replaced: finishes the plan and removes the journal (which
+    // stays when some file could not be put in place, so that the next open finishes it).
     // Returns the files that could not follow their items (with the reason).
     std::vector<std::string> Apply();
     // The document file was not replaced: undoes Prepare.
     void Abandon();
 
 private:
-    struct Move {
-        std::string from;  // name in the old folder
-        std::string to;    // name in the new folder
-    };
+    void Plan();
+    std::string CopyIntoStaging();
+    std::string MoveOutBeforeCommit();
 
     bool active_ = false;
     bool samePlace_ = false;
     std::filesystem::path oldFolder_;
     std::filesystem::path newFolder_;
-    // One listing of the old folder, by the ID in the file names; an item takes its files out.
-    std::unordered_map<int32_t, std::vector<std::string>> filesById_;
-    std::set<std::string> staying_;  // files whose name this save does not change
-    std::vector<Move> moves_;
+    std::string listError_;  // the old folder is there but could not be listed
+    // The old folder's whole listing (plan_.names) and the moves of the files that change.
+    MovePlan plan_;
+    // (ID in the file name, index into the listing) by ID; an item that takes its files marks
+    // their entries claimed.
+    std::vector<std::pair<int32_t, uint32_t>> byId_;
     std::vector<std::string> problems_;
     bool prepared_ = false;
 };

@@ -24,15 +24,33 @@ int32_t AttachmentIdOf(std::string_view fileName) {
     return id;
 }
 
-std::vector<std::string> ListAttachments(const fs::path& folder, StructureDocument* document) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+void ForEachAttachment(const fs::path& folder,
+                       const std::function<void(std::string_view name)>& visit,
+                       std::error_code& error) {
+    error.clear();
+    fs::directory_iterator it(folder, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        error.clear();
+        return;
+    }
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
         if (it->is_directory(typeError)) continue;
-        names.push_back(it->path().filename().string());
+        visit(it->path().filename().string());
     }
+}
+
+std::vector<std::string> ListAttachments(const fs::path& folder, std::error_code& error) {
+    std::vector<std::string> names;
+    ForEachAttachment(
+        folder, [&](std::string_view name) { names.emplace_back(name); }, error);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> ListAttachments(const fs::path& folder, StructureDocument* document) {
+    std::error_code error;
+    std::vector<std::string> names = ListAttachments(folder, error);
     if (!names.empty() && document != nullptr) document->hasAttachmentFolder = true;
     return names;
 }

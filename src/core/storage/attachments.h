@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/structure/structure_document.h"
@@ -21,6 +23,15 @@ int32_t AttachmentIdOf(std::string_view fileName);
 // found and a document is given, its attachment flag is set.
 std::vector<std::string> ListAttachments(const std::filesystem::path& folder,
                                          StructureDocument* document = nullptr);
+// Every file of the folder (no sub-folders) in the order the folder gives them, without a list
+// of them all. A missing folder is no error; error says why a folder that is there could not be
+// listed, wholly or in part.
+void ForEachAttachment(const std::filesystem::path& folder,
+                       const std::function<void(std::string_view name)>& visit,
+                       std::error_code& error);
+// ListAttachments with the error of ForEachAttachment (what was listed is given).
+std::vector<std::string> ListAttachments(const std::filesystem::path& folder,
+                                         std::error_code& error);
 std::vector<std::string> AttachmentsOfItem(int32_t id, const std::filesystem::path& folder,
                                            StructureDocument* document = nullptr);
 

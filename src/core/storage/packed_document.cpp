@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "core/common/file_io.h"
@@ -81,6 +82,7 @@ std::string Megabytes(uint64_t bytes) {
 std::string ListEntries(zip_t* archive, const fs::path& archivePath, const fs::path& folder,
                         const StorageLimits& limits, std::vector<Entry>& entries) {
     const std::string archiveName = Lowercase(archivePath.filename().string());
+    std::unordered_set<std::string> files;
     uint64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -111,6 +113,10 @@ std::string ListEntries(zip_t* archive, const fs::path& archivePath, const fs::p
                    Megabytes(limits.maxUnpackedBytes) + ", more than any document holds";
         }
         const bool isFolder = name.back() == '/' || name.back() == '\\';
+        // A second entry of one name would overwrite the first while unpacking, and the
+        // document would seem missing from the archive.
+        if (!isFolder && !files.insert(relative->lexically_normal().generic_string()).second)
+            return "refused entry '" + std::string(name) + "': it is in the archive twice";
         entries.push_back({index, *relative, isFolder, stat.size});
     }
     std::error_code error;

@@ -57,6 +57,10 @@ private:
     std::vector<std::unique_ptr<StructureNode>> children_;
 };
 
+// The levels the desktop's tree shows of a deeper file (editing stops at level 10); the prints
+// stop there as well.
+inline constexpr int kDeepestShownLevel = 500;
+
 // Visits the node and everything below it depth first, children in order, without recursion
 // (a file may hold a chain of any depth).
 void ForEachInSubtree(StructureNode& top, const std::function<void(StructureNode&)>& visit);

@@ -63,10 +63,13 @@ void ShowStructurePrint(TfrmMainForm& window) {
     PreparedReport report;
     report.renderer = std::make_unique<ReportRenderer>(RunTexts(context));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    report.pages = std::make_unique<reports::StructurePrint>(
+    auto print = std::make_unique<reports::StructurePrint>(
         document->Document(), report.renderer->Metrics(), context.Lookup());
     QGuiApplication::restoreOverrideCursor();
     report.title = context.Text("StrPrintPrevHint_30");
+    if (print->DepthCut())
+        window.Messages().Information(report.title, context.Text("msgStructureTooDeep_70"));
+    report.pages = std::move(print);
     ReportPreview preview(context, window.Messages(), std::move(report), &window);
     preview.exec();
 }
@@ -122,6 +125,8 @@ void OpenCertificate(TfrmMainForm& window, bool create) {
     }
     if (pages.truncated)
         window.Messages().Information(caption, context.Text("msgReportTooLong_70"));
+    if (pages.structureCut)
+        window.Messages().Information(caption, context.Text("msgStructureTooDeep_70"));
     pages.currentPage = 1;
     TfrmProtocols_DE sheets(context, window.Messages(), structure, pages, top, &window);
     sheets.exec();

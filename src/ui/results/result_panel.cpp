@@ -254,7 +254,8 @@ void ResultPanel::Export(const Inform& inform) {
     const ExportFormat format = dialog.Format();
 
     std::filesystem::path folder = context_.paths.programFolder / "TestResults";
-    if (!std::filesystem::is_directory(folder)) folder = context_.paths.userDataDir;
+    std::error_code statusError;
+    if (!std::filesystem::is_directory(folder, statusError)) folder = context_.paths.userDataDir;
     QFileDialog files(this, context_.Text("sdExportDialog_15"),
                       QString::fromStdString(folder.string()), context_.Text("dlgFilterTXT_30"));
     files.setObjectName("sdExportDialog");

@@ -32,7 +32,7 @@ public:
     // of levels deep would overflow the stack. Editing stops at level 10; the view shows this
     // many levels, and everything below them stays in the document (saved, judged, exported,
     // and shown in the result table of the deepest shown item with SUB Items).
-    static constexpr int kDeepestShownLevel = 500;
+    static constexpr int kDeepestShownLevel = tessaro::kDeepestShownLevel;
 
     // The state image that marks attachments, drawn beside the type image.
     static constexpr int kStateImageRole = Qt::UserRole + 1;

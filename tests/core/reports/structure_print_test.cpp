@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/reports/certificate_pages.h"
 #include "core/reports/structure_print.h"
 #include "fixed_metrics.h"
 #include "report_fixture.h"
@@ -129,6 +132,114 @@ TEST(TwoColumnStructure, ATreeThatFitsIsOnePage) {
     const TwoColumnStructure layout(document.Root()->Child(0), metrics, A4Landscape(),
                                     Rect{40, 40, 1000, 600});
     EXPECT_EQ(layout.PageStarts(), std::vector<int>{1});
+}
+
+// An Object, a Block and under it a chain of `depth` Floors, each inside the one before.
+StructureNode& FillChainDocument(StructureDocument& document, int depth) {
+    TStructItemData data;
+    data.Type = item_type::kRoot;
+    StructureNode* node = &document.CreateRoot(data);
+    StructureNode* object = nullptr;
+    for (int i = 1; i <= depth + 2; ++i) {
+        data.ID = i;
+        data.Type = i == 1 ? item_type::kObject : i == 2 ? item_type::kBlock : item_type::kFloor;
+        data.Name = "L" + std::to_string(i);
+        node = &document.InsertChild(*node, data);
+        if (i == 1) object = node;
+    }
+    return *object;
+}
+
+// The rows of every page, path rows included, and the deepest level printed.
+struct Printed {
+    std::size_t rows = 0;
+    std::size_t items = 0;
+    int deepest = 0;
+};
+void Count(Printed& printed, const TreeColumn& column) {
+    printed.rows += column.path.size() + column.rows.size();
+    printed.items += column.rows.size();
+    for (const TreeRow& row : column.rows)
+        printed.deepest = std::max(printed.deepest, row.level);
+}
+
+// What a deep chain does to each print: its path repeated on every page would make the print
+// grow with the square of the depth, and levels beyond the tree's shown depth are left out.
+TEST(DeepStructure, PrintsStayLinearAndStopAtTheShownDepth) {
+    const FixedMetrics metrics;
+    for (const int depth : {300, 3000}) {
+        SCOPED_TRACE(depth);
+        StructureDocument document;
+        StructureNode& object = FillChainDocument(document, depth);
+        constexpr int kTreeShows = 500;  // levels of the desktop's tree
+        const bool cut = depth + 2 > kTreeShows;
+        const std::size_t expectedItems = cut ? kTreeShows : depth + 2u;
+
+        const StructurePrint print(document, metrics, Texts());
+        EXPECT_EQ(print.DepthCut(), cut);
+        Printed onePerPage;
+        for (int p = 0; p < print.PageCount(); ++p) {
+            const TreeColumn& page = print.PageColumn(p);
+            EXPECT_LE(page.path.size(), kRepeatedPathLevels + 1) << "page " << p + 1;
+            Count(onePerPage, page);
+        }
+        EXPECT_EQ(onePerPage.items, expectedItems - 1);  // the Object is no branch
+        EXPECT_EQ(onePerPage.deepest, static_cast<int>(expectedItems));
+
+        const TwoColumnStructure sheets(object, metrics, A4Portrait(), Rect{40, 40, 1000, 1400});
+        EXPECT_EQ(sheets.DepthCut(), cut);
+        Printed twoPerPage;
+        for (const int start : sheets.PageStarts()) {
+            for (const TreeColumn& column : sheets.ColumnsFrom(start)) {
+                EXPECT_LE(column.path.size(), kRepeatedPathLevels + 1) << "page from " << start;
+                Count(twoPerPage, column);
+            }
+        }
+        EXPECT_EQ(twoPerPage.items, expectedItems);
+        EXPECT_EQ(twoPerPage.deepest, static_cast<int>(expectedItems));
+        // Each column repeats a path of a few rows at most: the rows grow with the items.
+        EXPECT_LE(twoPerPage.rows, 2 * expectedItems) << twoPerPage.rows;
+
+        TFileProtData_DE table;
+        BuildPages(document, &object, BuildMode::Create, table,
+                   [](const StructureNode&) { return std::vector<int>{1}; });
+        EXPECT_EQ(table.structureCut, cut);
+    }
+}
+
+TEST(DeepStructure, ACutPathShowsItsNearestLevelsAfterADotsRow) {
+    const FixedMetrics metrics;
+    StructureDocument document;
+    StructureNode& object = FillChainDocument(document, 200);
+    const TwoColumnStructure sheets(object, metrics, A4Portrait(), Rect{40, 40, 1000, 1400});
+    ASSERT_GE(sheets.PageStarts().size(), 2u);
+    const int start = sheets.PageStarts()[1];
+    const std::vector<TreeColumn> columns = sheets.ColumnsFrom(start);
+    const std::vector<TreeRow>& path = columns[0].path;
+    ASSERT_EQ(path.size(), kRepeatedPathLevels + 1);
+    EXPECT_TRUE(path[0].elided);
+    EXPECT_EQ(path[0].name, "...");
+    // Items are numbered by their level: the first item of the page is L<start>.
+    EXPECT_EQ(columns[0].rows.front().name, "L" + std::to_string(start));
+    EXPECT_EQ(Names({path.begin() + 1, path.end()}),
+              (std::vector<std::string>{"L" + std::to_string(start - 2),
+                                        "L" + std::to_string(start - 1)}));
+    EXPECT_EQ(path[1].level, start - 2);
+    EXPECT_EQ(path[0].level, start - 3);
+
+    // The drawing gives the dots row no icon of its own.
+    Page page = A4Portrait();
+    DrawTreeColumns(page, Rect{40, 40, 1000, 1400}, columns, sheets.Metrics(), false);
+    int icons = 0;
+    for (const Box& box : page.boxes)
+        icons += std::holds_alternative<PictureBox>(box);
+    int items = 0;
+    for (const TreeColumn& column : columns) {
+        items += static_cast<int>(column.rows.size());
+        for (const TreeRow& row : column.path)
+            items += !row.elided;
+    }
+    EXPECT_EQ(icons, items);
 }
 
 }  // namespace

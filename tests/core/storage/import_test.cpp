@@ -223,6 +223,21 @@ TEST_F(PackedDocuments, AnArchiveWithoutTheDocumentSaysSo) {
     EXPECT_EQ(result.messageKey, "msgFileNotExist_35");
 }
 
+TEST_F(PackedDocuments, ADocumentThatIsInTheArchiveTwiceIsNamedAsSuch) {
+    // libzip never writes one name twice: the second name is changed in the archive's bytes.
+    const fs::path archive = Pack({{"Plant.TSR", "first"}, {"Plant.TSQ", "second"}}, true);
+    std::string bytes = ReadFileBytes(archive).value();
+    for (size_t at = bytes.find("Plant.TSQ"); at != std::string::npos;
+         at = bytes.find("Plant.TSQ", at))
+        bytes.replace(at, 9, "Plant.TSR");
+    ASSERT_EQ(WriteFileAtomically(archive, bytes), "");
+    const UnpackResult result = UnpackDocument(archive, nullptr);
+    EXPECT_EQ(result.outcome, UnpackResult::Outcome::kFailed);
+    EXPECT_NE(result.error.find("'Plant.TSR': it is in the archive twice"), std::string::npos)
+        << result.error;
+    EXPECT_FALSE(fs::exists(folder_ / "inner" / "Plant.TSR"));
+}
+
 // What sits in the archive's folder: every file below it with its bytes, links as links.
 std::map<std::string, std::string> FolderContents(const fs::path& folder) {
     std::map<std::string, std::string> contents;
