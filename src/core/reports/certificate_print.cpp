@@ -30,6 +30,7 @@ Offset OffsetOf(const CertificatePrintOptions& options) {
 
 void AddText(Page& page, const SheetElement& element, std::string text, Offset at) {
     TextBox box;
+    box.label = element.kind == ElementKind::Label || element.kind == ElementKind::SideNote;
     box.box = Shifted(element.box, at.x, at.y);
     box.text = std::move(text);
     box.font = element.font;
