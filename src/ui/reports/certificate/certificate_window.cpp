@@ -41,12 +41,11 @@ const results::ResultTexts& CertificateTexts(AppContext& context) {
 
 TfrmProtocols_DE::TfrmProtocols_DE(AppContext& context, MessageService& messages,
                                    StructureDocument& document, reports::TFileProtData_DE& pages,
-                                   const StructureNode* top, QWidget* parent)
+                                   QWidget* parent)
     : QDialog(parent),
       context_(context),
       messages_(messages),
       pages_(pages),
-      top_(top),
       model_(document, pages, context.settings.get()),
       settings_(context.settings ? reports::CertificateSettings::Read(*context.settings)
                                  : reports::CertificateSettings()),
@@ -60,11 +59,16 @@ TfrmProtocols_DE::TfrmProtocols_DE(AppContext& context, MessageService& messages
     stack_ = new QStackedWidget(this);
     layout->addWidget(stack_);
     const reports::Wording wording = settings_.SheetWording();
+    structure_ = std::make_unique<reports::CertificatePrint>(
+        document, pages, renderer_->Metrics(), context.Lookup(), settings_.PrintOptions());
     for (int sheet = 1; sheet <= 4; ++sheet) {
         auto* scroll = new QScrollArea(stack_);
         scroll->setBackgroundRole(QPalette::Dark);
-        auto* form = new SheetForm(reports::CertificateSheet(sheet, wording, context.Lookup()),
-                                   model_, *renderer_, scroll);
+        reports::SheetLayout sheetLayout =
+            reports::CertificateSheet(sheet, wording, context.Lookup());
+        reports::FitLabels(sheetLayout, renderer_->Metrics());
+        auto* form = new SheetForm(sheetLayout, model_, *renderer_, scroll);
+        form->SetStructureSource(structure_.get());
         scroll->setWidget(form);
         stack_->addWidget(scroll);
         scrolls_[static_cast<std::size_t>(sheet - 1)] = scroll;
@@ -83,7 +87,11 @@ TfrmProtocols_DE::TfrmProtocols_DE(AppContext& context, MessageService& messages
     ShowPage(pages.currentPage < 1 ? 1 : pages.currentPage);
 }
 
-TfrmProtocols_DE::~TfrmProtocols_DE() = default;
+TfrmProtocols_DE::~TfrmProtocols_DE() {
+    // The sheets are destroyed after this; a focus change on the way must not reach the
+    // edit commands of a half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QAction* TfrmProtocols_DE::Action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
@@ -345,7 +353,7 @@ void TfrmProtocols_DE::Print() {
             first = std::max(1, printer.fromPage()) - 1;
             last = (printer.toPage() > 0 ? printer.toPage() : model_.PageCount()) - 1;
         }
-        const reports::CertificatePrint pages(model_.Document(), pages_, top_, renderer_->Metrics(),
+        const reports::CertificatePrint pages(model_.Document(), pages_, renderer_->Metrics(),
                                               context_.Lookup(), settings_.PrintOptions());
         // Each sheet prints in its own orientation (sheet 2 landscape).
         if (const QString error = PrintPages(printer, pages, *renderer_, first, last);
@@ -367,7 +375,7 @@ void TfrmProtocols_DE::TellDeviceCellTrimmed() {
 }
 
 bool TfrmProtocols_DE::SavePdf(const QString& path) {
-    const reports::CertificatePrint pages(model_.Document(), pages_, top_, renderer_->Metrics(),
+    const reports::CertificatePrint pages(model_.Document(), pages_, renderer_->Metrics(),
                                           context_.Lookup(), settings_.PrintOptions());
     const QString error = WritePdf(path, pages, *renderer_, windowTitle());
     if (error.isEmpty()) return true;
