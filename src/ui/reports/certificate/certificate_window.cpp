@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QMenu>
@@ -11,12 +12,12 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/reports/certificate_print.h"
 #include "core/reports/grid_paste.h"
@@ -318,12 +319,17 @@ void TfrmProtocols_DE::PageSetup() {
                                &settings_.marginBottom};
     const std::string_view keys[] = {LanguageKey("labMrgTop_70"), LanguageKey("labMrgLeft_70"),
                                      LanguageKey("labMrgRight_70"), LanguageKey("labMrgBottom_70")};
-    QSpinBox* boxes[4];
+    // Margins are kept in hundredths of a millimetre: the boxes show them all, so that OK
+    // without a change keeps what was set.
+    QDoubleSpinBox* boxes[4];
     for (int i = 0; i < 4; ++i) {
-        boxes[i] = new QSpinBox(&dialog);
+        boxes[i] = new QDoubleSpinBox(&dialog);
+        boxes[i]->setObjectName(QStringLiteral("PageSetupMargin%1").arg(i));
+        boxes[i]->setDecimals(2);
         boxes[i]->setRange(0, 20);
+        boxes[i]->setSingleStep(0.5);
         boxes[i]->setSuffix(QStringLiteral(" mm"));
-        boxes[i]->setValue(*margins[i] / 100);
+        boxes[i]->setValue(*margins[i] / 100.0);
         form->addRow(context_.Text(keys[i]), boxes[i]);
     }
     auto* buttons = new QDialogButtonBox(&dialog);
@@ -334,7 +340,7 @@ void TfrmProtocols_DE::PageSetup() {
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted) return;
     for (int i = 0; i < 4; ++i)
-        *margins[i] = boxes[i]->value() * 100;
+        *margins[i] = static_cast<std::int32_t>(std::lround(boxes[i]->value() * 100));
     if (context_.settings) settings_.WritePageSetup(*context_.settings);
 }
 
