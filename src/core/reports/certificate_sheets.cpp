@@ -90,11 +90,13 @@ public:
         SheetElement& line = Add(ElementKind::Line, {x1, y1, x2 - x1, y2 - y1});
         line.colour = colour;
     }
-    void Section(int y, FormText text, int x = 0, int width = kPortraitWidth) {
+    // A grey heading band; its text may leave room at the right for column headings.
+    void Section(int y, FormText text, int x = 0, int width = kPortraitWidth, int textWidth = 0) {
         SheetElement& fill = Add(ElementKind::Frame, {x, y, width, kRow});
         fill.colour = kLightGrey;
         fill.name = "fill";
-        Label({x + kPad, y + 3, width - 2 * kPad, kRow - 3}, text, true);
+        Label({x + kPad, y + 3, textWidth > 0 ? textWidth : width - 2 * kPad, kRow - 3}, text,
+              true);
     }
 
     // Logo, title, heading, E-CHECK mark and the three shared number boxes.
@@ -165,14 +167,14 @@ void ObjectSheet(SheetBuilder& b) {
     const int right = half + 10;
     b.FramedPair(y, 44, true, 4, kClient, 5, kContractor);
     y += 66;
-    b.LabelledInput(6, 0, y, 56, kPortraitWidth, kInstallation);
+    b.LabelledInput(6, 0, y, 90, kPortraitWidth, kInstallation);
     y += kRow + 6;
 
     // Each row of check boxes under its own heading.
     b.Section(y, Text("reBlatt1_121", "Grund der Prüfung"));
     y += kRow + 2;
     int x = 0;
-    x = b.Check(1, x, y, Text("reBlatt1_123", "Neuanlage "), 70);
+    x = b.Check(1, x, y, Text("reBlatt1_123", "Neuanlage "), 96);
     x = b.Check(2, x, y, Text("reBlatt1_124", "Wiederholungsprüfung"), 126);
     x = b.Check(3, x, y, Text("reBlatt1_125", "Instandsetzung"), 86);
     x = b.Check(4, x, y, Text("reBlatt1_126", "Erweiterung"), 70);
@@ -206,7 +208,7 @@ void ObjectSheet(SheetBuilder& b) {
     b.FramedPair(y, 30, false, 17, Text("reBlatt1_137", "Beauftragter des Auftraggebers:"), 18,
                  Text("reBlatt1_138", "Prüfer:"));
     y += 50;
-    b.LabelledInput(19, 0, y, 44, 150, Text("reBlatt1_139", "Netz:"));
+    b.LabelledInput(19, 0, y, 64, 150, Text("reBlatt1_139", "Netz:"));
     x = 160;
     const FormText networks[] = {Text("reBlatt1_140", "TN-C"), Text("reBlatt1_141", "TN-C-S"),
                                  Text("reBlatt1_142", "TN-S"), Text("reBlatt1_143", "TT"),
@@ -222,7 +224,7 @@ void ObjectSheet(SheetBuilder& b) {
     // Left: inspection and trials with their pairs; right: the measurements.
     const int pairX = half - 70;
     auto pairHeading = [&](int top, FormText title) {
-        b.Section(top, title, 0, half);
+        b.Section(top, title, 0, half, pairX - 2 * kPad);
         b.Label({pairX, top + 3, 32, 14}, Text("reBlatt1_148", "i.O"), true);
         b.Label({pairX + 36, top + 3, 34, 14}, Text("reBlatt1_149", "n.i.O"), true);
     };
@@ -323,9 +325,9 @@ void ObjectSheet(SheetBuilder& b) {
     x = b.Check(82, 150, y, Text("reBlatt1_201", "entspricht nicht /"), 110);
     b.Check(83, x + 4, y,
             Text("reBlatt1_202", "entspricht den anerkannten Regeln der Elektrotechnik."), 420);
-    y += kRow + 14;
+    y += kRow + 8;
 
-    b.Signatures(25, y, 58, Text("reBlatt1_206", "Unterschrift Prüfer"));
+    b.Signatures(25, y, 40, Text("reBlatt1_206", "Unterschrift Prüfer"));
     b.Footer(Text("reBlatt1_207", "Prüfprotokoll  -  Blatt  1"), 29);
 }
 
@@ -398,7 +400,7 @@ void HandoverSheet(SheetBuilder& b) {
     b.FramedPair(y, 44, true, 4, kClient, 5, kContractor);
     y += 66;
     // The meter reading needs room for a whole number of kilowatt hours and its decimals.
-    b.LabelledInput(6, 0, y, 56, 300, kInstallation);
+    b.LabelledInput(6, 0, y, 90, 300, kInstallation);
     b.LabelledInput(7, 310, y, 74, 490, Text("reBlatt3_46", "Zähler Nr.:"));
     b.LabelledInput(8, 500, y, 88, 686, Text("reBlatt3_47", "Zählerstand:"));
     b.Label({690, y + 3, 28, 14}, Text("reBlatt3_48", "kWh"));

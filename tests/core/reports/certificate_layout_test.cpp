@@ -125,6 +125,21 @@ TEST_P(FittedSheets, LabelsFitTheirBoxesAndKeepClearOfCheckBoxes) {
     }
 }
 
+TEST_P(FittedSheets, LabelsNeverCoverOneAnother) {
+    for (const SheetLayout& layout : Sheets()) {
+        for (std::size_t a = 0; a < layout.elements.size(); ++a) {
+            const SheetElement& one = layout.elements[a];
+            if (one.kind != ElementKind::Label || one.hidden) continue;
+            for (std::size_t b = a + 1; b < layout.elements.size(); ++b) {
+                const SheetElement& other = layout.elements[b];
+                if (other.kind != ElementKind::Label || other.hidden) continue;
+                EXPECT_FALSE(Overlap(one.box, other.box, 0))
+                    << "sheet " << layout.sheet << ": " << one.name << " and " << other.name;
+            }
+        }
+    }
+}
+
 TEST_P(FittedSheets, TextInAFrameKeepsClearOfIt) {
     for (const SheetLayout& layout : Sheets()) {
         for (const SheetElement& frame : layout.elements) {
