@@ -104,7 +104,7 @@ std::unique_ptr<reports::PageSource> CertificatePages(StructureDocument& documen
     }
     const reports::CertificateSettings print = reports::CertificateSettings::Read(settings);
     return std::make_unique<reports::CertificatePrint>(
-        document, table, &top, metrics, TextLookupOf(language), print.PrintOptions());
+        document, table, metrics, TextLookupOf(language), print.PrintOptions());
 }
 
 void WarnStructureCut(std::ostream& err, const LanguageTexts& language) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -210,16 +211,16 @@ TEST_F(ReportCommand, CertificatePrintsTheEnteredDataOnEverySheet) {
     const std::string text = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
     for (const char* expected :
          {"Wohnbau B\u00f6hm GmbH", "Gartenweg 12", "NYM-J", "Verteiler 1", "F1.1", "F2.40",
-          ">199.9", "Stromkreisverteiler:", "ANLAGESTRUKTUR"}) {
+          ">199.9", "Distribution board:", "INSTALLATION STRUCTURE"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
     for (int sheet = 1; sheet <= 4; ++sheet) {
-        const std::regex title("Pr\u00fcfprotokoll\\s+-\\s+Blatt\\s+" + std::to_string(sheet));
+        const std::regex title("Test report\\s+-\\s+Sheet\\s+" + std::to_string(sheet));
         EXPECT_TRUE(std::regex_search(text, title)) << "sheet " << sheet;
     }
     // the result of the test: "no defects found" is ticked, "defects found" is not
-    EXPECT_TRUE(std::regex_search(text, std::regex("X\\s+keine M\u00e4ngel festgestellt")));
-    EXPECT_FALSE(std::regex_search(text, std::regex("X\\s+M\u00e4ngel festgestellt")));
+    EXPECT_TRUE(std::regex_search(text, std::regex("X\\s+No defects found")));
+    EXPECT_FALSE(std::regex_search(text, std::regex("X\\s+Defects found")));
     // object, two boards of 40 circuits (two sheets 2 and a sheet 3 each), one structure sheet
     EXPECT_EQ(PageSizes(pdf),
               (std::vector<std::string>{"portrait", "landscape", "landscape", "portrait",
@@ -262,6 +263,111 @@ TEST_F(ReportCommand, CertificateMakesOnlyTheMissingObjectsData) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_NE(run.err.find("'Garage'"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Haus"), std::string::npos) << run.err;
+}
+
+// The text of pages first to last of a PDF.
+std::string PagesText(const fs::path& pdf, int first, int last) {
+    return Tool("pdftotext -layout -f " + std::to_string(first) + " -l " + std::to_string(last) +
+                " '" + pdf.string() + "' -")
+        .value_or("");
+}
+
+// A document of two Objects for two clients: the filled house and a garage with one board.
+fs::path TwoObjects(const fs::path& dir) {
+    StructureDocument document;
+    ReadOptions options;
+    options.texts = [](std::string_view) { return std::string("x"); };
+    EXPECT_TRUE(ReadDocument(document, FilledCertificate(dir), options));
+    TStructItemData garage;
+    garage.Type = item_type::kObject;
+    garage.Name = "Garage";
+    garage.ID = 900;
+    StructureNode& added = document.InsertChild(*document.Root(), garage);
+    TStructItemData board;
+    board.Type = item_type::kBlock;
+    board.Name = "Garagenverteiler";
+    board.ID = 901;
+    document.InsertChild(added, board);
+    const fs::path path = dir / "two.tsr";
+    EXPECT_TRUE(WriteDocument(document, path));
+    return path;
+}
+
+// Made for the whole document, each Object's certificate is a complete set of its own: sheets 1
+// to 4, numbered within the set, its structure sheet drawn from the Object down.
+TEST_F(ReportCommand, EveryObjectGetsItsOwnCompleteCertificate) {
+    const fs::path pdf = dir_ / "two.pdf";
+    const CliRun run = Cli({"report", TwoObjects(dir_).string(), "--pro", "-o", pdf.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    // the house: sheet 1, two boards of two sheets 2 and a sheet 3 each, its structure sheet
+    for (int page = 1; page <= 8; ++page) {
+        const std::string text = PagesText(pdf, page, page);
+        EXPECT_TRUE(std::regex_search(text, std::regex("\\b" + std::to_string(page) + "/8\\b")))
+            << "house page " << page << "\n"
+            << text;
+    }
+    const std::string houseTree = PagesText(pdf, 8, 8);
+    EXPECT_NE(houseTree.find("Verteiler 1"), std::string::npos) << houseTree;
+    EXPECT_EQ(houseTree.find("Garage"), std::string::npos) << houseTree;
+    EXPECT_EQ(houseTree.find("All items"), std::string::npos) << houseTree;
+    // the garage: sheet 1, one sheet 2, a sheet 3 and its own structure sheet
+    for (int page = 1; page <= 4; ++page) {
+        const std::string text = PagesText(pdf, 8 + page, 8 + page);
+        EXPECT_TRUE(std::regex_search(text, std::regex("\\b" + std::to_string(page) + "/4\\b")))
+            << "garage page " << page << "\n"
+            << text;
+    }
+    EXPECT_EQ(PageSizes(pdf).size(), 12u);
+    const std::string garageTree = PagesText(pdf, 12, 12);
+    EXPECT_TRUE(std::regex_search(garageTree, std::regex("Structure of the installation")));
+    EXPECT_NE(garageTree.find("Garagenverteiler"), std::string::npos) << garageTree;
+    EXPECT_EQ(garageTree.find("Verteiler 1"), std::string::npos) << garageTree;
+    EXPECT_EQ(garageTree.find("All items"), std::string::npos) << garageTree;
+}
+
+// The circuit table heads its columns with the real symbols, and the English certificate has
+// no German label left.
+TEST_F(ReportCommand, CertificateLabelsAreInTheLanguageWithTheirSymbols) {
+    const fs::path pdf = dir_ / "labels.pdf";
+    const CliRun run =
+        Cli({"report", FilledCertificate(dir_).string(), "--pro", "-o", pdf.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string circuits = PagesText(pdf, 2, 2);
+    for (const char* symbol : {"I\u0394n", "t\u0394", "\u0394U", "\u03A9", "M\u03A9"})
+        EXPECT_NE(circuits.find(symbol), std::string::npos) << symbol << "\n" << circuits;
+    for (const char* spelled : {"I dn", "Ohm", "dU"})
+        EXPECT_EQ(circuits.find(spelled), std::string::npos) << spelled;
+    const std::string text = Tool("pdftotext '" + pdf.string() + "' -").value_or("");
+    for (const char* german : {"Pr\u00fcf", "Auftrag", "Gem\u00e4\u00df", "Anlage", "Stromkreis",
+                               "Verwendete", "Besichtigen", "Erproben", "Messen", "Seite", "Blatt",
+                               "Unterschrift", "Datum", "Z\u00e4hler", "Ergebnis",
+                               "Erl\u00e4uterungen", "Zielbezeichnung", "Fehler", "M\u00e4ngel"})
+        EXPECT_EQ(text.find(german), std::string::npos) << german;
+    for (const char* english : {"Test report", "Customer no.:", "Client:", "Inspection:",
+                                "Meter reading:", "Page", "Circuit designation"})
+        EXPECT_NE(text.find(english), std::string::npos) << english;
+}
+
+// With the German language chosen in the settings, the same certificate speaks German.
+TEST_F(ReportCommand, GermanSettingsGiveTheGermanCertificate) {
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home / "config");
+    {
+        std::ofstream settings(home / "config" / "Varnel Desk.ini");
+        settings << "[Software\\Varnel Desk]\nLanguage=s:DEUTSCH\n";
+    }
+    const fs::path pdf = dir_ / "german.pdf";
+    const std::string cli = TESSARO_CLI_PROGRAM;
+    const auto written = Tool("TESSARO_HOME='" + home.string() + "' '" + cli + "' report '" +
+                              FilledCertificate(dir_).string() + "' --pro -o '" + pdf.string() +
+                              "' && echo written");
+    ASSERT_TRUE(written);
+    const std::string text = Tool("pdftotext '" + pdf.string() + "' -").value_or("");
+    for (const char* german : {"Pr\u00fcfprotokoll", "Gem\u00e4\u00df ZVEH", "Auftraggeber:",
+                               "Stromkreisverteiler:", "I\u0394n", "Seite", "Z\u00e4hlerstand:"})
+        EXPECT_NE(text.find(german), std::string::npos) << german;
+    for (const char* english : {"Test report", "Client:", "Page", "acc. to"})
+        EXPECT_EQ(text.find(english), std::string::npos) << english;
 }
 
 // The installed command line runs without the desktop libraries and hands drawing to the

@@ -45,7 +45,7 @@ protected:
                             reports::StructureStartsFor(measure.Metrics()));
         reports::CreateReportData(document_->Document(), *object_, document_->CertificateSources());
         auto sheets = std::make_unique<TfrmProtocols_DE>(
-            *context_, messages_, document_->Document(), document_->CertificatePages(), object_);
+            *context_, messages_, document_->Document(), document_->CertificatePages());
         sheets->show();
         QApplication::setActiveWindow(sheets.get());
         QApplication::processEvents();
@@ -84,6 +84,80 @@ TEST_F(CertificateUiTest, NavigatorWalksThePagesInTheirSheets) {
     EXPECT_EQ(sheets->CurrentPage(), 1);
     // the page box shows page/count
     EXPECT_EQ(Box<QLineEdit>(*sheets, 1, ElementKind::Input, 29)->text(), "1/8");
+}
+
+// The structure sheet on screen shows the tree the print has: its area is not left blank.
+TEST_F(CertificateUiTest, TheStructureSheetDrawsTheTreeOnScreen) {
+    auto sheets = Created();
+    sheets->ShowPage(sheets->Model().PageCount());
+    SheetForm* form = sheets->ShownForm();
+    ASSERT_EQ(form->Sheet(), 4);
+    QImage image(form->size(), QImage::Format_RGB32);
+    form->render(&image);
+    const reports::SheetLayout layout = reports::CertificateSheet(4, reports::Wording::Zveh, {});
+    const reports::Rect area = layout.Find(ElementKind::StructureArea, 0)->box;
+    int dark = 0;
+    for (int y = area.y + 2; y < area.Bottom() - 2; ++y)
+        for (int x = area.x + 2; x < area.Right() - 2; ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 200) << "the structure area is empty";
+}
+
+// OK in the page setup without a change keeps margins set to hundredths of a millimetre.
+TEST_F(CertificateUiTest, PageSetupKeepsHundredthsOfAMillimetre) {
+    context_->settings->WriteInteger("MrgLeft", 1549);
+    context_->settings->WriteInteger("MrgTop", 1005);
+    auto sheets = Created();
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget);
+                dialog && dialog->objectName() == "PageSetupDialog")
+                dialog->accept();
+    });
+    sheets->Action("mmReportPagSetUpDE")->trigger();
+    EXPECT_EQ(context_->settings->ReadInteger("MrgLeft", 0), 1549);
+    EXPECT_EQ(context_->settings->ReadInteger("MrgTop", 0), 1005);
+}
+
+// Create and Preview are for the root or an Object: with nothing selected, or a Block, they
+// make nothing and open nothing.
+TEST_F(CertificateUiTest, CreateWithoutTheRootOrAnObjectSelectedDoesNothing) {
+    document_ = window_->OpenDocument(QString::fromStdString(kFixture.string()));
+    QApplication::processEvents();
+    ASSERT_NE(document_, nullptr);
+    const StructureNode* block = nullptr;
+    ForEachInSubtree(*document_->Document().Root(), [&](const StructureNode& node) {
+        if (block == nullptr && node.data.Type == item_type::kBlock) block = &node;
+    });
+    ASSERT_NE(block, nullptr);
+    // Whether the command opens the certificate window; an opened one is closed at once.
+    auto opens = [this](const char* command) {
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [this, &opened] {
+            for (auto* sheets : window_->findChildren<TfrmProtocols_DE*>()) {
+                if (!sheets->isVisible()) continue;
+                opened = true;
+                sheets->reject();
+            }
+        });
+        poll.start();
+        window_->Action(command)->trigger();
+        poll.stop();
+        return opened;
+    };
+    for (const StructureNode* selected : {static_cast<const StructureNode*>(nullptr), block}) {
+        document_->SelectNode(selected);
+        for (const char* command : {"mmFilePROCreate", "mmFilePROPreview"}) {
+            EXPECT_FALSE(opens(command))
+                << command << (selected ? " with a Block" : " with nothing");
+            EXPECT_EQ(document_->CertificatePages().PageCount(), 0) << command;
+        }
+    }
+    // the Block's Object opens it
+    document_->SelectNode(block->Parent());
+    EXPECT_TRUE(opens("mmFilePROPreview"));
 }
 
 TEST_F(CertificateUiTest, TypedEntriesSurviveSaveAndReopen) {

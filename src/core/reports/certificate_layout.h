@@ -12,6 +12,7 @@
 
 #include "core/reports/certificate_controls.h"
 #include "core/reports/page.h"
+#include "core/reports/report_metrics.h"
 #include "core/structure/text_lookup.h"
 
 namespace tessaro::reports {
@@ -69,6 +70,10 @@ Wording WordingAfter(Wording current, CertificateType type);
 // The layout of sheet 1..4 in the wording, with its labels in the language (labels the
 // language does not name keep the form's German text).
 SheetLayout CertificateSheet(int sheet, Wording wording, const TextLookup& texts);
+
+// Steps the font of every printed label down until each of its lines fits its box: a language
+// may say a thing longer than the form's German.
+void FitLabels(SheetLayout& layout, const ReportMetrics& metrics);
 
 // The control an element edits (Input, Check, CircuitCell, DeviceCell, LocationLabel).
 CertificateControl ControlOf(const SheetElement& element, int sheet);

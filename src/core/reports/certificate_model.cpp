@@ -85,7 +85,7 @@ std::string CertificateModel::Value(const CertificateControl& control) const {
     StructureNode* item = PageItem();
     if (page == nullptr || item == nullptr) return {};
     if (control.kind == ControlKind::Text && control.number == PageBoxNumber(control.sheet))
-        return PageBoxText(*page, PageCount());
+        return PageBoxText(*page);
     const TProtDataOBFR_DE* data = item->data.ProtocolData_DE.Data.get();
     if (data == nullptr) return {};
     auto& mutableData = const_cast<TProtDataOBFR_DE&>(*data);

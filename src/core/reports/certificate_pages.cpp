@@ -29,27 +29,56 @@ bool NumberedWithoutPage(std::int32_t type) {
     }
 }
 
-class PageWriter {
-public:
-    explicit PageWriter(TFileProtData_DE& table) : table_(table) {}
-    void Add(SheetKind kind, std::int32_t itemNumber, std::int32_t continuation = 0,
-             std::int32_t structureStart = 0) {
-        if (table_.PageCount() >= kMaxCertificatePages) {
-            table_.truncated = true;
-            return;
-        }
-        TPageData_DE page;
-        page.kind = kind;
-        page.pageNumber = table_.PageCount() + 1;
-        page.itemNumber = itemNumber;
-        page.continuation = continuation;
-        page.structureStart = structureStart;
-        table_.pages.push_back(std::move(page));
-    }
-
-private:
-    TFileProtData_DE& table_;
+// A sheet waiting for its report number: numbers may be handed out after the walk.
+struct PendingPage {
+    SheetKind kind = SheetKind::Object;
+    const StructureNode* item = nullptr;
+    std::int32_t continuation = 0;
+    std::int32_t structureStart = 0;
 };
+
+// The pages of one Object (or of Blocks outside any Object), in print order.
+struct PageSet {
+    const StructureNode* object = nullptr;
+    std::vector<PendingPage> pages;
+};
+
+const StructureNode* ObjectAbove(const StructureNode& node, const StructureNode& top) {
+    for (const StructureNode* up = &node; up != nullptr; up = up->Parent()) {
+        if (!up->IsRoot() && up->data.Type == kObject) return up;
+        if (up == &top) break;
+    }
+    return nullptr;
+}
+
+PageSet& SetOf(std::vector<PageSet>& sets, const StructureNode* object) {
+    for (PageSet& set : sets)
+        if (set.object == object) return set;
+    sets.push_back(PageSet{object, {}});
+    return sets.back();
+}
+
+bool HasEntries(const TFuseRCD_PrVal_DE& row) {
+    for (std::size_t field = 1; field < row.Fields.size(); ++field)
+        if (!row.Fields[field].empty()) return true;
+    return false;
+}
+
+// Rows a Block's sheets 2 must hold: the Block's own row and one per circuit, and further any
+// row the user wrote into; a left-over empty row of a circuit that is gone needs no sheet.
+std::size_t RowsToShow(const StructureNode& block, const std::vector<StructureNode*>& circuits) {
+    std::size_t rows = circuits.size() + 1;
+    const TProtDataOBFR_DE* data = block.data.ProtocolData_DE.Data.get();
+    if (data == nullptr) return rows;
+    for (std::size_t r = rows; r < data->Rows_P2.size(); ++r) {
+        const TFuseRCD_PrVal_DE& row = data->Rows_P2[r];
+        bool known = row.ItemNumber != 0 && row.ItemNumber == block.data.ShowIndex;
+        for (const StructureNode* circuit : circuits)
+            known = known || (row.ItemNumber != 0 && row.ItemNumber == circuit->data.ShowIndex);
+        if (known || HasEntries(row)) rows = r + 1;
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -83,40 +112,56 @@ int BuildPages(StructureDocument& document, StructureNode* selected, BuildMode m
         if (next > 0) ++next;
     }
 
-    PageWriter writer(table);
+    std::vector<PageSet> sets;
     ForEachInSubtree(*selected, [&](StructureNode& node) {
         if (node.IsRoot()) return;
         const std::int32_t type = node.data.Type;
         if (type == kObject) {
             if (create) node.data.ShowIndex = ++next;
-            writer.Add(SheetKind::Object, node.data.ShowIndex);
+            SetOf(sets, &node).pages.push_back({SheetKind::Object, &node});
         } else if (type == kBlock) {
             if (create) node.data.ShowIndex = ++next;
             const std::vector<StructureNode*> circuits = CircuitsOf(node);
             if (create)
                 for (StructureNode* circuit : circuits)
                     circuit->data.ShowIndex = ++next;
-            // Every row must land on a sheet: the Block's own row comes first, then one per
-            // circuit, and earlier edits may have left more rows than circuits.
-            std::size_t rows = circuits.size() + 1;
-            if (const TProtDataOBFR_DE* data = node.data.ProtocolData_DE.Data.get())
-                rows = std::max(rows, data->Rows_P2.size());
+            const std::size_t rows = RowsToShow(node, circuits);
             const int sheets =
                 static_cast<int>((rows + kRowsPerCircuitSheet - 1) / kRowsPerCircuitSheet);
+            PageSet& set = SetOf(sets, ObjectAbove(node, *selected));
             for (int s = 0; s < sheets; ++s)
-                writer.Add(SheetKind::Circuits, node.data.ShowIndex, s);
-            writer.Add(SheetKind::Handover, node.data.ShowIndex);
+                set.pages.push_back({SheetKind::Circuits, &node, s});
+            set.pages.push_back({SheetKind::Handover, &node});
         } else if (create && NumberedWithoutPage(type) && node.data.ShowIndex == 0) {
             node.data.ShowIndex = ++next;
         }
     });
     NumberMissingItems(document);
 
-    if (!table.pages.empty() && structureStarts) {
-        const std::int32_t owner = table.pages.front().itemNumber;
-        for (int start : structureStarts(*selected))
-            writer.Add(SheetKind::Structure, owner, 0, start);
-        table.structureCut = ReachesBelowPrintedDepth(*selected);
+    for (PageSet& set : sets) {
+        if (set.object == nullptr || !structureStarts) continue;
+        table.structureCut = table.structureCut || ReachesBelowPrintedDepth(*set.object);
+        for (int start : structureStarts(*set.object))
+            set.pages.push_back({SheetKind::Structure, set.object, 0, start});
+    }
+    for (const PageSet& set : sets) {
+        const std::size_t first = table.pages.size();
+        for (const PendingPage& pending : set.pages) {
+            if (table.PageCount() >= kMaxCertificatePages) {
+                table.truncated = true;
+                break;
+            }
+            TPageData_DE page;
+            page.kind = pending.kind;
+            page.pageNumber = table.PageCount() + 1;
+            page.itemNumber = pending.item->data.ShowIndex;
+            page.continuation = pending.continuation;
+            page.structureStart = pending.structureStart;
+            page.numberInSet = static_cast<std::int32_t>(table.pages.size() - first) + 1;
+            table.pages.push_back(std::move(page));
+        }
+        for (std::size_t i = first; i < table.pages.size(); ++i)
+            table.pages[i].setSize = static_cast<std::int32_t>(table.pages.size() - first);
     }
     if (!create) {
         for (std::size_t i = 0; i < table.pages.size() && i < keptTexts.size(); ++i)
@@ -127,9 +172,9 @@ int BuildPages(StructureDocument& document, StructureNode* selected, BuildMode m
     return table.PageCount();
 }
 
-std::string PageBoxText(const TPageData_DE& page, std::int32_t pageCount) {
+std::string PageBoxText(const TPageData_DE& page) {
     if (!page.pageText.empty()) return page.pageText;
-    return std::to_string(page.pageNumber) + "/" + std::to_string(pageCount);
+    return std::to_string(page.numberInSet) + "/" + std::to_string(page.setSize);
 }
 
 }  // namespace tessaro::reports

@@ -19,7 +19,11 @@ enum class SheetKind : std::uint8_t { Object = 0, Circuits = 1, Handover = 2, St
 
 struct TPageData_DE {
     SheetKind kind = SheetKind::Object;
-    std::int32_t pageNumber = 0;
+    std::int32_t pageNumber = 0;  // position in the whole table
+    // Each Object's certificate is a set of its own (sheets 1 to 4) that goes to its client:
+    // its page boxes count within the set.
+    std::int32_t numberInSet = 0;
+    std::int32_t setSize = 0;
     std::int32_t itemNumber = 0;  // report number of the Object or Block
     bool printed = false;
     bool selected = false;
@@ -44,7 +48,9 @@ enum class BuildMode : std::uint8_t { Create, Preview };
 using StructureSheetStarts = std::function<std::vector<int>(const StructureNode& top)>;
 
 // Builds the page table for `selected` (the root or an Object); in Create mode the items inside
-// it are numbered afresh. Returns the page count (0: nothing to show).
+// it are numbered afresh. Every Object inside gets its complete set: sheet 1, the sheets 2 and 3
+// of its Blocks, then its structure sheets drawn from the Object down. Returns the page count
+// (0: nothing to show).
 int BuildPages(StructureDocument& document, StructureNode* selected, BuildMode mode,
                TFileProtData_DE& table, const StructureSheetStarts& structureStarts);
 
@@ -52,7 +58,7 @@ int BuildPages(StructureDocument& document, StructureNode* selected, BuildMode m
 // in use, in tree order.
 void NumberMissingItems(StructureDocument& document);
 
-// The text of a page box: the page's own text, or "page/count" when it has none.
-std::string PageBoxText(const TPageData_DE& page, std::int32_t pageCount);
+// The text of a page box: the page's own text, or "n/N" within its set when it has none.
+std::string PageBoxText(const TPageData_DE& page);
 
 }  // namespace tessaro::reports

@@ -30,6 +30,7 @@ Offset OffsetOf(const CertificatePrintOptions& options) {
 
 void AddText(Page& page, const SheetElement& element, std::string text, Offset at) {
     TextBox box;
+    box.label = element.kind == ElementKind::Label || element.kind == ElementKind::SideNote;
     box.box = Shifted(element.box, at.x, at.y);
     box.text = std::move(text);
     box.font = element.font;
@@ -107,17 +108,38 @@ Page BlankSheet(const SheetLayout& layout, const CertificatePrintOptions& option
 }
 
 CertificatePrint::CertificatePrint(StructureDocument& document, const TFileProtData_DE& table,
-                                   const StructureNode* top, const ReportMetrics& metrics,
-                                   const TextLookup& texts, CertificatePrintOptions options)
+                                   const ReportMetrics& metrics, const TextLookup& texts,
+                                   CertificatePrintOptions options)
     : document_(document),
       table_(table),
       options_(std::move(options)),
+      metrics_(metrics),
       positions_(std::make_unique<TreePositions>(document)) {
-    for (int sheet = 1; sheet <= 4; ++sheet)
+    for (int sheet = 1; sheet <= 4; ++sheet) {
         layouts_.push_back(CertificateSheet(sheet, options_.wording, texts));
-    if (top != nullptr)
-        structure_ =
-            std::make_unique<TwoColumnStructure>(*top, metrics, A4Portrait(), StructureBand());
+        FitLabels(layouts_.back(), metrics);
+    }
+}
+
+const TwoColumnStructure* CertificatePrint::StructureOf(std::int32_t objectNumber) const {
+    auto found = structures_.find(objectNumber);
+    if (found == structures_.end()) {
+        const StructureNode* object = positions_->ByReportNumber(objectNumber);
+        std::unique_ptr<TwoColumnStructure> laid;
+        if (object != nullptr)
+            laid = std::make_unique<TwoColumnStructure>(*object, metrics_, A4Portrait(),
+                                                        StructureBand());
+        found = structures_.emplace(objectNumber, std::move(laid)).first;
+    }
+    return found->second.get();
+}
+
+void CertificatePrint::DrawStructure(Page& page, const TPageData_DE& entry,
+                                     const Rect& area) const {
+    if (entry.kind != SheetKind::Structure) return;
+    if (const TwoColumnStructure* structure = StructureOf(entry.itemNumber))
+        DrawTreeColumns(page, area, structure->ColumnsFrom(entry.structureStart),
+                        structure->Metrics(), false);
 }
 
 Rect CertificatePrint::StructureBand() const {
@@ -144,7 +166,7 @@ Page CertificatePrint::BuildPage(int index) const {
         switch (element.kind) {
             case ElementKind::Input: {
                 if (element.number == PageBoxNumber(sheet)) {
-                    AddText(page, element, PageBoxText(entry, PageCount()), at);
+                    AddText(page, element, PageBoxText(entry), at);
                     page.boxes.emplace_back(
                         FillBox{Shifted(element.box, at.x, at.y), kPageBoxGrey, true});
                 } else if (const std::string* text = SheetText(data, sheet, element.number)) {
@@ -185,11 +207,7 @@ Page CertificatePrint::BuildPage(int index) const {
                         at);
                 break;
             case ElementKind::StructureArea:
-                if (structure_) {
-                    DrawTreeColumns(page, Shifted(element.box, at.x, at.y),
-                                    structure_->ColumnsFrom(entry.structureStart),
-                                    structure_->Metrics(), false);
-                }
+                DrawStructure(page, entry, Shifted(element.box, at.x, at.y));
                 break;
             default:
                 break;

@@ -3,6 +3,7 @@
 // The certificate as printed pages: each page of the page table drawn from its sheet layout
 // and the report data of its Object or Block, in the sheet's orientation.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +26,11 @@ struct CertificatePrintOptions {
 
 class CertificatePrint : public PageSource {
 public:
-    // `top` is the item the pages were built for (its branch is sheet 4's drawing). The
-    // document, table and top must outlive the print.
+    // The document and the table must outlive the print. Each structure sheet draws the
+    // branch of the Object its page names.
     CertificatePrint(StructureDocument& document, const TFileProtData_DE& table,
-                     const StructureNode* top, const ReportMetrics& metrics,
-                     const TextLookup& texts, CertificatePrintOptions options);
+                     const ReportMetrics& metrics, const TextLookup& texts,
+                     CertificatePrintOptions options);
     int PageCount() const override { return table_.PageCount(); }
     Page BuildPage(int index) const override;
 
@@ -38,14 +39,21 @@ public:
     }
     // Where sheet 4's tree goes, on a page of the sheet.
     Rect StructureBand() const;
+    // Draws the tree of a structure sheet into `area` (the form on screen draws it as the
+    // print does).
+    void DrawStructure(Page& page, const TPageData_DE& entry, const Rect& area) const;
 
 private:
+    const TwoColumnStructure* StructureOf(std::int32_t objectNumber) const;
+
     StructureDocument& document_;
     const TFileProtData_DE& table_;
     CertificatePrintOptions options_;
     std::vector<SheetLayout> layouts_;
-    std::unique_ptr<TwoColumnStructure> structure_;
+    const ReportMetrics& metrics_;
     std::unique_ptr<TreePositions> positions_;
+    // Laid out when a page first needs it.
+    mutable std::map<std::int32_t, std::unique_ptr<TwoColumnStructure>> structures_;
 };
 
 // The page start list of sheet 4 for a branch, as BuildPages wants it.

@@ -53,6 +53,9 @@ struct TextBox {
     bool wrap = false;
     // 90: the text runs upwards from the bottom-left corner of the box.
     int angle = 0;
+    // A printed label of the program: its symbol escapes are drawn as their letters
+    // (label_symbols.h); a box with the user's text never is.
+    bool label = false;
 };
 
 enum class LineStyle : std::uint8_t { Solid, Dashed, Dotted };

@@ -74,14 +74,12 @@ void ShowStructurePrint(TfrmMainForm& window) {
     preview.exec();
 }
 
-// The certificate is made for the root or an Object: a selection inside an Object stands for
-// its Object.
+// The certificate is made for the selected root (every Object) or the selected Object; with
+// nothing or anything else selected there is nothing to make.
 StructureNode* CertificateTop(TfrmChildForm& document) {
     StructureNode* node = document.SelectedNode();
-    if (node == nullptr) node = document.Document().Root();
-    while (node != nullptr && !node->IsRoot() && node->data.Type != item_type::kObject)
-        node = node->Parent();
-    return node;
+    if (node == nullptr) return nullptr;
+    return node->IsRoot() || node->data.Type == item_type::kObject ? node : nullptr;
 }
 
 bool HasCertificate(StructureNode& top) {
@@ -128,7 +126,7 @@ void OpenCertificate(TfrmMainForm& window, bool create) {
     if (pages.structureCut)
         window.Messages().Information(caption, context.Text("msgStructureTooDeep_70"));
     pages.currentPage = 1;
-    TfrmProtocols_DE sheets(context, window.Messages(), structure, pages, top, &window);
+    TfrmProtocols_DE sheets(context, window.Messages(), structure, pages, &window);
     sheets.exec();
     document->RefreshCaption();
     window.UpdateCommandState();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "core/reports/label_symbols.h"
 #include "ui/icons.h"
 #include "ui/text_codec.h"
 
@@ -96,17 +97,19 @@ void ReportRenderer::Paint(QPainter& painter, const Page& page) const {
                     // Boxes are measured without the last pixel's rounding: never clip a text
                     // horizontally, the layout keeps it inside its column.
                     QRect rect = RectOf(item.box);
+                    const QString text = item.label
+                                             ? QString::fromUtf8(LabelToUtf8(item.text).c_str())
+                                             : FromBytes(item.text);
                     if (item.angle == 90) {
                         painter.save();
                         painter.translate(rect.left(), rect.bottom() + 1);
                         painter.rotate(-90);
-                        painter.drawText(QRect(0, 0, rect.height() + 2, rect.width()), flags,
-                                         FromBytes(item.text));
+                        painter.drawText(QRect(0, 0, rect.height() + 2, rect.width()), flags, text);
                         painter.restore();
                         return;
                     }
                     if (!item.wrap) rect.setWidth(rect.width() + 2);
-                    painter.drawText(rect, flags, FromBytes(item.text));
+                    painter.drawText(rect, flags, text);
                 } else if constexpr (std::is_same_v<T, LineBox>) {
                     painter.setPen(QPen(ColourOf(item.colour), item.width, PenStyleOf(item.style)));
                     painter.drawLine(item.x1, item.y1, item.x2, item.y2);

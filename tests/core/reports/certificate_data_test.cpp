@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "certificate_fixture.h"
 #include "core/reports/certificate_hooks.h"
 #include "core/reports/certificate_model.h"
@@ -84,7 +86,7 @@ TEST(CertificatePages, CreateNumbersTheObjectAfterEverythingElse) {
     EXPECT_EQ(table.pages[5].itemNumber, 9);
     EXPECT_EQ(table.pages[6].structureStart, 5);
     EXPECT_EQ(table.pages[6].pageNumber, 7);
-    EXPECT_EQ(PageBoxText(table.pages[6], table.PageCount()), "7/7");
+    EXPECT_EQ(PageBoxText(table.pages[6]), "7/7");
 
     // Preview keeps the numbers and the page texts the user typed
     table.pages[1].pageText = "A";
@@ -106,6 +108,58 @@ TEST(CertificatePages, OnlyTheRootOrAnObjectMakesPages) {
     // an Object without Blocks still has its sheet 1
     StructureNode& empty = tree.Add(tree.Root(), kObject, "Empty");
     EXPECT_EQ(BuildPages(document, &empty, BuildMode::Create, table, {}), 1);
+}
+
+// Each Object's certificate goes to its own client: a complete set of sheets, counted within
+// the set, whose structure sheets start at that Object.
+TEST(CertificatePages, EveryObjectGetsItsOwnNumberedSet) {
+    StructureDocument document;
+    TreeBuilder tree(document);
+    StructureNode& house = tree.Add(tree.Root(), kObject, "House");
+    tree.Add(house, kBlock, "Board");
+    StructureNode& garage = tree.Add(tree.Root(), kObject, "Garage");
+    tree.Add(garage, kBlock, "Garage board");
+    std::vector<const StructureNode*> drawnFrom;
+    TFileProtData_DE table;
+    BuildPages(document, &tree.Root(), BuildMode::Create, table, [&](const StructureNode& top) {
+        drawnFrom.push_back(&top);
+        return std::vector<int>{1};
+    });
+    const std::vector<SheetKind> set{SheetKind::Object, SheetKind::Circuits, SheetKind::Handover,
+                                     SheetKind::Structure};
+    std::vector<SheetKind> expected = set;
+    expected.insert(expected.end(), set.begin(), set.end());
+    ASSERT_EQ(KindsOf(table), expected);
+    EXPECT_EQ(drawnFrom, (std::vector<const StructureNode*>{&house, &garage}));
+    for (std::size_t i = 0; i < table.pages.size(); ++i) {
+        const TPageData_DE& page = table.pages[i];
+        EXPECT_EQ(PageBoxText(page), std::to_string(i % 4 + 1) + "/4") << "page " << i + 1;
+        EXPECT_EQ(page.pageNumber, static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(table.pages[3].itemNumber, house.data.ShowIndex);
+    EXPECT_EQ(table.pages[7].itemNumber, garage.data.ShowIndex);
+}
+
+// Rows left behind by circuits that are gone make no empty sheet 2; rows the user wrote into
+// still find a sheet.
+TEST(CertificatePages, StaleEmptyRowsMakeNoExtraSheet) {
+    for (const bool written : {false, true}) {
+        StructureDocument document;
+        TreeBuilder tree(document);
+        StructureNode& object = tree.Add(tree.Root(), kObject, "House");
+        StructureNode& block = tree.Add(object, kBlock, "Board");
+        tree.Add(block, kFuse, "F1");
+        TFileProtData_DE table;
+        BuildPages(document, &object, BuildMode::Create, table, {});
+        std::vector<TFuseRCD_PrVal_DE>& rows = ReportData(block.data).Rows_P2;
+        rows.resize(30);
+        rows[29].ItemNumber = 999;
+        if (written) rows[29].Fields[2] = "NYM-J";
+        BuildPages(document, &object, BuildMode::Preview, table, {});
+        const std::vector<SheetKind> kinds = KindsOf(table);
+        const long sheets = std::count(kinds.begin(), kinds.end(), SheetKind::Circuits);
+        EXPECT_EQ(sheets, written ? 2 : 1) << (written ? "written row" : "empty rows");
+    }
 }
 
 TEST(CertificatePages, StopsAtFiveHundredPages) {

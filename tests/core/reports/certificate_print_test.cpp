@@ -44,7 +44,7 @@ protected:
         CreateReportData(document, *object, sources.Get());
     }
     CertificatePrint Print(CertificatePrintOptions options = {}) {
-        return CertificatePrint(document, table, object, metrics, {}, options);
+        return CertificatePrint(document, table, metrics, {}, options);
     }
 
     StructureDocument document;
@@ -111,6 +111,39 @@ TEST_F(CertificatePrintTest, AustrianWordingDropsTheGermanMarks) {
         if (const auto* text = std::get_if<TextBox>(&box)) {
             EXPECT_NE(text->angle, 90);
         }
+}
+
+// Made for the whole document, each Object's structure sheet draws that Object's branch from
+// the Object down: never the other Object, never the document's own top item.
+TEST(CertificatePrintObjects, EachStructureSheetDrawsItsOwnObject) {
+    StructureDocument document;
+    TreeBuilder tree(document);
+    tree.Root().data.Name = "All items";
+    StructureNode& house = tree.Add(tree.Root(), kObject, "House");
+    tree.Add(tree.Add(house, kBlock, "House board"), kFuse, "Kitchen");
+    StructureNode& garage = tree.Add(tree.Root(), kObject, "Garage");
+    tree.Add(tree.Add(garage, kBlock, "Garage board"), kFuse, "Door");
+    FixedMetrics metrics;
+    TFileProtData_DE table;
+    ASSERT_EQ(
+        BuildPages(document, &tree.Root(), BuildMode::Create, table, StructureStartsFor(metrics)),
+        8);
+    const CertificatePrint print(document, table, metrics, {}, {});
+    const Page houseTree = print.BuildPage(3);
+    const Page garageTree = print.BuildPage(7);
+    for (const char* name : {"House", "House board", "Kitchen"}) {
+        EXPECT_TRUE(Holds(houseTree, name)) << name;
+        EXPECT_FALSE(Holds(garageTree, name)) << name;
+    }
+    for (const char* name : {"Garage", "Garage board", "Door"}) {
+        EXPECT_TRUE(Holds(garageTree, name)) << name;
+        EXPECT_FALSE(Holds(houseTree, name)) << name;
+    }
+    EXPECT_FALSE(Holds(houseTree, "All items"));
+    EXPECT_FALSE(Holds(garageTree, "All items"));
+    EXPECT_TRUE(Holds(houseTree, "4/4"));
+    EXPECT_TRUE(Holds(garageTree, "4/4"));
+    EXPECT_TRUE(Holds(print.BuildPage(4), "1/4"));
 }
 
 TEST(CertificateSettings, TypesSwitchTheWordingOnlyForGermanyAndAustria) {

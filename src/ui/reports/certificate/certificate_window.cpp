@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QMenu>
@@ -11,12 +12,12 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/reports/certificate_print.h"
 #include "core/reports/grid_paste.h"
@@ -41,12 +42,11 @@ const results::ResultTexts& CertificateTexts(AppContext& context) {
 
 TfrmProtocols_DE::TfrmProtocols_DE(AppContext& context, MessageService& messages,
                                    StructureDocument& document, reports::TFileProtData_DE& pages,
-                                   const StructureNode* top, QWidget* parent)
+                                   QWidget* parent)
     : QDialog(parent),
       context_(context),
       messages_(messages),
       pages_(pages),
-      top_(top),
       model_(document, pages, context.settings.get()),
       settings_(context.settings ? reports::CertificateSettings::Read(*context.settings)
                                  : reports::CertificateSettings()),
@@ -60,11 +60,16 @@ TfrmProtocols_DE::TfrmProtocols_DE(AppContext& context, MessageService& messages
     stack_ = new QStackedWidget(this);
     layout->addWidget(stack_);
     const reports::Wording wording = settings_.SheetWording();
+    structure_ = std::make_unique<reports::CertificatePrint>(
+        document, pages, renderer_->Metrics(), context.Lookup(), settings_.PrintOptions());
     for (int sheet = 1; sheet <= 4; ++sheet) {
         auto* scroll = new QScrollArea(stack_);
         scroll->setBackgroundRole(QPalette::Dark);
-        auto* form = new SheetForm(reports::CertificateSheet(sheet, wording, context.Lookup()),
-                                   model_, *renderer_, scroll);
+        reports::SheetLayout sheetLayout =
+            reports::CertificateSheet(sheet, wording, context.Lookup());
+        reports::FitLabels(sheetLayout, renderer_->Metrics());
+        auto* form = new SheetForm(sheetLayout, model_, *renderer_, scroll);
+        form->SetStructureSource(structure_.get());
         scroll->setWidget(form);
         stack_->addWidget(scroll);
         scrolls_[static_cast<std::size_t>(sheet - 1)] = scroll;
@@ -83,7 +88,11 @@ TfrmProtocols_DE::TfrmProtocols_DE(AppContext& context, MessageService& messages
     ShowPage(pages.currentPage < 1 ? 1 : pages.currentPage);
 }
 
-TfrmProtocols_DE::~TfrmProtocols_DE() = default;
+TfrmProtocols_DE::~TfrmProtocols_DE() {
+    // The sheets are destroyed after this; a focus change on the way must not reach the
+    // edit commands of a half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QAction* TfrmProtocols_DE::Action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
@@ -310,12 +319,17 @@ void TfrmProtocols_DE::PageSetup() {
                                &settings_.marginBottom};
     const std::string_view keys[] = {LanguageKey("labMrgTop_70"), LanguageKey("labMrgLeft_70"),
                                      LanguageKey("labMrgRight_70"), LanguageKey("labMrgBottom_70")};
-    QSpinBox* boxes[4];
+    // Margins are kept in hundredths of a millimetre: the boxes show them all, so that OK
+    // without a change keeps what was set.
+    QDoubleSpinBox* boxes[4];
     for (int i = 0; i < 4; ++i) {
-        boxes[i] = new QSpinBox(&dialog);
+        boxes[i] = new QDoubleSpinBox(&dialog);
+        boxes[i]->setObjectName(QStringLiteral("PageSetupMargin%1").arg(i));
+        boxes[i]->setDecimals(2);
         boxes[i]->setRange(0, 20);
+        boxes[i]->setSingleStep(0.5);
         boxes[i]->setSuffix(QStringLiteral(" mm"));
-        boxes[i]->setValue(*margins[i] / 100);
+        boxes[i]->setValue(*margins[i] / 100.0);
         form->addRow(context_.Text(keys[i]), boxes[i]);
     }
     auto* buttons = new QDialogButtonBox(&dialog);
@@ -326,7 +340,7 @@ void TfrmProtocols_DE::PageSetup() {
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted) return;
     for (int i = 0; i < 4; ++i)
-        *margins[i] = boxes[i]->value() * 100;
+        *margins[i] = static_cast<std::int32_t>(std::lround(boxes[i]->value() * 100));
     if (context_.settings) settings_.WritePageSetup(*context_.settings);
 }
 
@@ -345,7 +359,7 @@ void TfrmProtocols_DE::Print() {
             first = std::max(1, printer.fromPage()) - 1;
             last = (printer.toPage() > 0 ? printer.toPage() : model_.PageCount()) - 1;
         }
-        const reports::CertificatePrint pages(model_.Document(), pages_, top_, renderer_->Metrics(),
+        const reports::CertificatePrint pages(model_.Document(), pages_, renderer_->Metrics(),
                                               context_.Lookup(), settings_.PrintOptions());
         // Each sheet prints in its own orientation (sheet 2 landscape).
         if (const QString error = PrintPages(printer, pages, *renderer_, first, last);
@@ -367,7 +381,7 @@ void TfrmProtocols_DE::TellDeviceCellTrimmed() {
 }
 
 bool TfrmProtocols_DE::SavePdf(const QString& path) {
-    const reports::CertificatePrint pages(model_.Document(), pages_, top_, renderer_->Metrics(),
+    const reports::CertificatePrint pages(model_.Document(), pages_, renderer_->Metrics(),
                                           context_.Lookup(), settings_.PrintOptions());
     const QString error = WritePdf(path, pages, *renderer_, windowTitle());
     if (error.isEmpty()) return true;

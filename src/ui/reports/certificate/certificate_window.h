@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/reports/certificate_model.h"
+#include "core/reports/certificate_print.h"
 #include "core/reports/certificate_settings.h"
 
 class QAction;
@@ -28,10 +29,8 @@ class TfrmProtocols_DE : public QDialog {
     Q_OBJECT
 
 public:
-    // `top` is the item the pages were built for (sheet 4 draws its branch).
     TfrmProtocols_DE(AppContext& context, MessageService& messages, StructureDocument& document,
-                     reports::TFileProtData_DE& pages, const StructureNode* top,
-                     QWidget* parent = nullptr);
+                     reports::TFileProtData_DE& pages, QWidget* parent = nullptr);
     ~TfrmProtocols_DE() override;
 
     void ShowPage(int page);  // 1-based
@@ -64,10 +63,11 @@ private:
     AppContext& context_;
     MessageService& messages_;
     reports::TFileProtData_DE& pages_;
-    const StructureNode* top_;
     reports::CertificateModel model_;
     reports::CertificateSettings settings_;
     std::unique_ptr<ReportRenderer> renderer_;
+    // Draws the structure sheets on screen.
+    std::unique_ptr<reports::CertificatePrint> structure_;
     QStackedWidget* stack_ = nullptr;
     std::array<QScrollArea*, 4> scrolls_{};
     std::array<SheetForm*, 4> forms_{};

@@ -87,11 +87,20 @@ void SheetForm::SetPrintOptions(const reports::CertificatePrintOptions& options)
     update();
 }
 
+void SheetForm::SetStructureSource(const reports::CertificatePrint* print) {
+    structure_ = print;
+    update();
+}
+
 void SheetForm::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     reports::Page page = reports::BlankSheet(layout_, options_);
     page.width = width();
     page.height = height();
+    const reports::TPageData_DE* shown = model_.ShownPage();
+    const SheetElement* area = layout_.Find(ElementKind::StructureArea, 0);
+    if (structure_ != nullptr && shown != nullptr && area != nullptr)
+        structure_->DrawStructure(page, *shown, area->box);
     renderer_.Paint(painter, page);
 }
 
@@ -260,6 +269,7 @@ void SheetForm::Load() {
         grid_->setCurrentCell(0, 0);
     }
     loading_ = false;
+    update();  // the structure sheet draws the tree of the page shown
 }
 
 void SheetForm::EditLocation(int number) {

@@ -30,6 +30,8 @@ public:
     void Load();
     // The background changes with the logo, the "E-CHECK" mark and the wording.
     void SetPrintOptions(const reports::CertificatePrintOptions& options);
+    // Where the structure sheet's tree comes from: drawn as the print draws it. Not owned.
+    void SetStructureSource(const reports::CertificatePrint* print);
     QTableWidget* Grid() const { return grid_; }
     QWidget* Control(reports::ElementKind kind, int number) const;
     QLineEdit* LabelEditor() const { return labelEditor_; }
@@ -56,6 +58,7 @@ private:
     reports::CertificateModel& model_;
     const ReportRenderer& renderer_;
     reports::CertificatePrintOptions options_;
+    const reports::CertificatePrint* structure_ = nullptr;
     std::map<QObject*, const reports::SheetElement*> bindings_;
     QTableWidget* grid_ = nullptr;
     std::vector<LocationLabel*> locations_;
