@@ -235,36 +235,6 @@ TEST_F(ReportCommand, CertificatePrintsTheEnteredDataOnEverySheet) {
     EXPECT_NE(freshText.find(">199.9"), std::string::npos);
 }
 
-// One Object without a certificate beside one whose certificate was filled in: the filled one
-// prints as entered, only the missing one is made, and stderr says which.
-TEST_F(ReportCommand, CertificateMakesOnlyTheMissingObjectsData) {
-    StructureDocument document;
-    ReadOptions options;
-    options.texts = [](std::string_view) { return std::string("x"); };
-    ASSERT_TRUE(ReadDocument(document, FilledCertificate(dir_), options));
-    TStructItemData garage;
-    garage.Type = item_type::kObject;
-    garage.Name = "Garage";
-    garage.ID = 900;
-    StructureNode& added = document.InsertChild(*document.Root(), garage);
-    TStructItemData board;
-    board.Type = item_type::kBlock;
-    board.Name = "Garagenverteiler";
-    board.ID = 901;
-    document.InsertChild(added, board);
-    const fs::path mixed = dir_ / "mixed.tsr";
-    ASSERT_TRUE(WriteDocument(document, mixed));
-
-    const fs::path pdf = dir_ / "mixed.pdf";
-    const CliRun run = Cli({"report", mixed.string(), "--pro", "-o", pdf.string()});
-    ASSERT_EQ(run.code, 0) << run.err;
-    const std::string text = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
-    for (const char* expected : {"Wohnbau B\u00f6hm GmbH", "NYM-J", "Garagenverteiler"})
-        EXPECT_NE(text.find(expected), std::string::npos) << expected;
-    EXPECT_NE(run.err.find("'Garage'"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("Haus"), std::string::npos) << run.err;
-}
-
 // The text of pages first to last of a PDF.
 std::string PagesText(const fs::path& pdf, int first, int last) {
     return Tool("pdftotext -layout -f " + std::to_string(first) + " -l " + std::to_string(last) +
@@ -291,6 +261,20 @@ fs::path TwoObjects(const fs::path& dir) {
     const fs::path path = dir / "two.tsr";
     EXPECT_TRUE(WriteDocument(document, path));
     return path;
+}
+
+// One Object without a certificate beside one whose certificate was filled in: the filled one
+// prints as entered, only the missing one is made, and stderr says which.
+TEST_F(ReportCommand, CertificateMakesOnlyTheMissingObjectsData) {
+    const fs::path mixed = TwoObjects(dir_);
+    const fs::path pdf = dir_ / "mixed.pdf";
+    const CliRun run = Cli({"report", mixed.string(), "--pro", "-o", pdf.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string text = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
+    for (const char* expected : {"Wohnbau B\u00f6hm GmbH", "NYM-J", "Garagenverteiler"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_NE(run.err.find("'Garage'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Haus"), std::string::npos) << run.err;
 }
 
 // Made for the whole document, each Object's certificate is a complete set of its own: sheets 1
