@@ -215,7 +215,7 @@ TEST_F(DocumentCommands, SaveAsOfADocumentInAFolderThatCannotBeEnteredFailsWithA
     const std::string run = RunUnprivilegedCli({"save-as", (locked / "Site.TSR").string(), copy});
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(run.substr(0, 2), "1\n") << run;
-    EXPECT_NE(run.find("Permission denied"), std::string::npos) << run;
+    EXPECT_NE(run.find(test_support::RefusalText()), std::string::npos) << run;
     EXPECT_FALSE(fs::exists(copy));
 }
 
@@ -229,7 +229,7 @@ TEST_F(DocumentCommands, ASaveWhoseAttachmentFilesCannotBeRenamedWritesNothing) 
     const std::string run = RunUnprivilegedCli({"save-as", site.string(), site.string()});
     fs::permissions(data, fs::perms::owner_all);
     EXPECT_EQ(run.substr(0, 2), "1\n") << run;
-    EXPECT_NE(run.find("Permission denied"), std::string::npos) << run;
+    EXPECT_NE(run.find(test_support::RefusalText()), std::string::npos) << run;
     // One message for the folder, not one per file.
     EXPECT_EQ(std::count(run.begin(), run.end(), '\n'), 2) << run;
     EXPECT_EQ(Contents(folder_), before);

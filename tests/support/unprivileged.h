@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 namespace tessaro::test_support {
 
@@ -77,6 +78,12 @@ inline ChildOutcome RunUnprivileged(const std::function<std::string()>& job) {
 
 // Hands a file or folder tree to the unprivileged user (a no-op for other users, who own what
 // they made).
+// How the system words a refusal: the text follows the process locale ("Keine Berechtigung" in
+// a German region), as the messages built from it do.
+inline std::string RefusalText(int error = EACCES) {
+    return std::system_category().message(error);
+}
+
 inline void GiveToUnprivileged(const std::filesystem::path& path) {
     if (geteuid() != 0) return;
     std::error_code error;

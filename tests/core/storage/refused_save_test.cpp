@@ -134,7 +134,7 @@ TEST_F(RefusedSave, AFolderThatCannotBeEnteredGivesAnErrorInsteadOfACrash) {
         ASSERT_TRUE(outcome.exited)
             << target << ": crashed (signal " << outcome.signal << ") " << outcome.report;
         EXPECT_NE(outcome.report, "saved") << target;
-        EXPECT_NE(outcome.report.find("Permission denied"), std::string::npos)
+        EXPECT_NE(outcome.report.find(test_support::RefusalText()), std::string::npos)
             << target << ": " << outcome.report;
     }
     EXPECT_FALSE(fs::exists(elsewhere / "Copy.TSR"));
@@ -144,16 +144,18 @@ TEST_F(RefusedSave, AFolderThatCannotBeEnteredGivesAnErrorInsteadOfACrash) {
 // hidden sub-folder they go through.
 struct RefusingFolder {
     const char* name;
-    const char* cause;  // in the message the save gives
-    bool needsRoot;     // the folder is set up for another user than the one who saves
+    // What the message of the save names: worded by the system in the process locale.
+    std::string (*cause)();
+    bool needsRoot;  // the folder is set up for another user than the one who saves
     void (*refuse)(const fs::path& data);
 };
 const RefusingFolder kRefusingFolders[] = {
-    {"read-only folder", "Permission denied", false,
+    {"read-only folder", [] { return test_support::RefusalText(EACCES); }, false,
      [](const fs::path& data) {
          fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
      }},
-    {"files of another user in a shared folder", "Operation not permitted", true,
+    {"files of another user in a shared folder", [] { return test_support::RefusalText(EPERM); },
+     true,
      [](const fs::path& data) {
          // In a sticky folder only a file's owner may rename it: every other file is root's.
          ASSERT_EQ(lchown(data.c_str(), 0, 0), 0);
@@ -165,7 +167,7 @@ const RefusingFolder kRefusingFolders[] = {
              }
          }
      }},
-    {"renaming stage taken by a file", ".tessaro-renumbering", false,
+    {"renaming stage taken by a file", [] { return std::string(".tessaro-renumbering"); }, false,
      [](const fs::path& data) {
          ASSERT_EQ(WriteFileAtomically(data / ".tessaro-renumbering", "a file of no item"), "");
          GiveToUnprivileged(data / ".tessaro-renumbering");
@@ -188,7 +190,7 @@ TEST_F(RefusedSave, RenamesThatTheFolderRefusesLeaveTheOldFileAndFolderAsTheyWer
         });
         ASSERT_TRUE(outcome.exited)
             << "crashed (signal " << outcome.signal << ") " << outcome.report;
-        EXPECT_NE(outcome.report.find(folder.cause), std::string::npos) << outcome.report;
+        EXPECT_NE(outcome.report.find(folder.cause()), std::string::npos) << outcome.report;
         // One message for the folder, not one per file.
         EXPECT_LT(outcome.report.size(), 400u) << outcome.report;
         EXPECT_EQ(ReadFileBytes(path_), oldFile);
@@ -223,7 +225,8 @@ TEST_F(RefusedSave, ACopyThatCannotBeMadeLeavesNoNewDocument) {
         });
         ASSERT_TRUE(outcome.exited)
             << "crashed (signal " << outcome.signal << ") " << outcome.report;
-        EXPECT_NE(outcome.report.find("Permission denied"), std::string::npos) << outcome.report;
+        EXPECT_NE(outcome.report.find(test_support::RefusalText()), std::string::npos)
+            << outcome.report;
         EXPECT_FALSE(fs::exists(copy));
         EXPECT_FALSE(fs::exists(AttachmentFolderOf(copy)));
         EXPECT_FALSE(fs::exists(AttachmentJournalOf(copy)));
@@ -257,8 +260,10 @@ TEST_F(RefusedSave, FilesThatCannotTakeTheirNewNamesAfterTheCommitAreFinishedByT
         return report;
     });
     ASSERT_TRUE(outcome.exited) << "crashed (signal " << outcome.signal << ") " << outcome.report;
-    EXPECT_NE(outcome.report.find("Permission denied"), std::string::npos) << outcome.report;
-    EXPECT_EQ(outcome.report.find("No such file"), std::string::npos) << outcome.report;
+    EXPECT_NE(outcome.report.find(test_support::RefusalText()), std::string::npos)
+        << outcome.report;
+    EXPECT_EQ(outcome.report.find(test_support::RefusalText(ENOENT)), std::string::npos)
+        << outcome.report;
     EXPECT_TRUE(fs::exists(AttachmentJournalOf(path_)));
     fs::permissions(data_, fs::perms::owner_all);
     ExpectFilesOnTheirItems(kBlocks);
