@@ -1,7 +1,6 @@
 #include "core/link/link_log.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/common/number_text.h"

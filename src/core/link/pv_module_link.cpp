@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "core/common/number_text.h"
 #include "core/link/checksum.h"

@@ -10,10 +10,10 @@
 #include "core/storage/attachment_renumbering.h"
 #include "core/storage/attachments.h"
 #include "core/storage/document_reader.h"
-#include "storage_test_support.h"
 #include "core/storage/document_writer.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
+#include "storage_test_support.h"
 
 namespace tessaro {
 namespace {
@@ -42,33 +42,7 @@ protected:
     }
 
     void MakeDocument(StructureDocument& document, int blocks) {
-        document.SetRootText("All items");
-        document.Template().Name = "Object";
-        CreateNewDocumentTree(document);
-        StructureNode& object = document.Root()->Child(0);
-        for (int i = 0; i < blocks; ++i) {
-            document.Template().Name = "Block" + std::to_string(1000 + i);
-            AddItem(document, kBlock, &object);
-        }
-        ASSERT_TRUE(WriteDocument(document, path_));
-        const fs::path data = AttachmentFolderOf(path_);
-        fs::create_directories(data);
-        for (size_t i = 0; i < object.ChildCount(); ++i) {
-            const StructureNode& block = object.Child(i);
-            ASSERT_EQ(WriteFileAtomically(
-                          data / AttachmentNewName("x_0_file.txt", block.Text(), block.data.ID),
-                          block.Text()),
-                      "");
-        }
-        document.hasAttachmentFolder = true;
-    }
-
-    // Moves the last block to the front: every block's ID shifts by one at the next save.
-    static void Rotate(StructureDocument& document) {
-        StructureNode& object = document.Root()->Child(0);
-        ASSERT_TRUE(DragDrop({document, object.Child(object.ChildCount() - 1), document,
-                              &object.Child(0), true})
-                        .Succeeded());
+        test::MakeSiteWithAttachments(document, path_, blocks);
     }
 
     // Opens the file as a user would and checks that every attachment sits on its own block.
@@ -104,7 +78,7 @@ TEST_F(InterruptedSave, AKilledSaveNeverLeavesAFileOnTheWrongItem) {
         if (child == 0) {
             // Saves over and over, each time with shifted IDs, until it is killed.
             for (;;) {
-                Rotate(document);
+                test::RotateBlocks(document);
                 if (!WriteDocument(document, path_)) _exit(2);
             }
         }
@@ -130,7 +104,7 @@ TEST_F(InterruptedSave, AJournalIsFinishedWhenTheNewFileIsThereAndRolledBackWhen
     for (const bool committed : {true, false}) {
         StructureDocument document;
         MakeDocument(document, 5);
-        Rotate(document);
+        test::RotateBlocks(document);
         // What a save does up to its crash: the plan is on disk, the document maybe.
         AttachmentRenumbering renumbering(document, path_);
         const std::string bytes =
@@ -161,7 +135,7 @@ TEST_F(InterruptedSave, ReadOnlyFilesFollowTheirItemsAndFilesThatCannotAreReport
     ASSERT_EQ(WriteFileAtomically(data / ("Other_" + std::to_string(first.data.ID) + "_file.txt"),
                                   first.Text()),
               "");
-    Rotate(document);
+    test::RotateBlocks(document);
     const WriteResult saved = WriteDocument(document, path_);
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved.attachmentIssues.size(), 1u);

@@ -55,33 +55,8 @@ protected:
     }
 
     void MakeDocument(StructureDocument& document, int blocks) {
-        document.SetRootText("All items");
-        document.Template().Name = "Object";
-        CreateNewDocumentTree(document);
-        StructureNode& object = document.Root()->Child(0);
-        for (int i = 0; i < blocks; ++i) {
-            document.Template().Name = "Block" + std::to_string(1000 + i);
-            AddItem(document, kBlock, &object);
-        }
-        ASSERT_TRUE(WriteDocument(document, path_));
-        fs::create_directories(data_);
-        for (size_t i = 0; i < object.ChildCount(); ++i) {
-            const StructureNode& block = object.Child(i);
-            ASSERT_EQ(WriteFileAtomically(
-                          data_ / AttachmentNewName("x_0_file.txt", block.Text(), block.data.ID),
-                          block.Text()),
-                      "");
-        }
-        document.hasAttachmentFolder = true;
+        test::MakeSiteWithAttachments(document, path_, blocks);
         GiveToUnprivileged(root_ / "site");
-    }
-
-    // Moves the last block to the front: every block's ID shifts by one at the next save.
-    static void Rotate(StructureDocument& document) {
-        StructureNode& object = document.Root()->Child(0);
-        ASSERT_TRUE(DragDrop({document, object.Child(object.ChildCount() - 1), document,
-                              &object.Child(0), true})
-                        .Succeeded());
     }
 
     // Every file of a folder with its bytes.
@@ -121,7 +96,7 @@ protected:
 TEST_F(RefusedSave, AFolderThatCannotBeEnteredGivesAnErrorInsteadOfACrash) {
     StructureDocument document;
     MakeDocument(document, 3);
-    Rotate(document);
+    test::RotateBlocks(document);
     fs::permissions(root_ / "site", fs::perms::none);
     const fs::path elsewhere = root_ / "elsewhere";
     fs::create_directories(elsewhere);
@@ -183,7 +158,7 @@ TEST_F(RefusedSave, RenamesThatTheFolderRefusesLeaveTheOldFileAndFolderAsTheyWer
         folder.refuse(data_);
         const auto oldFile = ReadFileBytes(path_);
         const auto oldFiles = Contents(data_);
-        Rotate(document);
+        test::RotateBlocks(document);
         const auto outcome = RunUnprivileged([&] {
             const WriteResult saved = WriteDocument(document, path_);
             return saved ? std::string("saved") : saved.error;
@@ -239,7 +214,7 @@ TEST_F(RefusedSave, FilesThatCannotTakeTheirNewNamesAfterTheCommitAreFinishedByT
     constexpr int kBlocks = 6;
     StructureDocument document;
     MakeDocument(document, kBlocks);
-    Rotate(document);
+    test::RotateBlocks(document);
     const auto outcome = RunUnprivileged([&] {
         // The folder turns read-only between the plan and the commit.
         AttachmentRenumbering renumbering(document, path_);
@@ -285,7 +260,7 @@ TEST_F(RefusedSave, FilesWhoseNewNamesStayTakenKeepTheirOwn) {
                                   "second file"),
               "");
     auto before = Contents(data_);
-    Rotate(document);
+    test::RotateBlocks(document);
     const WriteResult saved = WriteDocument(document, path_);
     ASSERT_TRUE(saved) << saved.error;
     EXPECT_EQ(saved.attachmentIssues.size(), 2u);
