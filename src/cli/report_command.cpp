@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QLocale>
 #include <charconv>
 #include <memory>
@@ -217,8 +218,13 @@ int RunReport(const std::vector<std::string>& args, std::ostream&, std::ostream&
             err << "tessaro-cli: warning: " << ToUtf8(language.TextOf(key)) << "\n";
         pages = std::move(report);
     } else {
-        auto print = std::make_unique<reports::StructurePrint>(document, renderer.Metrics(),
-                                                               TextLookupOf(language));
+        const QString date =
+            ui::DateText(QDate::currentDate(), ui::LanguageLocale(CliLanguageKey()));
+        auto print = std::make_unique<reports::StructurePrint>(
+            document, renderer.Metrics(), TextLookupOf(language),
+            reports::StructurePageBand{
+                ui::ToBytes(QFileInfo(QString::fromLocal8Bit(file.c_str())).fileName()),
+                ui::ToBytes(date)});
         if (print->DepthCut()) WarnStructureCut(err, language);
         pages = std::move(print);
     }

@@ -54,6 +54,7 @@ public:
     // a "*" after it.
     void SetCaption(const QString& caption);
     void RefreshCaption();
+    const QString& Caption() const { return caption_; }
 
     // The tree of a new document: the root and one Object.
     void CreateNewTree();

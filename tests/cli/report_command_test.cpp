@@ -354,6 +354,40 @@ TEST_F(ReportCommand, GermanSettingsGiveTheGermanCertificate) {
         EXPECT_EQ(text.find(english), std::string::npos) << english;
 }
 
+// Each Object's boards print under that Object, and every page names the document, the day
+// and its number in the program's language.
+TEST_F(ReportCommand, StructurePrintPagesNameTheirDocumentDateAndNumber) {
+    const fs::path file = TwoObjects(dir_);
+    const struct {
+        const char* language;  // empty: the program's default
+        const char* page;
+        const char* date;
+    } cases[] = {{"", "Page", R"(\b\d{1,2}/\d{1,2}/\d{4}\b)"},
+                 {"DEUTSCH", "Seite", R"(\b\d{2}\.\d{2}\.\d{4}\b)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const fs::path home = dir_ / (std::string("home-") + c.page);
+        fs::create_directories(home / "config");
+        if (*c.language) {
+            std::ofstream settings(home / "config" / "Varnel Desk.ini");
+            settings << "[Software\\Varnel Desk]\nLanguage=s:" << c.language << "\n";
+        }
+        const fs::path pdf = dir_ / (std::string(c.page) + ".pdf");
+        const std::string cli = TESSARO_CLI_PROGRAM;
+        ASSERT_TRUE(Tool("TESSARO_HOME='" + home.string() + "' '" + cli + "' report '" +
+                         file.string() + "' --structure -o '" + pdf.string() +
+                         "' && echo written"));
+        const std::string text = Tool("pdftotext -layout '" + pdf.string() + "' -").value_or("");
+        const std::regex band(std::string(R"(two\.tsr\s+)") + c.date + R"(\s+)" + c.page +
+                              R"( 1 / \d+)");
+        EXPECT_TRUE(std::regex_search(text, band)) << text;
+        const std::size_t garage = text.find("(Garage)");
+        ASSERT_NE(garage, std::string::npos);
+        EXPECT_NE(text.find("Garagenverteiler", garage), std::string::npos)
+            << "the garage's board follows the garage's own heading";
+    }
+}
+
 // The installed command line runs without the desktop libraries and hands drawing to the
 // program beside it; what a script sees (the file, the exit code, the messages) is the same.
 TEST_F(ReportCommand, TheCommandLineHandsDrawingToTheDrawingProgram) {

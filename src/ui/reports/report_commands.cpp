@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QGuiApplication>
 
 #include "core/reports/certificate_fill.h"
@@ -13,10 +14,12 @@
 #include "ui/document_window.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/qt_translations.h"
 #include "ui/reports/certificate/certificate_window.h"
 #include "ui/reports/header_dialog.h"
 #include "ui/reports/report_preview.h"
 #include "ui/results/result_panel.h"
+#include "ui/text_codec.h"
 
 namespace tessaro::ui {
 
@@ -64,7 +67,9 @@ void ShowStructurePrint(TfrmMainForm& window) {
     report.renderer = std::make_unique<ReportRenderer>(RunTexts(context));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     auto print = std::make_unique<reports::StructurePrint>(
-        document->Document(), report.renderer->Metrics(), context.Lookup());
+        document->Document(), report.renderer->Metrics(), context.Lookup(),
+        reports::StructurePageBand{ToBytes(document->Caption()),
+                                   ToBytes(DateText(QDate::currentDate()))});
     QGuiApplication::restoreOverrideCursor();
     report.title = context.Text("StrPrintPrevHint_30");
     if (print->DepthCut())
