@@ -103,6 +103,8 @@ constexpr std::string_view kLux = LanguageKey("Unit_lux");
 constexpr std::string_view kVA = LanguageKey("Unit_VA");
 constexpr std::string_view kVar = LanguageKey("Unit_VAR");
 constexpr std::string_view kWh = LanguageKey("Unit_Wh");
+constexpr std::string_view kKW = LanguageKey("Unit_kW");
+constexpr std::string_view kKVar = LanguageKey("Unit_kVAR");
 constexpr std::string_view kPercent = LanguageKey("Unit_%");
 constexpr std::string_view kLimit = LanguageKey("text559");
 
@@ -416,6 +418,43 @@ void AddInsulationTesters(CatalogueBuilder& b) {
     b.Add("f", 1, kHz);
 }
 
+// The power analyser's line (code 67): one or two phases, or three phases with the line
+// voltages. The labels fall onto the record's value slots in order; the marks between the
+// powers are no columns.
+void AddPhaseAnalysis(CatalogueBuilder& b) {
+    b.Begin({RecordId::UIf, {}, nullptr, LanguageKey("Funct_UIf"), false, true});
+    int slot = 0;
+    for (std::string_view label : {"U1", "U2", "U12", "U23", "U31"})
+        b.Add(label, slot++, kV);
+    for (std::string_view label : {"I1", "I2", "I3"})
+        b.Add(label, slot++, kA).plain = true;
+    for (std::string_view label : {"fiU1 [\xB0]", "fiU2 [\xB0]", "fiU12 [\xB0]", "fiU23 [\xB0]",
+                                   "fiU31 [\xB0]", "fiI1 [\xB0]", "fiI2 [\xB0]", "fiI3 [\xB0]",
+                                   "fiUI1 [\xB0]", "fiUI2 [\xB0]", "fiI12 [\xB0]"}) {
+        b.Add(label, slot++);
+    }
+    b.Add("f", slot, kHz);
+    struct Power {
+        std::string_view label;
+        int slot;
+        std::string_view unit;  // empty: a factor, with no unit
+    };
+    constexpr Power kPowers[] = {{"P1", 20, kKW},     {"Q1", 21, kKVar},   {"S1", 23, kVA},
+                                 {"PF1 ", 24, {}},    {"cosfi1 ", 26, {}}, {"P2", 27, kKW},
+                                 {"Q2", 28, kKVar},   {"S2", 30, kVA},     {"PF2 ", 31, {}},
+                                 {"cosfi2 ", 33, {}}, {"Ptot", 34, kKW},   {"Qtot", 35, kKVar},
+                                 {"Stot", 37, kVA},   {"PFtot ", 38, {}}};
+    for (const Power& power : kPowers)
+        b.Add(power.label, power.slot, power.unit).plain = !power.unit.empty();
+    slot = 40;
+    for (std::string_view label :
+         {"thdU1", "thdI1", "thdU2", "thdI2", "thdI3", "thdU12", "thdU23", "thdU31"}) {
+        const bool current = label.starts_with("thdI");
+        b.Add(label, slot++, kPercent).plain = current;
+        b.Add(label, slot++, current ? kA : kV).plain = current;
+    }
+}
+
 void AddPower(CatalogueBuilder& b) {
     b.Begin({RecordId::POWER, {}, nullptr, LanguageKey("Funct_POWER"), false, true});
     b.Add("P", 0, kW);
@@ -540,6 +579,7 @@ std::vector<AnalysisColumn> BuildColumns() {
     AddImpedances(b);
     AddContinuityToVoltage(b);
     AddInsulationTesters(b);
+    AddPhaseAnalysis(b);
     AddPower(b);
     AddSolar(b);
     return b.Take();

@@ -987,10 +987,7 @@ private:
             const TResultValue& value = record_.slots[slot];
             if (value.Value.empty() || info.slots[slot].kind != SlotKind::Value) continue;
             std::string label(info.slots[slot].name);
-            if (label.empty()) label = slot < 5 ? "U" : slot < 8 ? "I" : slot < 19 ? "#S275" : "";
-            if (label.empty()) {
-                label = slot < 28 ? "P" : slot < 34 ? "Q" : "S";
-            }
+            if (label.empty()) label = slot < 5 ? "U" : slot < 8 ? "I" : "#S275";
             Line(kResult, label + ": ", value);
         }
     }

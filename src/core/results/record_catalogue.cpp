@@ -177,15 +177,18 @@ const SlotInfo kUif[] = {
     V(kDegree), V(kDegree), V(kDegree),
     // 19 frequency
     V(kLangHz, "f"),
-    // 20 to 39 powers per phase and total
-    V(kLangW), V(kLangW), S(), V(kLangVar), V(kLangVar), S(), V(kLangVa), V(kLangVa), V(kLangW),
-    S(), V(kLangVar), V("", "PF"), S(), V("", "DPF"), V(kLangVa), V(kLangW), S(), V(kLangVar),
-    V("", "PF"), S(),
-    // 40 to 55 distortion, alternating percent and absolute
+    // 20 to 26 phase 1 and 27 to 33 phase 2: P, Q, its inductive/capacitive mark, S, PF, its
+    // mark, DPF; 34 to 39 the totals: P, Q, mark, S, PF, mark (the instrument sends each
+    // phase's pair of values side by side, which fixes the order)
+    V(kLangW, "P"), V(kLangVar, "Q"), S(), V(kLangVa, "S"), V("", "PF"), S(), V("", "DPF"),
+    V(kLangW, "P"), V(kLangVar, "Q"), S(), V(kLangVa, "S"), V("", "PF"), S(), V("", "DPF"),
+    V(kLangW, "P"), V(kLangVar, "Q"), S(), V(kLangVa, "S"), V("", "PF"), S(),
+    // 40 to 55 distortion, each quantity in percent and then absolute: U1, I1, U2, I2, I3,
+    // U12, U23, U31
+    V("%", "thdU"), V(kLangV, "thdU"), V("%", "thdI"), V(kLangA, "thdI"), V("%", "thdU"),
+    V(kLangV, "thdU"), V("%", "thdI"), V(kLangA, "thdI"), V("%", "thdI"), V(kLangA, "thdI"),
     V("%", "thdU"), V(kLangV, "thdU"), V("%", "thdU"), V(kLangV, "thdU"), V("%", "thdU"),
-    V(kLangV, "thdU"), V("%", "thdU"), V(kLangV, "thdU"), V("%", "thdI"), V(kLangA, "thdI"),
-    V("%", "thdI"), V(kLangA, "thdI"), V("%", "thdI"), V(kLangA, "thdI"), V("%", "thdI"),
-    V(kLangA, "thdI")};
+    V(kLangV, "thdU")};
 const SlotInfo kVoltTo[] = {V(""), V("Hz"), S(), S()};
 const SlotInfo kIsoTo[] = {V(kOhm), V("V"), V("A"), V("F"), V(kOhm),
                            V(kOhm), V("V"), V(""),  S(),    S()};

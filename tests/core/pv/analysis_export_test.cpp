@@ -155,6 +155,61 @@ TEST(PvAnalysisExport, AHostileHarmonicCountGivesOnlyTheCellsTheLineHolds) {
     }
 }
 
+// Two lines of the power analyser, one per layout, every value chosen so that each slot can be
+// told apart (the distortion values are the percentages of their voltage or current). The
+// expected cells were worked out by hand from the lines, field by field.
+TEST(PvAnalysisExport, ThePhaseAnalysisGroupPutsEveryValueUnderItsOwnColumn) {
+    const std::string twoPhases =
+        "F;67;1;0;230.1;229.8;1.25;0.98;12.5;-8.0;50.0;120.0;118.0;0.28k;0.22k;61;#S370;40;"
+        "#S371;0.29k;0.23k;0.97;#S370;0.98;#S371;0.99;0.995;0.0;-12.5;180.0;172.0;2.1;2.3;4.8;"
+        "5.3;15.2;14.0;0.19;0.14;";
+    const std::string threePhases =
+        "F;67;2;0;400.2;399.5;401.0;2.5;2.4;2.6;120.1;119.9;120.0;-30.5;-29.5;-31.0;49.9;1.65k;"
+        "0.4k;#S370;1.7k;0.97;#S370;12.0;1.8;1.9;0.31;7.2;7.6;11.0;10.5;2.0;0.28;0.25;8.0;";
+    StructureDocument document;
+    ASSERT_TRUE(LoadDocument(document, DocumentText({{1, -1, "Object1", item_type::kObject, {}},
+                                                     {2, 1, "M", 23, {twoPhases, threePhases}}})));
+    const auto lines = Lines(Export(document));
+    ASSERT_EQ(lines.size(), 3u);
+
+    const std::string g = "Voltage, current, frequency  ";
+    std::string header = "Date/Time\t";
+    for (const char* cell :
+         {"U1 [V]",       "U2 [V]",       "U12 [V]",      "U23 [V]",      "U31 [V]",
+          "I1 [A]",       "I2 [A]",       "I3 [A]",       "fiU1 [\xB0]",  "fiU2 [\xB0]",
+          "fiU12 [\xB0]", "fiU23 [\xB0]", "fiU31 [\xB0]", "fiI1 [\xB0]",  "fiI2 [\xB0]",
+          "fiI3 [\xB0]",  "fiUI1 [\xB0]", "fiUI2 [\xB0]", "fiI12 [\xB0]", "f [Hz]",
+          "P1 [kW]",      "Q1 [kvar]",    "S1 [VA]",      "PF1 ",         "cosfi1 ",
+          "P2 [kW]",      "Q2 [kvar]",    "S2 [VA]",      "PF2 ",         "cosfi2 ",
+          "Ptot [kW]",    "Qtot [kvar]",  "Stot [VA]",    "PFtot ",       "thdU1 [%]",
+          "thdU1 [V]",    "thdI1 [%]",    "thdI1 [A]",    "thdU2 [%]",    "thdU2 [V]",
+          "thdI2 [%]",    "thdI2 [A]",    "thdI3 [%]",    "thdI3 [A]",    "thdU12 [%]",
+          "thdU12 [V]",   "thdU23 [%]",   "thdU23 [V]",   "thdU31 [%]",   "thdU31 [V]"})
+        header += g + cell + "\t";
+    ASSERT_EQ(lines[0].substr(lines[0].find('\t') + 1), header);
+
+    const std::string prefix = "Object1\t14,03,2026  11:05\t";
+    // U1 U2 U12 U23 U31 | I1 I2 I3 | fiU1 fiU2 fiU12 fiU23 fiU31 fiI1 fiI2 fiI3 fiUI1 fiUI2 fiI12
+    // | f | P1 Q1 S1 PF1 cosfi1 | P2 Q2 S2 PF2 cosfi2 | Ptot Qtot Stot PFtot | distortion pairs
+    EXPECT_EQ(lines[1], prefix +
+                            "230,1\t229,8\t\t\t\t1,25\t0,98\t\t"
+                            "0,0\t180,0\t120,0\t\t\t-12,5\t172,0\t\t12,5\t-8,0\t118,0\t"
+                            "50,0\t"
+                            "280\t61\t290\t0,97\t0,99\t"
+                            "220\t40\t230\t0,98\t0,995\t"
+                            "\t\t\t\t"
+                            "2,1\t4,8\t15,2\t0,19\t2,3\t5,3\t14,0\t0,14\t\t\t\t\t\t\t\t\t");
+    EXPECT_EQ(lines[2], prefix +
+                            "\t\t400,2\t399,5\t401,0\t2,5\t2,4\t2,6\t"
+                            "\t\t120,1\t119,9\t120,0\t-30,5\t-29,5\t-31,0\t\t\t\t"
+                            "49,9\t"
+                            "\t\t\t\t\t"
+                            "\t\t\t\t\t"
+                            "1650\t400\t1700\t0,97\t"
+                            "\t\t11,0\t0,28\t\t\t10,5\t0,25\t12,0\t0,31\t1,8\t7,2\t1,9\t7,6\t2,0\t"
+                            "8,0\t");
+}
+
 TEST(PvAnalysisExport, PlainNumberRule) {
     struct Case {
         const char* value;

@@ -211,6 +211,22 @@ TEST(DisplayLines, VoltageCode51) {
                                         "X#PR#L2U2pe: 231V", "X#PR#L2f: 50Hz"}));
 }
 
+// The power analyser's powers and distortion values each carry their own quantity's unit: a
+// power factor has none, a current's distortion is in amperes.
+TEST(DisplayLines, PhaseAnalysisPowersCarryTheirOwnUnits) {
+    const auto lines = LinesOf(
+        "F;67;1;0;230.1;229.8;1.25;0.98;12.5;-8.0;50.0;120.0;118.0;0.28k;0.22k;61;#S370;40;"
+        "#S371;0.29k;0.23k;0.97;#S370;0.98;#S371;0.99;0.995;0.0;-12.5;180.0;172.0;2.1;2.3;4.8;"
+        "5.3;15.2;14.0;0.19;0.14;");
+    for (const char* expected :
+         {"X#PR#L2P: 0.28kW", "X#PR#L2Q: 61VAR", "X#PR#L2S: 0.29kVA", "X#PR#L2PF: 0.97",
+          "X#PR#L2DPF: 0.99", "X#PR#L2thdU: 4.8V", "X#PR#L2thdI: 15.2%", "X#PR#L2thdI: 0.19A"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << expected << "\n"
+            << testing::PrintToString(lines);
+    }
+}
+
 TEST(DisplayLines, StatusMarks) {
     // Code 55 maps status fields "0".."3" to 0, 5, 1, 2.
     struct Case {
