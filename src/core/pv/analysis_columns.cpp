@@ -258,13 +258,15 @@ void AddImpedances(CatalogueBuilder& b) {
     b.Add("Isc", 1, kA);
     b.Add("R", 2, kOhm);
     b.Add("Xl", 3, kOhm);
-    b.AddKeyLabel(LanguageKey("text582"), 4).placeholder = true;
-    b.AddKeyLabel(LanguageKey("text536"), 5, kA).placeholder = true;
-    b.AddKeyLabel(LanguageKey("text537"), 6, kMs).placeholder = true;
+    // The fuse and the current limit stay in the file when the instrument sent placeholders
+    // for them; only the cells are left empty.
+    b.AddKeyLabel(LanguageKey("text582"), 4).placeholderCell = true;
+    b.AddKeyLabel(LanguageKey("text536"), 5, kA).placeholderCell = true;
+    b.AddKeyLabel(LanguageKey("text537"), 6, kMs).placeholderCell = true;
     AnalysisColumn& limit =
         b.AddKeyLabel(kLimit, 7, kA, [](const TResultsData& d) { return d.ZLINE.Mode != 17; });
     limit.plain = true;
-    limit.placeholder = true;
+    limit.placeholderCell = true;
     b.AddKeyLabel(kLimit, 8, kOhm);
     int slot = 9;
     for (std::string_view label :
@@ -393,11 +395,11 @@ void AddInsulationTesters(CatalogueBuilder& b) {
     for (const auto& [label, slot2, unit] :
          {std::tuple{"Rx", 0, kOhm}, {"R+", 1, kOhm}, {"R-", 2, kOhm}}) {
         AnalysisColumn& column = b.Add(label, slot2, unit);
-        column.plain = column.placeholder = true;
+        column.plain = column.placeholderCell = true;
     }
     b.Add("Ux", 3, kV);
     AnalysisColumn& ix = b.Add("Ix", 4, kA);
-    ix.plain = ix.placeholder = true;
+    ix.plain = ix.placeholderCell = true;
     b.AddKeyLabel(LanguageKey("Range_15"), 6, kOhm).noBlankBeforeBracket = true;
     AnalysisColumn& current = b.AddKeyLabel(LanguageKey("text560"), 5, kA);
     current.noBlankBeforeBracket = current.plain = true;
@@ -410,8 +412,8 @@ void AddInsulationTesters(CatalogueBuilder& b) {
         "Ref [\xB0"
         "C]",
         9);
-    b.Add("Upper Limit", 11, kOhm);
-    b.Add("Lower Limit", 12, kOhm);
+    // The form's "Upper Limit" and "Lower Limit" columns are left out: the record keeps no
+    // limits (the line's limit fields are not read), so they could never hold a value.
 
     b.Begin({RecordId::VOLT_MICRO, {}, nullptr, LanguageKey("Funct_VOLT")});
     b.Add("U", 0, kV);

@@ -37,6 +37,8 @@ struct AnalysisColumn {
     CurveColumn curve = CurveColumn::U;
     bool plain = false;        // the value passes through the plain-number rule
     bool placeholder = false;  // "#S272#S272#S272" counts as no value
+    // "#S272#S272#S272" leaves the row's cell empty, but still makes the column present
+    bool placeholderCell = false;
     std::string_view noValue;  // one more text that counts as no value ("-" for a limit)
     // Columns that share one presence flag point at the first of them.
     std::optional<std::size_t> sharesFlagWith;

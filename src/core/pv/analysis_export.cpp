@@ -275,7 +275,8 @@ private:
                 break;
         }
         const TResultValue* slot = holds ? SlotOf(column) : nullptr;
-        if (slot == nullptr || (column.placeholder && IsPlaceholder(slot->Value))) {
+        if (slot == nullptr ||
+            ((column.placeholder || column.placeholderCell) && IsPlaceholder(slot->Value))) {
             cell({});
             return;
         }

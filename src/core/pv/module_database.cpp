@@ -122,11 +122,9 @@ ModuleDatabase ReadModuleDatabase(const Sheet& sheet) {
     for (int row = 2; row <= sheet.RowCount(); ++row) {
         TPV_Modul module = ModuleFromRow(sheet, row);
         if (module.Line.empty()) {
-            // A row with no cell at all is no module; it is not reported.
-            bool anyCell = false;
-            for (int column = 1; column <= kColumns && !anyCell; ++column)
-                anyCell = !IsEmpty(sheet.Cell(row, column));
-            database.anyBad = database.anyBad || anyCell;
+            // A wholly empty row inside the sheet's used range lacks its power as much as a
+            // row with only a name does: both are reported.
+            database.anyBad = true;
             continue;
         }
         database.modules.push_back(std::move(module));

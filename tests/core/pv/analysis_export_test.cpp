@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "core/structure/item_types.h"
@@ -208,6 +209,61 @@ TEST(PvAnalysisExport, ThePhaseAnalysisGroupPutsEveryValueUnderItsOwnColumn) {
                             "1650\t400\t1700\t0,97\t"
                             "\t\t11,0\t0,28\t\t\t10,5\t0,25\t12,0\t0,31\t1,8\t7,2\t1,9\t7,6\t2,0\t"
                             "8,0\t");
+}
+
+// The cells of a header's columns, by header text.
+std::map<std::string, std::string> CellsByHeader(const std::string& header,
+                                                 const std::string& row) {
+    auto split = [](const std::string& line) {
+        std::vector<std::string> cells;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            cells.push_back(line.substr(start, tab - start));
+        return cells;
+    };
+    const auto names = split(header), values = split(row);
+    std::map<std::string, std::string> cells;
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+        cells[names[i]] = values[i];
+    return cells;
+}
+
+// A fuse, a current limit or a micro-ohm reading the instrument left as a placeholder keeps its
+// column in the file, with an empty cell; the micro-ohm form's limits, which the record never
+// holds, have no column.
+TEST(PvAnalysisExport, PlaceholderCellsKeepTheirColumns) {
+    const struct {
+        std::string line;
+        std::vector<std::string> emptyColumns;
+        std::vector<std::pair<std::string, std::string>> filled;
+    } cases[] = {
+        {"F;52;0;0;#S272#S272#S272;#S272#S272#S272;#S272#S272#S272;#S272#S272#S272;0.45;510;",
+         {"Line impedance  Fuse type", "Line impedance  Fuse current [A]",
+          "Line impedance  Fuse time [ms]", "Line impedance  Limit [A]"},
+         {{"Line impedance  Z [Ohm]", "0,45"}}},
+        {"F;80;0;0;x;#S272#S272#S272;0.5;#S272#S272#S272;200m;10.0;5;1.5;0.5;#S272#S272#S272;"
+         "#S272#S272#S272;21.5;20.0;Single;",
+         {"Resistance  Rx [Ohm]", "Resistance  R+ [Ohm]", "Resistance  R- [Ohm]",
+          "Resistance  Ix [A]"},
+         {{"Resistance  Ux [V]", "0,5"},
+          {"Resistance  Amb [\xB0"
+           "C]",
+           "21,5"}}},
+    };
+    for (const auto& c : cases) {
+        StructureDocument document;
+        ASSERT_TRUE(LoadDocument(document, DocumentText({{1, -1, "M", 23, {c.line}}})));
+        const auto lines = Lines(Export(document));
+        ASSERT_EQ(lines.size(), 2u) << c.line;
+        const auto cells = CellsByHeader(lines[0], lines[1]);
+        for (const std::string& column : c.emptyColumns) {
+            ASSERT_TRUE(cells.contains(column)) << column << "\n" << lines[0];
+            EXPECT_EQ(cells.at(column), "") << column;
+        }
+        for (const auto& [column, value] : c.filled)
+            EXPECT_EQ(cells.contains(column) ? cells.at(column) : "(none)", value) << column;
+        EXPECT_EQ(lines[0].find("Upper Limit"), std::string::npos);
+    }
 }
 
 TEST(PvAnalysisExport, PlainNumberRule) {

@@ -119,7 +119,8 @@ TEST(ModuleDatabase, BadRowsAreDroppedWithOneReport) {
     EXPECT_EQ(fallback.Beta, "-0.130");
     EXPECT_EQ(fallback.Gamma, "-0.440");
     EXPECT_EQ(fallback.Rs, "0.50");
-    // Empty rows between modules are neither modules nor bad.
+    // An empty row between modules is no module, and the user hears of it as of a row without
+    // power: the sheet is not as the program reads it.
     Sheet gap = SheetOf({cases[4].row});
     gap.Set(4, 1, T("last"));
     gap.Set(4, 4, N(100));
@@ -127,7 +128,7 @@ TEST(ModuleDatabase, BadRowsAreDroppedWithOneReport) {
         gap.Set(4, c, N(5));
     const ModuleDatabase gapped = ReadModuleDatabase(gap);
     EXPECT_EQ(gapped.modules.size(), 2u);
-    EXPECT_FALSE(gapped.anyBad);
+    EXPECT_TRUE(gapped.anyBad);
 }
 
 TEST(ModuleDatabase, ReceivedLinesAreParsed) {
