@@ -102,6 +102,45 @@ TEST_F(DownloadOverPty, ARecordedDownloadPlaysBackToTheSameDocument) {
     EXPECT_EQ(ReadText(folder_ / "replayed.TSR"), ReadText(folder_ / "recorded.TSR"));
 }
 
+// An insulation tester's diagnostic test comes with its curve: the curve stays with the
+// measurement through saving and reopening, and Draw Graph draws it from the saved file.
+TEST_F(DownloadOverPty, AGraphFromTheInstrumentSurvivesSavingAndDraws) {
+    const fs::path scenario = folder_ / "graph.ini";
+    {
+        std::ofstream out(scenario);
+        out << "[instrument]\nmodel=VX14\nclass=40\nname=Insulation tester\nmodel_text=VX 14\n"
+               "firmware=1.0.3\nhardware=HW 1.0\nserial=14000877\nmaker_data=Varnel_Service\n"
+               "calibration=2026-02-10\n\n[byte_records]\n"
+               "1=00 03 00 00 04 \"R\" 00 03 \"85.0\" 00 \"R\" 01 01 \"5000\" 00 \"R\" 02 00 "
+               "\"1.45\" 00 \"T\" \"11:05\" 00 \"D\" \"13.12.2026\" 00\n"
+               // a header (kind, start, the three axes), a part that is skipped, three points
+               "1.graph=4;261213110500;5000000000;100000;4000000000;2;5000;0;5000;1;600;0;600;1; / "
+               "x / 1200000000;5000;60; / 2500000000;5000;300; / 4100000000;5000;600;\n";
+    }
+    Simulator simulator("--scenario '" + scenario.string() + "' --throttle");
+    const fs::path downloaded = folder_ / "diag.TSR";
+    ASSERT_EQ(Cli("download --port " + simulator.Device() + " --model VX14 -o '" +
+                  downloaded.string() + "'"),
+              0)
+        << ReadText(folder_ / "stderr");
+    const fs::path saved = folder_ / "saved.TSR";
+    ASSERT_EQ(Cli("save-as '" + downloaded.string() + "' '" + saved.string() + "'"), 0)
+        << ReadText(folder_ / "stderr");
+    const std::string text = ReadText(saved);
+    EXPECT_NE(text.find("GraphString: 4;261213110500;"), std::string::npos) << text;
+
+    // The graph measurement's ID in the saved file.
+    const std::size_t type = text.find("\r\nType: 24\r\n");
+    ASSERT_NE(type, std::string::npos) << text;
+    const std::size_t id = text.rfind("\nID: ", type) + 5;
+    const std::string itemId = text.substr(id, text.find('\r', id) - id);
+    const fs::path png = folder_ / "graph.png";
+    EXPECT_EQ(Cli("graph '" + saved.string() + "' --item " + itemId + " -o '" + png.string() + "'"),
+              0)
+        << ReadText(folder_ / "stderr");
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u);
+}
+
 TEST_F(DownloadOverPty, ASilentInstrumentEndsWithAMessageAndNoFile) {
     Simulator simulator("--scenario " + std::string(VXSIM_SCENARIOS) + "/house.ini --silent");
     EXPECT_EQ(Cli("download --port " + simulator.Device() + " --model VX13 -o '" +

@@ -22,7 +22,7 @@ bool HasCurvePoints(const results::TGraphData_Solar& curve) {
 }
 
 bool HasTimeRecordPoints(const TStructItemData& item) {
-    return !item.GraphString.empty() && !ParseGraphString(item.GraphString).Points.empty();
+    return GraphTextHasPoints(item.GraphString);
 }
 
 GraphKind GraphKindOf(const TStructItemData& item, results::DocumentResults& results) {

@@ -210,7 +210,9 @@ const std::array kKeyRules = {
     KeyRule{"ShowIndex", Key::kShowIndexGeneral, kGeneralVersions, kAnyType},
     KeyRule{"Created", Key::kCreatedGeneral, kGeneralVersions, kAnyType},
     KeyRule{"Used", Key::kUsedGeneral, kGeneralVersions, kAnyType},
-    KeyRule{"GraphString", Key::kGraphString, {15, 25}, kAnyType},
+    // Files of every version keep a measurement's graph: downloads and this program's own files
+    // write it in version 7, and readers of other programs skip a key they do not know.
+    KeyRule{"GraphString", Key::kGraphString, VersionSet::All(), kAnyType},
     KeyRule{"ShowIndex_SINA", Key::kShowIndexSina, {12, 31}, kAnyType},
     KeyRule{"Created_SINA", Key::kCreatedSina, {12, 31}, kAnyType},
     KeyRule{"ShowIndex_NCIC", Key::kShowIndexNcic, {10, 11, 13, 14}, kAnyType},

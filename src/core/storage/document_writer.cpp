@@ -252,6 +252,7 @@ void WriteItem(OutputBuffer& out, const StructureNode& node) {
         for (std::string_view line : item.FpLines) {
             if (StartsWith(line, "F")) KeyedLine(out, "FP_String: ", line);
         }
+        if (!item.GraphString.empty()) KeyedLine(out, "GraphString: ", item.GraphString);
     }
     WriteDeReport(out, item);
     if (item.ShowIndex != 0) {

@@ -174,6 +174,19 @@ bool IsMeasurementType(int32_t type) {
     return type == kMeasurement || type == kGraphMeasurement;
 }
 
+bool GraphTextHasPoints(std::string_view graphText) {
+    constexpr char kSeparator = '\x14';
+    const std::size_t headerEnd = graphText.find(kSeparator);
+    if (headerEnd == std::string_view::npos) return false;
+    const std::size_t skippedEnd = graphText.find(kSeparator, headerEnd + 1);
+    return skippedEnd != std::string_view::npos &&
+           graphText.find(kSeparator, skippedEnd + 1) != std::string_view::npos;
+}
+
+int32_t ShownImageType(int32_t type, std::string_view graphText) {
+    return IsMeasurementType(type) && GraphTextHasPoints(graphText) ? kGraphMeasurement : type;
+}
+
 bool IsAnType(int32_t type) {
     return kAnTypes.Contains(type);
 }

@@ -80,6 +80,13 @@ inline constexpr int32_t kLastNamedType = item_type::kString;
 
 int32_t ItemImageIndex(int32_t type);
 bool IsMeasurementType(int32_t type);  // Measurement or Graph measurement: result holders
+
+// Whether a measurement's graph text holds a point: after a header and a part that is skipped,
+// each ended by 0x14, every point is ended by 0x14 too.
+bool GraphTextHasPoints(std::string_view graphText);
+// The type whose image the tree shows: a measurement holding graph points shows the Graph
+// measurement's image, whichever of the two types it was stored with.
+int32_t ShownImageType(int32_t type, std::string_view graphText);
 bool IsAnType(int32_t type);
 
 // A set of type codes 0-63, so that the placement tables read like their rows.

@@ -19,7 +19,7 @@ StructureNode::~StructureNode() {
 }
 
 int32_t StructureNode::Image() const {
-    return ItemImageIndex(data.Type);
+    return ItemImageIndex(ShownImageType(data.Type, data.GraphString));
 }
 
 size_t StructureNode::IndexInParent() const {

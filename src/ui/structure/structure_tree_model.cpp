@@ -63,8 +63,8 @@ QVariant StructureTreeModel::data(const QModelIndex& index, int role) const {
             return FromBytes(node->IsRoot() ? document_.RootText() : node->Text());
         case Qt::DecorationRole:
             if (node->IsRoot()) return {};
-            return ItemTreeIcon(node->data.Type, node->stateImage == kStateImageHasAttachments,
-                                node->data.Verdict);
+            return ItemTreeIcon(ShownImageType(node->data.Type, node->data.GraphString),
+                                node->stateImage == kStateImageHasAttachments, node->data.Verdict);
         case kVerdictRole:
             return node->data.Verdict;
         case kStateImageRole:

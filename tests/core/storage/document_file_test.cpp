@@ -236,8 +236,9 @@ TEST(ReadDocument, ReportKeysDependOnTheVersion) {
         EXPECT_TRUE(ReadDocumentBytes(*document, file, StorageReadOptions()));
         return document;
     };
+    // A measurement's graph is kept from files of every version, downloads among them.
     EXPECT_EQ(read(15)->FindById(1)->data.GraphString, "g");
-    EXPECT_EQ(read(7)->FindById(1)->data.GraphString, "");
+    EXPECT_EQ(read(7)->FindById(1)->data.GraphString, "g");
     EXPECT_TRUE(read(7)->FindById(1)->data.ProtocolData_DE.Created);
     EXPECT_TRUE(read(30)->FindById(1)->data.ProtocolData.Created);
     EXPECT_FALSE(read(30)->FindById(1)->data.ProtocolData_DE.Created);
@@ -270,6 +271,41 @@ TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
         << "display lines made from FP lines are not stored";
     EXPECT_EQ(again.FindById(4)->data.ProtVer, 2);
     EXPECT_EQ(SerializeDocument(again), first);
+}
+
+// A graph the instrument sent stays with its measurement through saving and reopening, and
+// the tree shows such a measurement with the graph image, whichever of the two types it has.
+TEST(WriteDocument, AMeasurementKeepsItsGraph) {
+    const std::string graph =
+        "6;260314112005;5000000000;100000;4000000000;2;1000;250;500;1;600;"
+        "0;600;1;\x14x\x14"
+        "2000000000;250;0;\x14"
+        "3000000000;500;100;\x14";
+    const std::string file =
+        Head(7) +
+        "ID: 1\r\nPID: -1\r\nBID: -1\r\nName: DIAG\r\nType: 24\r\n"
+        "FP_String: F;204;0;\r\nGraphString: " +
+        graph +
+        "\r\n----------1\r\n"
+        "ID: 2\r\nPID: -1\r\nBID: 1\r\nName: R\r\nType: 23\r\nFP_String: F;202;0;\r\n"
+        "GraphString: 0;\x14\x14\r\n----------2\r\n";
+    StructureDocument document;
+    ASSERT_TRUE(ReadDocumentBytes(document, file, StorageReadOptions()));
+    const std::string saved = SerializeDocument(document);
+    EXPECT_NE(saved.find("GraphString: " + graph + "\r\n"), std::string::npos) << saved;
+
+    StructureDocument reopened;
+    ASSERT_TRUE(ReadDocumentBytes(reopened, saved, StorageReadOptions()));
+    ASSERT_EQ(reopened.Root()->ChildCount(), 2u);
+    StructureNode& withGraph = reopened.Root()->Child(0);
+    EXPECT_EQ(withGraph.data.GraphString, graph);
+    EXPECT_EQ(SerializeDocument(reopened), saved);
+
+    const int32_t graphImage = ItemImageIndex(item_type::kGraphMeasurement);
+    EXPECT_EQ(withGraph.Image(), graphImage);
+    EXPECT_NE(reopened.Root()->Child(1).Image(), graphImage) << "a graph without points";
+    withGraph.data.Type = item_type::kMeasurement;
+    EXPECT_EQ(withGraph.Image(), graphImage) << "the points decide, not the type";
 }
 
 // A device cell may hold ";" anywhere, also at its end and in the last cell of a column (which
