@@ -24,12 +24,12 @@ struct TypeBadge {
 constexpr TypeBadge kBadges[] = {
     {1, "OBJ", 0x1d4e89},  {2, "DB", 0x3a6ea5},   {3, "LR", 0xd08c00},   {4, "MPE", 0x2e7d32},
     {5, "F", 0xb03a2e},    {6, "RCD", 0x6a3d9a},  {7, "E", 0x5d4037},    {8, "CE", 0x6d8b3a},
-    {9, "CB", 0x43a047},   {10, "PE", 0x1b5e20}, {11, "FL", 0x8d6e63},  {12, "RM", 0xa1887f},
-    {13, "TB", 0x795548},  {14, "CN", 0x00838f}, {15, "INV", 0xef6c00}, {16, "PV", 0xf9a825},
-    {17, "STR", 0xff8f00}, {22, "?", 0x757575},  {23, "M", 0x455a64},   {24, "G", 0x37474f},
-    {30, "OBJ", 0x1d4e89}, {31, "DB", 0x3a6ea5}, {32, "SDB", 0x5c85b8}, {33, "C", 0xb03a2e},
-    {34, "EC", 0x1b5e20},  {35, "MEB", 0x2e7d32}, {36, "W", 0x0277bd},  {37, "O", 0x4e342e},
-    {38, "LP", 0xd08c00},  {39, "G", 0xf57f17},  {40, "S", 0x546e7a},   {41, "I", 0x757575},
+    {9, "CB", 0x43a047},   {10, "PE", 0x1b5e20},  {11, "FL", 0x8d6e63},  {12, "RM", 0xa1887f},
+    {13, "TB", 0x795548},  {14, "CN", 0x00838f},  {15, "INV", 0xef6c00}, {16, "PV", 0xf9a825},
+    {17, "STR", 0xff8f00}, {22, "?", 0x757575},   {23, "M", 0x455a64},   {24, "G", 0x37474f},
+    {30, "OBJ", 0x1d4e89}, {31, "DB", 0x3a6ea5},  {32, "SDB", 0x5c85b8}, {33, "C", 0xb03a2e},
+    {34, "EC", 0x1b5e20},  {35, "MEB", 0x2e7d32}, {36, "W", 0x0277bd},   {37, "O", 0x4e342e},
+    {38, "LP", 0xd08c00},  {39, "G", 0xf57f17},   {40, "S", 0x546e7a},   {41, "I", 0x757575},
     {42, "E", 0x5d4037},
 };
 
@@ -76,7 +76,8 @@ void DrawPage(QPainter& painter, bool withLines) {
     painter.drawLine(QPointF(20, 9), QPointF(26, 9));
     if (withLines) {
         painter.setPen(QPen(QColor(0x90a4ae), 1.5));
-        for (int y = 13; y <= 25; y += 4) painter.drawLine(QPointF(10, y), QPointF(23, y));
+        for (int y = 13; y <= 25; y += 4)
+            painter.drawLine(QPointF(10, y), QPointF(23, y));
     }
 }
 
@@ -215,8 +216,10 @@ QIcon CommandIconOf(CommandIcon icon) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(up ? 0x1565c0 : 0x2e7d32).lighter(170));
             painter.drawRoundedRect(QRectF(3, 3, 26, 26), 5, 5);
-            DrawArrow(painter, QPointF(11, up ? 26 : 6), QPointF(11, up ? 6 : 26), QColor(0x1565c0));
-            DrawArrow(painter, QPointF(21, up ? 6 : 26), QPointF(21, up ? 26 : 6), QColor(0x2e7d32));
+            DrawArrow(painter, QPointF(11, up ? 26 : 6), QPointF(11, up ? 6 : 26),
+                      QColor(0x1565c0));
+            DrawArrow(painter, QPointF(21, up ? 6 : 26), QPointF(21, up ? 26 : 6),
+                      QColor(0x2e7d32));
             break;
         }
         case CommandIcon::Delete:
@@ -248,6 +251,25 @@ QIcon CommandIconOf(CommandIcon icon) {
             painter.setBrush(blue);
             for (const QPointF p : {QPointF(11, 11), QPointF(19, 17), QPointF(19, 25)}) {
                 painter.drawEllipse(p, 2.5, 2.5);
+            }
+            break;
+        case CommandIcon::Graph:
+            painter.setPen(QPen(QColor(0x455a64), 2));
+            painter.drawLine(QPointF(6, 4), QPointF(6, 27));
+            painter.drawLine(QPointF(5, 27), QPointF(28, 27));
+            painter.setPen(QPen(blue, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(QPolygonF({QPointF(8, 24), QPointF(12, 15), QPointF(17, 10),
+                                            QPointF(22, 8), QPointF(27, 7)}));
+            break;
+        case CommandIcon::PvAnalyse:
+            DrawPage(painter, false);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(amber);
+            painter.drawEllipse(QPointF(22, 10), 4, 4);
+            painter.setBrush(blue);
+            for (int bar = 0; bar < 3; ++bar) {
+                const double height = 5 + 4 * bar;
+                painter.drawRect(QRectF(9 + 5 * bar, 26 - height, 3.5, height));
             }
             break;
         case CommandIcon::Attachment:

@@ -164,7 +164,9 @@ void TfrmMainForm::UpdateCommandState() {
     Action("tbnDownload")->setEnabled(state.download);
     Action("mmFileShowTable")->setEnabled(state.showTable);
     Action("mmFileDrawGraph")->setEnabled(state.drawGraph);
+    Action("tbnGraph")->setEnabled(state.drawGraph);
     Action("mmFilePVAnalyse")->setEnabled(state.pvAnalyse);
+    Action("tbnPVAnalyse")->setEnabled(state.pvAnalyse);
     QAction* move = Action("tbnMoveMode");
     move->setEnabled(state.moveSwitch);
     if (state.moveSwitchForcedUp) move->setChecked(false);

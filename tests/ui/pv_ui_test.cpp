@@ -107,14 +107,20 @@ TEST_F(PvUiTest, MeasurementGraphScalesResistanceAndShowsTheStart) {
 }
 
 TEST_F(PvUiTest, PvCommandsAreHiddenUnlessTheSettingShowsThem) {
-    EXPECT_FALSE(window_->Action("mmFileDrawGraph")->isVisible());
-    EXPECT_FALSE(window_->Action("mmFilePVAnalyse")->isVisible());
+    const char* const pvCommands[] = {"mmFileDrawGraph", "mmFilePVAnalyse", "mmInstrPVModul",
+                                      "tbnGraph", "tbnPVAnalyse"};
+    for (const char* name : pvCommands)
+        EXPECT_FALSE(window_->Action(name)->isVisible()) << name;
     context_->settings->WriteInteger(kShowPvCommandsSetting, 1);
     TfrmMainForm shown(*context_, messages_);
     ASSERT_TRUE(shown.StartUp());
-    for (const char* name : {"mmFileDrawGraph", "mmFilePVAnalyse", "mmInstrPVModul"})
+    for (const char* name : pvCommands)
         EXPECT_TRUE(shown.Action(name)->isVisible()) << name;
     EXPECT_FALSE(shown.Action("mmFileImport")->isVisible());
+    shown.resize(1100, 300);
+    shown.show();
+    QApplication::processEvents();
+    SaveScreenshot(shown, "main_window_pv_buttons");
 }
 
 TEST_F(PvUiTest, PvAnalyseWritesTheFileAndSaysWhenTheWorkbookIsMissing) {
@@ -138,14 +144,18 @@ TEST_F(PvUiTest, PvAnalyseWritesTheFileAndSaysWhenTheWorkbookIsMissing) {
     ASSERT_FALSE(messages_.shown.empty());
     EXPECT_EQ(messages_.shown.back().text, "PV Analyse application does not exist!");
 
-    document->SelectNode(document->Document().FindById(6));  // a voltage measurement
-    window_->UpdateCommandState();
-    EXPECT_FALSE(window_->Action("mmFilePVAnalyse")->isEnabled());
-    EXPECT_FALSE(window_->Action("mmFileDrawGraph")->isEnabled());
-    document->SelectNode(document->Document().FindById(4));  // the I-U curve
-    window_->UpdateCommandState();
-    EXPECT_TRUE(window_->Action("mmFileDrawGraph")->isEnabled());
-    EXPECT_TRUE(window_->Action("mmFilePVAnalyse")->isEnabled());
+    // The toolbar buttons follow their menu entries.
+    for (const bool curve : {false, true}) {
+        // the I-U curve, or a voltage measurement
+        document->SelectNode(document->Document().FindById(curve ? 4 : 6));
+        window_->UpdateCommandState();
+        for (const char* name : {"mmFileDrawGraph", "tbnGraph", "mmFilePVAnalyse", "tbnPVAnalyse"})
+            EXPECT_EQ(window_->Action(name)->isEnabled(), curve) << name;
+    }
+    // The toolbar's button runs the same export.
+    std::filesystem::remove(folder / "IV_Analyse.txt");
+    Trigger("tbnPVAnalyse");
+    EXPECT_TRUE(std::filesystem::exists(folder / "IV_Analyse.txt"));
 }
 
 class PvModuleWindowTest : public ShellTest {

@@ -108,10 +108,14 @@ void ShowModules(TfrmMainForm& window) {
 }  // namespace
 
 void ConnectPvCommands(TfrmMainForm& window) {
-    QObject::connect(window.Action("mmFileDrawGraph"), &QAction::triggered, &window,
-                     [&window] { DrawGraph(window); });
-    QObject::connect(window.Action("mmFilePVAnalyse"), &QAction::triggered, &window,
-                     [&window] { AnalysePv(window); });
+    for (const char* name : {"mmFileDrawGraph", "tbnGraph"}) {
+        QObject::connect(window.Action(name), &QAction::triggered, &window,
+                         [&window] { DrawGraph(window); });
+    }
+    for (const char* name : {"mmFilePVAnalyse", "tbnPVAnalyse"}) {
+        QObject::connect(window.Action(name), &QAction::triggered, &window,
+                         [&window] { AnalysePv(window); });
+    }
     QObject::connect(window.Action("mmInstrPVModul"), &QAction::triggered, &window,
                      [&window] { ShowModules(window); });
 }
