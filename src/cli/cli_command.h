@@ -29,6 +29,7 @@ std::vector<Command> DownloadCommands();  // download, replay
 std::vector<Command> UploadCommands();    // send, instrument-data
 std::vector<Command> ReportCommands();    // report
 std::vector<Command> PvExportCommands();  // pv-export
+std::vector<Command> SheetExportCommands();  // export-sheet
 std::vector<Command> GraphCommands();     // graph
 
 // The drawing commands are built twice: drawn in the program that links the desktop libraries,

@@ -7,7 +7,7 @@ const std::vector<Command>& Commands() {
         std::vector<Command> all;
         for (auto group : {DocumentCommands(), ResultCommands(), LinkCommands(), DownloadCommands(),
                            UploadCommands(), ReportCommands(), PvExportCommands(),
-                           GraphCommands()}) {
+                           SheetExportCommands(), GraphCommands()}) {
             all.insert(all.end(), group.begin(), group.end());
         }
         return all;

@@ -471,7 +471,7 @@ constexpr std::string_view kWorkbookRels =
 
 }  // namespace
 
-std::string WorkbookBytes(const Sheet& sheet) {
+std::string ZipPackage(std::span<const std::pair<const char*, std::string_view>> parts) {
     zip_error_t zipError;
     zip_error_init(&zipError);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zipError);
@@ -484,13 +484,6 @@ std::string WorkbookBytes(const Sheet& sheet) {
         zip_source_free(buffer);
         return {};
     }
-    const std::string sheetXml = SheetXml(sheet);
-    const std::pair<const char*, std::string_view> parts[] = {
-        {"[Content_Types].xml", kContentTypes},
-        {"_rels/.rels", kRootRels},
-        {"xl/workbook.xml", kWorkbook},
-        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-        {"xl/worksheets/sheet1.xml", sheetXml}};
     bool ok = true;
     for (const auto& [name, text] : parts) {
         zip_source_t* part = zip_source_buffer(archive, text.data(), text.size(), 0);
@@ -516,6 +509,25 @@ std::string WorkbookBytes(const Sheet& sheet) {
     }
     zip_source_free(buffer);
     return bytes;
+}
+
+std::string XmlText(std::string_view utf8) {
+    return XmlEscaped(utf8);
+}
+
+std::string SheetColumnName(int column) {
+    return ColumnName(column);
+}
+
+std::string WorkbookBytes(const Sheet& sheet) {
+    const std::string sheetXml = SheetXml(sheet);
+    const std::pair<const char*, std::string_view> parts[] = {
+        {"[Content_Types].xml", kContentTypes},
+        {"_rels/.rels", kRootRels},
+        {"xl/workbook.xml", kWorkbook},
+        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+        {"xl/worksheets/sheet1.xml", sheetXml}};
+    return ZipPackage(parts);
 }
 
 std::string WriteWorkbook(const std::filesystem::path& path, const Sheet& sheet) {

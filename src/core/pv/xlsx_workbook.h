@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,13 @@ struct WorkbookRead {
 // a crash; sizes are bounded so that a small file cannot expand without end.
 WorkbookRead ReadWorkbookBytes(std::string_view bytes);
 WorkbookRead ReadWorkbook(const std::filesystem::path& path);
+
+// A zip package of these parts (name, bytes) in this order; empty when it could not be built.
+std::string ZipPackage(std::span<const std::pair<const char*, std::string_view>> parts);
+// UTF-8 text escaped for an XML element or attribute (characters XML forbids left out).
+std::string XmlText(std::string_view utf8);
+// "A", "B", ... "Z", "AA": the letters of a column counted from 1.
+std::string SheetColumnName(int column);
 
 // A workbook of one sheet holding these cells; empty when it could not be built.
 std::string WorkbookBytes(const Sheet& sheet);

@@ -17,31 +17,6 @@ using results::DocumentResults;
 using results::ResultTable;
 using results::TableOptions;
 
-struct Item {
-    int id, pid;
-    std::string name;
-    int type;
-    std::vector<std::string> lines;  // function lines; a measurement gets a date line too
-};
-
-std::string DocumentText(const std::vector<Item>& items) {
-    std::string text =
-        "Version: 7\r\nCodePage: 1252\r\n\r\n$InstrumentData%\r\n2: PV Tester\r\n3: VX 07\r\n"
-        "7: 0815\r\n------\r\n\r\n$HeaderOperator%\r\n------\r\n\r\n$HeaderInstrData%\r\n------"
-        "\r\n\r\n$EndTableData%\r\n0\r\n0\r\n0\r\n------\r\n\r\n$ReportComments%\r\n------\r\n\r\n"
-        "$StructureItems%\r\n";
-    for (const Item& item : items) {
-        text += "ID: " + std::to_string(item.id) + "\r\nPID: " + std::to_string(item.pid) +
-                "\r\nBID: -1\r\nName: " + item.name + "\r\nType: " + std::to_string(item.type) +
-                "\r\n";
-        if (!item.lines.empty()) text += "ProtVer: 2\r\nResText: D;14;03;2026;11;05;\r\n";
-        for (const std::string& line : item.lines)
-            text += "FP_String: " + line + "\r\n";
-        text += "----------" + std::to_string(item.id) + "\r\n";
-    }
-    return text;
-}
-
 // The export of the measurements shown for the selected item (the root when none).
 std::string Export(StructureDocument& document, int selectedId = -1, bool subItems = true) {
     StructureNode* selected = selectedId < 0 ? document.Root() : document.FindById(selectedId);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/common/file_io.h"
 #include "core/results/document_pass.h"
@@ -18,6 +19,32 @@ inline const std::filesystem::path kSource = TESSARO_SOURCE_DIR;
 inline const LanguageTexts& English() {
     static const LanguageTexts texts = LanguageTexts::FromFile(kSource / "data" / "English.ini");
     return texts;
+}
+
+// An item of a document written by DocumentText.
+struct Item {
+    int id, pid;
+    std::string name;
+    int type;
+    std::vector<std::string> lines;  // function lines; a measurement gets a date line too
+};
+
+inline std::string DocumentText(const std::vector<Item>& items) {
+    std::string text =
+        "Version: 7\r\nCodePage: 1252\r\n\r\n$InstrumentData%\r\n2: PV Tester\r\n3: VX 07\r\n"
+        "7: 0815\r\n------\r\n\r\n$HeaderOperator%\r\n------\r\n\r\n$HeaderInstrData%\r\n------"
+        "\r\n\r\n$EndTableData%\r\n0\r\n0\r\n0\r\n------\r\n\r\n$ReportComments%\r\n------\r\n\r\n"
+        "$StructureItems%\r\n";
+    for (const Item& item : items) {
+        text += "ID: " + std::to_string(item.id) + "\r\nPID: " + std::to_string(item.pid) +
+                "\r\nBID: -1\r\nName: " + item.name + "\r\nType: " + std::to_string(item.type) +
+                "\r\n";
+        if (!item.lines.empty()) text += "ProtVer: 2\r\nResText: D;14;03;2026;11;05;\r\n";
+        for (const std::string& line : item.lines)
+            text += "FP_String: " + line + "\r\n";
+        text += "----------" + std::to_string(item.id) + "\r\n";
+    }
+    return text;
 }
 
 // A document as Open leaves it: read, results decoded, verdicts made.

@@ -1,0 +1,200 @@
+#include "core/sheets/sheet_files.h"
+
+#include <algorithm>
+
+#include "core/common/file_io.h"
+#include "core/common/number_text.h"
+#include "core/pv/xlsx_workbook.h"
+
+namespace tessaro::sheets {
+
+namespace {
+
+using Kind = SheetCell::Kind;
+
+std::string NumberText(double value) {
+    return GeneralNumberText(value, 15);
+}
+
+// A field as RFC 4180 has it: quoted when it holds the separator, a quote or a line end.
+void AppendCsvField(std::string& out, std::string_view text, char separator) {
+    if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string CsvCell(const SheetCell& cell, const CsvDialect& dialect) {
+    if (cell.kind != Kind::Number) return cell.text;
+    std::string text = NumberText(cell.number);
+    if (dialect.decimal != '.') std::replace(text.begin(), text.end(), '.', dialect.decimal);
+    return text;
+}
+
+// Styles by index: 0 plain, 1 the bold title, 2 a date, 3 a time.
+constexpr std::string_view kStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"hh:mm\"/></numFmts>"
+    "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+    "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+    "</cellStyleXfs>"
+    "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
+    "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+    "applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+    "applyNumberFormat=\"1\"/></cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "</styleSheet>";
+
+constexpr std::string_view kContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+    "<Override PartName=\"/xl/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+    "</Types>";
+constexpr std::string_view kRootRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>";
+constexpr std::string_view kWorkbook =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheets><sheet name=\"Measurements\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+constexpr std::string_view kWorkbookRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/></Relationships>";
+
+void AppendXmlCell(std::string& xml, const std::string& column, std::size_t row,
+                   const SheetCell& cell, bool title) {
+    const std::string reference = column + std::to_string(row);
+    switch (cell.kind) {
+        case Kind::Empty:
+            return;
+        case Kind::Number:
+            xml += "<c r=\"" + reference + "\"><v>" + NumberText(cell.number) + "</v></c>";
+            return;
+        case Kind::Date:
+        case Kind::Time:
+            xml += "<c r=\"" + reference + "\" s=\"" + (cell.kind == Kind::Date ? "2" : "3") +
+                   "\"><v>" + NumberText(cell.number) + "</v></c>";
+            return;
+        case Kind::Text:
+            xml += "<c r=\"" + reference + "\"" + (title ? " s=\"1\"" : "") +
+                   " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + pv::XmlText(cell.text) +
+                   "</t></is></c>";
+            return;
+    }
+}
+
+}  // namespace
+
+CsvDialect CsvDialectFor(std::string_view languageKey) {
+    if (languageKey == "DEUTSCH") return {';', ','};
+    return {',', '.'};
+}
+
+bool WriteCsv(MeasurementSheet& sheet, const CsvDialect& dialect,
+              const std::function<bool(std::string_view)>& write) {
+    // The byte order mark tells spreadsheet programs the text is UTF-8.
+    std::string line = "\xEF\xBB\xBF";
+    const auto appendRow = [&](const auto& cells, const auto& textOf) {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (c > 0) line += dialect.separator;
+            AppendCsvField(line, textOf(cells[c]), dialect.separator);
+        }
+        line += "\r\n";
+    };
+    appendRow(sheet.Titles(), [](const std::string& title) { return title; });
+    if (!write(line)) return false;
+    return sheet.ForEachRow([&](const std::vector<SheetCell>& row) {
+        line.clear();
+        appendRow(row, [&](const SheetCell& cell) { return CsvCell(cell, dialect); });
+        return write(line);
+    });
+}
+
+std::string WorkbookBytes(MeasurementSheet& sheet) {
+    const std::vector<std::string>& titles = sheet.Titles();
+    std::vector<std::string> columns;
+    for (std::size_t c = 0; c < titles.size(); ++c)
+        columns.push_back(pv::SheetColumnName(static_cast<int>(c + 1)));
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+        "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews><cols>";
+    for (std::size_t c = 0; c < titles.size(); ++c) {
+        const std::size_t width = std::min<std::size_t>(sheet.Widths()[c] + 2, 60);
+        xml += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
+               "\" width=\"" + std::to_string(width) + "\" customWidth=\"1\"/>";
+    }
+    xml += "</cols><sheetData><row r=\"1\">";
+    for (std::size_t c = 0; c < titles.size(); ++c)
+        AppendXmlCell(xml, columns[c], 1, SheetCell{Kind::Text, titles[c], 0}, true);
+    xml += "</row>";
+    std::size_t rowNumber = 1;
+    sheet.ForEachRow([&](const std::vector<SheetCell>& row) {
+        const std::string number = std::to_string(++rowNumber);
+        xml += "<row r=\"" + number + "\">";
+        for (std::size_t c = 0; c < row.size(); ++c)
+            AppendXmlCell(xml, columns[c], rowNumber, row[c], false);
+        xml += "</row>";
+        return true;
+    });
+    xml += "</sheetData></worksheet>";
+    const std::pair<const char*, std::string_view> parts[] = {
+        {"[Content_Types].xml", kContentTypes},
+        {"_rels/.rels", kRootRels},
+        {"xl/workbook.xml", kWorkbook},
+        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+        {"xl/styles.xml", kStyles},
+        {"xl/worksheets/sheet1.xml", xml}};
+    return pv::ZipPackage(parts);
+}
+
+std::string WriteSheetFile(MeasurementSheet& sheet, const std::filesystem::path& path,
+                           const CsvDialect& dialect) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".xlsx") {
+        const std::string bytes = WorkbookBytes(sheet);
+        if (bytes.empty()) return "cannot build the workbook";
+        return WriteFileAtomically(path, bytes);
+    }
+    if (extension != ".csv") return "the file name must end in .xlsx or .csv";
+    AtomicFileWriter file(path);
+    WriteCsv(sheet, dialect, [&file](std::string_view piece) { return file.Write(piece); });
+    return file.Commit();
+}
+
+}  // namespace tessaro::sheets
