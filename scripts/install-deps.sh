@@ -12,6 +12,7 @@ packages=(
     xvfb xauth socat fonts-dejavu-core
     poppler-utils
     locales
+    python3-openpyxl
 )
 
 # The tests run the core once more in a German region (decimal comma): that locale must exist.

@@ -70,7 +70,9 @@ std::string ToUtf8(std::string_view text) {
             at = mark + 2;
             continue;
         }
-        out += symbol->screenText.empty() ? std::string(symbol->clipText)
+        // The letter drawn on screen is UTF-8 already; a symbol drawn as a picture has its
+        // copied text, which is 8-bit.
+        out += symbol->screenText.empty() ? Windows1252ToUtf8(symbol->clipText)
                                           : std::string(symbol->screenText);
         at = mark + 5;
     }
