@@ -272,6 +272,20 @@ QIcon CommandIconOf(CommandIcon icon) {
                 painter.drawRect(QRectF(9 + 5 * bar, 26 - height, 3.5, height));
             }
             break;
+        case CommandIcon::ExportSheet:
+            // A grid with a green title row.
+            painter.setPen(QPen(QColor(0x455a64), 1.5));
+            painter.setBrush(Qt::white);
+            painter.drawRect(QRectF(4, 6, 24, 20));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(green);
+            painter.drawRect(QRectF(4.75, 6.75, 22.5, 5));
+            painter.setPen(QPen(QColor(0x90a4ae), 1));
+            for (const double x : {12.0, 20.0})
+                painter.drawLine(QPointF(x, 12), QPointF(x, 25));
+            for (const double y : {16.5, 21.0})
+                painter.drawLine(QPointF(5, y), QPointF(27, y));
+            break;
         case CommandIcon::Attachment:
             painter.setPen(QPen(QColor(0x546e7a), 2.5, Qt::SolidLine, Qt::RoundCap));
             painter.setBrush(Qt::NoBrush);

@@ -26,6 +26,7 @@ enum class CommandIcon {
     NoAttachment,
     Graph,
     PvAnalyse,
+    ExportSheet,
 };
 
 QIcon ItemTypeIcon(int type);

@@ -200,6 +200,7 @@ void TfrmMainForm::RefreshFileMenu() {
     Action("mmFilePreview")->setEnabled(state.filePreview);
     Action("mmFilePrintStructure")->setEnabled(state.filePrintStructure);
     Action("mmFileExport")->setEnabled(state.fileExport);
+    Action("mmFileExportSheet")->setEnabled(state.fileExport);
     recentSeparator_->setVisible(recentFiles_.Size() > 0);
     for (int k = 1; k <= RecentFileList::kStoredCount; ++k) {
         QAction* entry = recentActions_[static_cast<size_t>(k - 1)];

@@ -78,6 +78,8 @@ void TfrmMainForm::BuildCommands() {
         {"mmFileDrawGraph", LanguageKey("mmFileDrawGraph_15"), LanguageKey("DrawGraphHint_30"), {}},
         {"mmFileShowTable", LanguageKey("mmFileShowTable_15"), LanguageKey("ShowTableHint_30"), {}},
         {"mmFileExport", LanguageKey("mmFileExport_15"), {}, {}},
+        {"mmFileExportSheet", LanguageKey("mmFileExportSheet_15"),
+         LanguageKey("ExportSheetHint_30"), CI::ExportSheet},
         {"mmFilePVAnalyse", LanguageKey("mmFilePVAnalyse_15"), LanguageKey("PVAnalyse_15"), {}},
         {"mmFileImport", LanguageKey("mmFileImport_15"), {}, {}},
         {"mmFileExit", LanguageKey("mmFileExit_15"), LanguageKey("ExitHint_30"), CI::Exit},
@@ -167,6 +169,13 @@ void TfrmMainForm::BuildCommands() {
             Messages().Information(QString::fromLatin1(variant::kApplicationTitle), text);
         });
     });
+    connect(Action("mmFileExportSheet"), &QAction::triggered, this, [this] {
+        TfrmChildForm* document = ActiveDocument();
+        if (!document) return;
+        document->Results()->ExportSheet([this](const QString& text) {
+            Messages().Information(QString::fromLatin1(variant::kApplicationTitle), text);
+        });
+    });
     ConnectReportCommands(*this);
     // Options is hidden in the shipped variant; it stays wired for the variants that show it.
     connect(Action("mmConfigOptions"), &QAction::triggered, this, [this] {
@@ -249,6 +258,7 @@ void TfrmMainForm::BuildMenus() {
     add(fileMenu_, "mmFileShowTable");
     fileMenu_->addSeparator()->setObjectName("sepGraph2");
     add(fileMenu_, "mmFileExport");
+    add(fileMenu_, "mmFileExportSheet");
     fileMenu_->addSeparator()->setObjectName("sepPV");
     add(fileMenu_, "mmFilePVAnalyse");
     add(fileMenu_, "mmFileImport");
@@ -336,6 +346,7 @@ void TfrmMainForm::BuildToolbars() {
                              "tbnSend", "tbnMoveMode"}) {
         standardBar_->addAction(Action(name));
     }
+    standardBar_->addAction(Action("mmFileExportSheet"));
     standardBar_->addSeparator()->setObjectName("sepGraphButtons");
     standardBar_->addAction(Action("tbnGraph"));
     standardBar_->addAction(Action("tbnPVAnalyse"));

@@ -13,6 +13,7 @@
 
 #include "core/common/file_io.h"
 #include "core/results/document_pass.h"
+#include "core/sheets/sheet_files.h"
 #include "core/text/language_texts.h"
 #include "ui/app_context.h"
 #include "ui/results/result_grid.h"
@@ -267,6 +268,35 @@ void ResultPanel::Export(const Inform& inform) {
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string problem = WriteExportFile(table_, format, texts_, target);
+    QApplication::restoreOverrideCursor();
+    if (!problem.empty()) inform(FromBytes(target.string() + ": " + problem));
+}
+
+void ResultPanel::ExportSheet(const Inform& inform) {
+    if (!TableVisible()) {
+        inform(context_.Text("msgNoDatToExp_50"));
+        return;
+    }
+    QFileDialog files(this, context_.Text("mmFileExportSheet_15").remove('&'),
+                      QString::fromStdString(context_.paths.userDataDir.string()),
+                      context_.Text("dlgFilterSheet_30"));
+    files.setObjectName("sdExportSheetDialog");
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setFileMode(QFileDialog::AnyFile);
+    files.setDefaultSuffix("xlsx");
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+    std::filesystem::path target = files.selectedFiles().front().toStdString();
+    // The chosen filter names the kind when the name does not.
+    if (target.extension() != ".xlsx" && target.extension() != ".csv")
+        target += files.selectedNameFilter().contains("csv") ? ".csv" : ".xlsx";
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    results::DocumentResults decoded(document_.instrumentData.RegionCode,
+                                     results::UnitTexts::FromLanguage(context_.texts));
+    sheets::SheetTexts texts{context_.Lookup(), [this](int row) { return texts_.Coded(row); }};
+    sheets::MeasurementSheet sheet(document_, table_, decoded, texts);
+    const std::string problem = sheets::WriteSheetFile(
+        sheet, target, sheets::CsvDialectFor(context_.language.currentLanguageKey));
     QApplication::restoreOverrideCursor();
     if (!problem.empty()) inform(FromBytes(target.string() + ": " + problem));
 }

@@ -66,6 +66,9 @@ public:
     void SelectAll();
     // File Export: the format dialog, the file dialog, then the file.
     void Export(const Inform& inform);
+    // File Export as spreadsheet: the file dialog (workbook or comma-separated text), then the
+    // file, for the measurements the current table shows.
+    void ExportSheet(const Inform& inform);
     // The bytes Export writes for the current table.
     std::string ExportText(const results::ExportFormat& format) const;
 
