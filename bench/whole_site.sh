@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole-site jobs on a generated document: open (show), export (root, SUB Items) and
-# save-as, each as a ratio to reading the same bytes (wc -l) in the same run and with its peak
+# The whole-site jobs on a generated document: open (show), export (root, SUB Items), the
+# spreadsheet export (comma-separated and workbook) and save-as, each as a ratio to reading the same bytes (wc -l) in the same run and with its peak
 # memory as a multiple of the file size; gzip -1 of the same bytes is a second yardstick (a
 # program that does real work on every byte).
 #   RUNS=3 bench/whole_site.sh [BUILD_DIR] [OBJECTS BLOCKS FUSES MEASUREMENTS_PER_FUSE LIMIT]
@@ -37,10 +37,12 @@ read -r gzip _ < <(measure sh -c 'gzip -1 -c "$0" >/dev/null' "$work/site.TSR")
 awk -v s="$size" -v b="$base" -v g="$gzip" 'BEGIN {
     printf "document: %.1f MB; reading it (wc -l): %.3f s CPU; gzip -1: %.3f s CPU\n", s / 1e6, b, g }'
 printf "%-10s %9s %9s %9s %11s %12s\n" job "CPU s" "x wc -l" "x gzip" "peak MB" "x file size"
-for job in show export save-as; do
+for job in show export sheet-csv sheet-xlsx save-as; do
     case $job in
         show) command=("$build"/bin/tessaro-cli show "$work/site.TSR") ;;
         export) command=("$build"/bin/tessaro-cli export "$work/site.TSR" -o "$work/out.txt") ;;
+        sheet-csv) command=("$build"/bin/tessaro-cli export-sheet "$work/site.TSR" -o "$work/out.csv") ;;
+        sheet-xlsx) command=("$build"/bin/tessaro-cli export-sheet "$work/site.TSR" -o "$work/out.xlsx") ;;
         save-as) command=("$build"/bin/tessaro-cli save-as "$work/site.TSR" "$work/copy.TSR") ;;
     esac
     read -r cpu peak < <(measure "${command[@]}")

@@ -487,10 +487,15 @@ std::string ZipPackage(std::span<const std::pair<const char*, std::string_view>>
     bool ok = true;
     for (const auto& [name, text] : parts) {
         zip_source_t* part = zip_source_buffer(archive, text.data(), text.size(), 0);
-        if (part == nullptr || zip_file_add(archive, name, part, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index =
+            part == nullptr ? -1 : zip_file_add(archive, name, part, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             if (part != nullptr) zip_source_free(part);
             ok = false;
+            continue;
         }
+        // The fastest deflate: a whole site's sheet is tens of megabytes of repetitive XML.
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     // A failed close leaves the archive open; it is discarded then.
     if (!ok || zip_close(archive) != 0) {

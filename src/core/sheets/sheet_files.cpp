@@ -93,26 +93,33 @@ constexpr std::string_view kWorkbookRels =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
     "Target=\"styles.xml\"/></Relationships>";
 
-void AppendXmlCell(std::string& xml, const std::string& column, std::size_t row,
+void AppendXmlCell(std::string& xml, const std::string& column, std::string_view row,
                    const SheetCell& cell, bool title) {
-    const std::string reference = column + std::to_string(row);
+    if (cell.kind == Kind::Empty) return;
+    xml += "<c r=\"";
+    xml += column;
+    xml += row;
     switch (cell.kind) {
         case Kind::Empty:
             return;
         case Kind::Number:
-            xml += "<c r=\"" + reference + "\"><v>" + NumberText(cell.number) + "</v></c>";
-            return;
+            xml += "\"><v>";
+            break;
         case Kind::Date:
+            xml += "\" s=\"2\"><v>";
+            break;
         case Kind::Time:
-            xml += "<c r=\"" + reference + "\" s=\"" + (cell.kind == Kind::Date ? "2" : "3") +
-                   "\"><v>" + NumberText(cell.number) + "</v></c>";
-            return;
+            xml += "\" s=\"3\"><v>";
+            break;
         case Kind::Text:
-            xml += "<c r=\"" + reference + "\"" + (title ? " s=\"1\"" : "") +
-                   " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + pv::XmlText(cell.text) +
-                   "</t></is></c>";
+            xml += title ? "\" s=\"1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                         : "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+            xml += pv::XmlText(cell.text);
+            xml += "</t></is></c>";
             return;
     }
+    xml += NumberText(cell.number);
+    xml += "</v></c>";
 }
 
 }  // namespace
@@ -159,14 +166,16 @@ std::string WorkbookBytes(MeasurementSheet& sheet) {
     }
     xml += "</cols><sheetData><row r=\"1\">";
     for (std::size_t c = 0; c < titles.size(); ++c)
-        AppendXmlCell(xml, columns[c], 1, SheetCell{Kind::Text, titles[c], 0}, true);
+        AppendXmlCell(xml, columns[c], "1", SheetCell{Kind::Text, titles[c], 0}, true);
     xml += "</row>";
     std::size_t rowNumber = 1;
     sheet.ForEachRow([&](const std::vector<SheetCell>& row) {
         const std::string number = std::to_string(++rowNumber);
-        xml += "<row r=\"" + number + "\">";
+        xml += "<row r=\"";
+        xml += number;
+        xml += "\">";
         for (std::size_t c = 0; c < row.size(); ++c)
-            AppendXmlCell(xml, columns[c], rowNumber, row[c], false);
+            AppendXmlCell(xml, columns[c], number, row[c], false);
         xml += "</row>";
         return true;
     });
