@@ -22,15 +22,15 @@ struct Command {
 const std::vector<Command>& Commands();
 
 // The commands of each subsystem, each in a file of its own.
-std::vector<Command> DocumentCommands();  // show, save-as, import, unpack
-std::vector<Command> ResultCommands();    // decode, export
-std::vector<Command> LinkCommands();      // ports, identify
-std::vector<Command> DownloadCommands();  // download, replay
-std::vector<Command> UploadCommands();    // send, instrument-data
-std::vector<Command> ReportCommands();    // report
-std::vector<Command> PvExportCommands();  // pv-export
+std::vector<Command> DocumentCommands();     // show, save-as, import, unpack
+std::vector<Command> ResultCommands();       // decode, export
+std::vector<Command> LinkCommands();         // ports, identify
+std::vector<Command> DownloadCommands();     // download, replay
+std::vector<Command> UploadCommands();       // send, instrument-data
+std::vector<Command> ReportCommands();       // report
+std::vector<Command> PvExportCommands();     // pv-export
 std::vector<Command> SheetExportCommands();  // export-sheet
-std::vector<Command> GraphCommands();     // graph
+std::vector<Command> GraphCommands();        // graph
 
 // The drawing commands are built twice: drawn in the program that links the desktop libraries,
 // handed to it by the one that does not. Both list them alike.

@@ -1,5 +1,7 @@
 #include "cli/cli_support.h"
 
+#include <charconv>
+
 #include "core/common/code_page.h"
 #include "core/common/variant.h"
 #include "core/results/document_pass.h"
@@ -149,6 +151,13 @@ void CliLinkFeedback::Message(std::string_view textKey, std::string_view suffix)
 void CliLinkFeedback::PlainMessage(const std::string& text) {
     silent_ = false;
     err_ << "tessaro-cli: " << ToUtf8(text) << "\n";
+}
+
+std::optional<int> WholeArgument(std::string_view value) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return {};
+    return number;
 }
 
 }  // namespace tessaro::cli

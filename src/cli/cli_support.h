@@ -1,8 +1,10 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "core/link/link_feedback.h"
 #include "core/link/serial_port.h"
@@ -17,6 +19,9 @@ namespace tessaro::cli {
 const LanguageTexts& CliTexts();
 // The language section those texts come from ("ENGLISH", "DEUTSCH").
 const std::string& CliLanguageKey();
+
+// A whole decimal number given as an argument ("--item 12"); nothing for anything else.
+std::optional<int> WholeArgument(std::string_view value);
 
 // The size limits of documents and packed documents, from the user's settings.
 const StorageLimits& CliStorageLimits();

@@ -7,10 +7,10 @@
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
 #include "core/common/clock.h"
+#include "core/common/variant.h"
 #include "core/link/identification.h"
 #include "core/link/link_log.h"
 #include "core/link/model_table.h"
-#include "core/common/variant.h"
 #include "platform/serial/posix_serial_port.h"
 #include "platform/serial/serial_port_list.h"
 
@@ -20,18 +20,26 @@ namespace {
 constexpr int kBaudRates[] = {4800, 9600, 19200, 38400, 57600, 115200, 256000};
 
 int ListPorts(const std::vector<std::string>&, std::ostream& out, std::ostream&) {
-    for (const auto& port : platform::ListSerialPorts()) out << port.name << "\t" << port.device << "\n";
+    for (const auto& port : platform::ListSerialPorts())
+        out << port.name << "\t" << port.device << "\n";
     return 0;
 }
 
 nlohmann::json InstrumentJson(const TInstrumentData& data) {
-    return {{"RawReply", ToJsonText(data.RawReply)}, {"InstrClass", ToJsonText(data.InstrClass)},
-            {"InstrName", ToJsonText(data.InstrName)}, {"ModelText", ToJsonText(data.ModelText)},
-            {"FwVersion", ToJsonText(data.FwVersion)}, {"HwVersion", ToJsonText(data.HwVersion)},
-            {"SerialNo", ToJsonText(data.SerialNo)},   {"FirmData", ToJsonText(data.FirmData)},
-            {"UserData", ToJsonText(data.UserData)},   {"Info06", ToJsonText(data.Info06)},
-            {"RegionCode", ToJsonText(data.RegionCode)}, {"DocVersion", ToJsonText(data.DocVersion)},
-            {"CalDate", ToJsonText(data.CalDate)},     {"StructLevels", ToJsonText(data.StructLevels)}};
+    return {{"RawReply", ToJsonText(data.RawReply)},
+            {"InstrClass", ToJsonText(data.InstrClass)},
+            {"InstrName", ToJsonText(data.InstrName)},
+            {"ModelText", ToJsonText(data.ModelText)},
+            {"FwVersion", ToJsonText(data.FwVersion)},
+            {"HwVersion", ToJsonText(data.HwVersion)},
+            {"SerialNo", ToJsonText(data.SerialNo)},
+            {"FirmData", ToJsonText(data.FirmData)},
+            {"UserData", ToJsonText(data.UserData)},
+            {"Info06", ToJsonText(data.Info06)},
+            {"RegionCode", ToJsonText(data.RegionCode)},
+            {"DocVersion", ToJsonText(data.DocVersion)},
+            {"CalDate", ToJsonText(data.CalDate)},
+            {"StructLevels", ToJsonText(data.StructLevels)}};
 }
 
 // Identifies a selected model the way every link operation starts: wake-up in its dialect,
@@ -51,8 +59,8 @@ bool IdentifySelectedModel(LinkSession& session, LinkState& state) {
         }
         case Dialect::kFamilyB: {
             if (!session.Connect(Dialect::kFamilyB)) return false;
-            const bool identified = IdentifyFamilyB(session, state.instrument, true, state.selectedKey,
-                                                    state.variantName);
+            const bool identified = IdentifyFamilyB(session, state.instrument, true,
+                                                    state.selectedKey, state.variantName);
             session.Disconnect(Dialect::kFamilyB);
             return identified;
         }
@@ -86,7 +94,8 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
     }
     if (port.empty()) {
-        err << "identify: --port DEVICE is required (a device path or COM<n>; see tessaro-cli ports)\n";
+        err << "identify: --port DEVICE is required (a device path or COM<n>; see tessaro-cli "
+               "ports)\n";
         return 2;
     }
     if (baud <= 0) {
@@ -111,7 +120,8 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         logging = std::make_unique<LoggingSerialPort>(
             serial, clock, logStream,
-            std::map<std::string, std::string>{{"model", modelKey}, {"baud", std::to_string(baud)}});
+            std::map<std::string, std::string>{{"model", modelKey},
+                                               {"baud", std::to_string(baud)}});
     }
     CliLinkFeedback feedback(err, serial);
     LinkSession session(logging ? static_cast<SerialPort&>(*logging) : serial, clock, feedback);

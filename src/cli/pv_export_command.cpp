@@ -33,12 +33,8 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
                 outPath = value;
                 continue;
             }
-            int id = 0;
-            const auto [end, error] =
-                std::from_chars(value.data(), value.data() + value.size(), id);
-            if (error != std::errc() || end != value.data() + value.size())
-                return fail("--item needs an item ID, not '" + value + "'");
-            itemId = id;
+            itemId = WholeArgument(value);
+            if (!itemId) return fail("--item needs an item ID, not '" + value + "'");
             continue;
         }
         if (!file.empty()) return fail("one document only ('" + arg + "' is one too many)");

@@ -220,12 +220,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
             if (arg == "-o") {
                 outPath = value;
             } else if (arg == "--item") {
-                int id = 0;
-                const auto [end, error] =
-                    std::from_chars(value.data(), value.data() + value.size(), id);
-                if (error != std::errc() || end != value.data() + value.size())
-                    return fail("--item needs an item ID, not '" + value + "'");
-                itemId = id;
+                itemId = WholeArgument(value);
+                if (!itemId) return fail("--item needs an item ID, not '" + value + "'");
             } else if (arg == "--detail") {
                 const auto* entry = FindWord(kDetailWords, value);
                 if (!entry) return fail("--detail is full, medium or low, not '" + value + "'");

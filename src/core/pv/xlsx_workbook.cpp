@@ -449,8 +449,10 @@ constexpr std::string_view kContentTypes =
     "<Override PartName=\"/xl/workbook.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
     "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-    "</Types>";
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+constexpr std::string_view kStylesType =
+    "<Override PartName=\"/xl/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
 constexpr std::string_view kRootRels =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -461,13 +463,18 @@ constexpr std::string_view kWorkbook =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    "<sheets><sheet name=\"";
+constexpr std::string_view kWorkbookEnd = "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 constexpr std::string_view kWorkbookRels =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    "Target=\"worksheets/sheet1.xml\"/>";
+constexpr std::string_view kStylesRel =
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/>";
 
 }  // namespace
 
@@ -524,15 +531,27 @@ std::string SheetColumnName(int column) {
     return ColumnName(column);
 }
 
-std::string WorkbookBytes(const Sheet& sheet) {
-    const std::string sheetXml = SheetXml(sheet);
-    const std::pair<const char*, std::string_view> parts[] = {
-        {"[Content_Types].xml", kContentTypes},
+std::string WorkbookPackage(std::string_view sheetXml, std::string_view sheetName,
+                            std::string_view stylesXml) {
+    const bool styled = !stylesXml.empty();
+    const std::string types =
+        std::string(kContentTypes) + (styled ? std::string(kStylesType) : "") + "</Types>";
+    const std::string workbook =
+        std::string(kWorkbook) + XmlEscaped(sheetName) + std::string(kWorkbookEnd);
+    const std::string rels =
+        std::string(kWorkbookRels) + (styled ? std::string(kStylesRel) : "") + "</Relationships>";
+    std::vector<std::pair<const char*, std::string_view>> parts = {
+        {"[Content_Types].xml", types},
         {"_rels/.rels", kRootRels},
-        {"xl/workbook.xml", kWorkbook},
-        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+        {"xl/workbook.xml", workbook},
+        {"xl/_rels/workbook.xml.rels", rels},
         {"xl/worksheets/sheet1.xml", sheetXml}};
+    if (styled) parts.emplace_back("xl/styles.xml", stylesXml);
     return ZipPackage(parts);
+}
+
+std::string WorkbookBytes(const Sheet& sheet) {
+    return WorkbookPackage(SheetXml(sheet), "Sheet1", {});
 }
 
 std::string WriteWorkbook(const std::filesystem::path& path, const Sheet& sheet) {

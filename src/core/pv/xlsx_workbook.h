@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tessaro::pv {
 
@@ -57,6 +58,10 @@ std::string XmlText(std::string_view utf8);
 // "A", "B", ... "Z", "AA": the letters of a column counted from 1.
 std::string SheetColumnName(int column);
 
+// A workbook of one sheet: its worksheet XML, the sheet's name and, when not empty, a
+// stylesheet the cells refer to. Empty when it could not be built.
+std::string WorkbookPackage(std::string_view sheetXml, std::string_view sheetName,
+                            std::string_view stylesXml);
 // A workbook of one sheet holding these cells; empty when it could not be built.
 std::string WorkbookBytes(const Sheet& sheet);
 // Written as a whole or not at all; an empty string on success, otherwise what went wrong.
