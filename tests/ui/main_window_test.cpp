@@ -14,7 +14,9 @@
 namespace tessaro::ui {
 namespace {
 
-StructureNode& Child(StructureNode& node, size_t index) { return node.Child(index); }
+StructureNode& Child(StructureNode& node, size_t index) {
+    return node.Child(index);
+}
 
 TEST_F(ShellTest, FirstStartChoosesGermanAndTheForcedModel) {
     EXPECT_EQ(window_->windowTitle(), QString("Varnel Desk  "));
@@ -100,7 +102,8 @@ TEST_F(ShellTest, DeletingAsksFirstAndNamesTheItemInTheGermanOrder) {
     messages_.answers = {Answer::No};
     Trigger("tbnDelete_I");
     EXPECT_EQ(document->Document().Root()->ChildCount(), 1u);
-    EXPECT_EQ(messages_.shown.back().text, QString("Objekt1  ") + context_->Text("msgDelItemConfirm_3") + " ?");
+    EXPECT_EQ(messages_.shown.back().text,
+              "Objekt1 " + context_->Text("msgDelItemConfirm_3") + "?");
     messages_.answers = {Answer::Yes};
     Trigger("tbnDelete_I");
     EXPECT_EQ(document->Document().Root()->ChildCount(), 0u);
@@ -111,6 +114,8 @@ TEST_F(ShellTest, ClosingANewDocumentAsksToSaveItAndCancelKeepsIt) {
     messages_.answers = {Answer::Cancel};
     Trigger("mmFileClose");
     EXPECT_EQ(window_->OpenDocumentCount(), 1);
+    // The language's question, then the document's name once.
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgWantSaveFile_50") + "\n\nStruktur1");
     messages_.answers = {Answer::No};
     Trigger("mmFileClose");
     EXPECT_EQ(window_->OpenDocumentCount(), 0);
@@ -132,7 +137,8 @@ TEST_F(ShellTest, ShutdownStopsWhenOneDocumentRefusesToClose) {
 }
 
 TEST_F(ShellTest, TheWindowMenuListsAtMostTwelveDocuments) {
-    for (int i = 0; i < 13; ++i) Trigger("mmStructNew");
+    for (int i = 0; i < 13; ++i)
+        Trigger("mmStructNew");
     window_->RefreshMenus();
     int visible = 0;
     int checked = 0;
@@ -150,11 +156,13 @@ TEST_F(ShellTest, ToolbarsWrapIntoANewRowInANarrowWindow) {
     ASSERT_EQ(bars.size(), 4);
     window_->resize(1400, 700);
     QApplication::processEvents();
-    for (QToolBar* bar : bars) EXPECT_EQ(bar->y(), 0) << bar->objectName().toStdString();
+    for (QToolBar* bar : bars)
+        EXPECT_EQ(bar->y(), 0) << bar->objectName().toStdString();
     window_->resize(600, 700);
     QApplication::processEvents();
     int maxTop = 0;
-    for (QToolBar* bar : bars) maxTop = std::max(maxTop, bar->y());
+    for (QToolBar* bar : bars)
+        maxTop = std::max(maxTop, bar->y());
     EXPECT_GT(maxTop, 0);
 }
 
@@ -243,8 +251,9 @@ bool DropOnto(TfrmChildForm& source, TfrmChildForm& target, const StructureNode&
     view->scrollTo(index);
     const QPoint position = view->visualRect(index).center();
     QMimeData mime;
-    mime.setData(StructureTreeView::kMimeType, QByteArray::number(source.Serial()) + ":" +
-                                                   QByteArray::number(source.SelectedNode()->data.ID));
+    mime.setData(StructureTreeView::kMimeType,
+                 QByteArray::number(source.Serial()) + ":" +
+                     QByteArray::number(source.SelectedNode()->data.ID));
     QDragEnterEvent enter(position, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &enter);
     QDragMoveEvent move(position, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -361,8 +370,9 @@ TEST_F(ShellTest, AFileThatIsNoDocumentOpensNothingAndSaveNeverWritesOverAPartly
     EXPECT_FALSE(window_->SaveDocument(document));
     EXPECT_EQ(messages_.shown.back().text, context_->Text("msgSaveIncomplete_35"));
     std::ifstream again(damaged, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
-              site);
+    EXPECT_EQ(
+        std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+        site);
 }
 
 TEST_F(ShellTest, AnImportFileOpensAsANewUnsavedDocument) {
