@@ -37,6 +37,15 @@ std::string FirstObjectName(const StructureDocument& document) {
     return {};
 }
 
+// Where Save proposes to keep a download: the user's "Results" folder, named after the first
+// Object and today in the program language's date form.
+QString ProposedSavePath(const AppContext& context, const StructureDocument& document) {
+    const QString today =
+        DateText(QDate::currentDate(), LanguageLocale(context.language.currentLanguageKey));
+    const std::string stem = DownloadFileStem(FirstObjectName(document), ToBytes(today));
+    return FromBytes((context.paths.ResultsFolder() / (stem + ".TSR")).string());
+}
+
 }  // namespace
 
 void TfrmMainForm::DownloadResults() {
@@ -79,14 +88,7 @@ void TfrmMainForm::DownloadResults() {
         document->SetPath(caption);
         document->SetSaved(false);
         document->DownloadTemporaryFile() = FromBytes(outcome.temporaryFile.string());
-        document->ProposedSavePath() = FromBytes(
-            (context_.paths.ResultsFolder() /
-             (DownloadFileStem(
-                  FirstObjectName(document->Document()),
-                  ToBytes(DateText(QDate::currentDate(),
-                                   LanguageLocale(context_.language.currentLanguageKey)))) +
-              ".TSR"))
-                .string());
+        document->ProposedSavePath() = ProposedSavePath(context_, document->Document());
         document->ShowLoadedTree();
         document->parentWidget()->show();
         document->parentWidget()->setWindowTitle(caption);
