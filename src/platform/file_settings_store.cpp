@@ -8,7 +8,9 @@
 namespace tessaro::platform {
 namespace {
 
-std::string SectionName() { return std::string("Software\\") + variant::kProductTitle; }
+std::string SectionName() {
+    return std::string("Software\\") + variant::kProductTitle;
+}
 
 std::string Escape(const std::string& text) {
     std::string out;
@@ -41,28 +43,43 @@ std::string Unescape(const std::string& text) {
             continue;
         }
         switch (text[++i]) {
-            case 'r': out += '\r'; break;
-            case 'n': out += '\n'; break;
-            case 's': out += ' '; break;
-            case 't': out += '\t'; break;
-            default: out += text[i];
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 's':
+                out += ' ';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            default:
+                out += text[i];
         }
     }
     return out;
 }
 
+// A value typed into the file by hand has no kind prefix ("ShowPVCommands=1"); it is kept as
+// the text it is (a typed "C:\Daten" has no escapes), which reads as the integer or boolean the
+// program asks for when it holds one.
 std::optional<SettingsValue> Decode(const std::string& stored) {
-    if (stored.size() < 2 || stored[1] != ':') return std::nullopt;
+    if (stored.size() < 2 || stored[1] != ':') return SettingsValue(stored);
     const std::string body = stored.substr(2);
     switch (stored[0]) {
-        case 's': return SettingsValue(Unescape(body));
+        case 's':
+            return SettingsValue(Unescape(body));
         case 'i': {
             auto number = IntegerOf(SettingsValue(body));
             if (!number) return std::nullopt;
             return SettingsValue(*number);
         }
-        case 'b': return SettingsValue(body == "1");
-        default: return std::nullopt;
+        case 'b':
+            return SettingsValue(body == "1");
+        default:
+            return SettingsValue(stored);
     }
 }
 
@@ -78,7 +95,8 @@ FileSettingsStore::FileSettingsStore(std::filesystem::path file) : file_(std::mo
 
 bool FileSettingsStore::IsAvailable() const {
     std::error_code error;
-    if (std::filesystem::exists(file_, error)) return std::filesystem::is_regular_file(file_, error);
+    if (std::filesystem::exists(file_, error))
+        return std::filesystem::is_regular_file(file_, error);
     // A missing file is an empty key as long as it can be created.
     std::filesystem::create_directories(file_.parent_path(), error);
     return std::filesystem::is_directory(file_.parent_path(), error);
@@ -103,7 +121,9 @@ void FileSettingsStore::Write(const std::string& name, const std::optional<Setti
     (void)file.Save(file_);  // a settings write that fails is dropped
 }
 
-bool FileSettingsStore::ValueExists(const std::string& name) const { return Read(name).has_value(); }
+bool FileSettingsStore::ValueExists(const std::string& name) const {
+    return Read(name).has_value();
+}
 
 std::optional<std::string> FileSettingsStore::ReadString(const std::string& name) const {
     const auto value = Read(name);
@@ -129,7 +149,9 @@ void FileSettingsStore::WriteInteger(const std::string& name, int32_t value) {
 void FileSettingsStore::WriteBool(const std::string& name, bool value) {
     Write(name, SettingsValue(value));
 }
-void FileSettingsStore::DeleteValue(const std::string& name) { Write(name, std::nullopt); }
+void FileSettingsStore::DeleteValue(const std::string& name) {
+    Write(name, std::nullopt);
+}
 
 std::unique_ptr<SettingsStore> OpenUserSettings(const std::filesystem::path& settingsFile) {
     return std::make_unique<FileSettingsStore>(settingsFile);

@@ -13,7 +13,8 @@ namespace {
 std::filesystem::path UserNamesFile(const platform::Paths& paths) {
     const auto userFile = paths.UserNamesFile();
     std::error_code ignored;
-    if (!std::filesystem::exists(userFile, ignored) && platform::EnsureDirectory(paths.userDataDir)) {
+    if (!std::filesystem::exists(userFile, ignored) &&
+        platform::EnsureDirectory(paths.userDataDir)) {
         std::filesystem::copy_file(paths.programFolder / "StructureNames.ini", userFile, ignored);
     }
     return userFile;
@@ -21,7 +22,16 @@ std::filesystem::path UserNamesFile(const platform::Paths& paths) {
 
 }  // namespace
 
-QString AppContext::Text(std::string_view key) const { return FromBytes(texts.TextOf(key)); }
+QString AppContext::Text(std::string_view key) const {
+    return FromBytes(texts.TextOf(key));
+}
+
+QString AppContext::OpenFailureText(const QString& target, const std::string& error) const {
+    const QString why = error == platform::kNoApplicationOpens
+                            ? Text("msgNoApplication_35")
+                            : Text("msgErrorCode_35") + FromBytes(error);
+    return Text("msgCanNotOpen_35") + target + "\n" + why;
+}
 
 bool AppContext::HasLanguageFile() const {
     std::error_code ignored;

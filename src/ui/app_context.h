@@ -32,6 +32,8 @@ struct AppContext {
     std::unique_ptr<Clock> clock;
 
     QString Text(std::string_view key) const;
+    // The message for a file or link the desktop could not open, in the program language.
+    QString OpenFailureText(const QString& target, const std::string& error) const;
     // Whether the active language's file is there; without it start-up ends at once.
     bool HasLanguageFile() const;
     TextLookup Lookup() const { return TextLookupOf(texts); }

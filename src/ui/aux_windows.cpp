@@ -23,14 +23,17 @@ constexpr const char* kWebSite = "https://www.varnel.example/";
 constexpr const char* kMailAddress = "mailto:support@varnel.example";
 constexpr const char* kCompanyLine = "Varnel Messtechnik";
 
-QString ApplicationTitle() { return QString::fromLatin1(variant::kApplicationTitle); }
+QString ApplicationTitle() {
+    return QString::fromLatin1(variant::kApplicationTitle);
+}
 
 }  // namespace
 
 WaitWindow::WaitWindow(const AppContext& context, QWidget* parent) : QDialog(parent) {
     setWindowTitle(ApplicationTitle() + "          " + context.Text("msgWait_20"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(ApplicationTitle() + "  " + QString::fromLatin1(variant::kVersionText));
+    auto* label =
+        new QLabel(ApplicationTitle() + "  " + QString::fromLatin1(variant::kVersionText));
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 1.6);
     font.setBold(true);
@@ -63,9 +66,9 @@ AboutWindow::AboutWindow(AppContext& context, MessageService& messages, QWidget*
     row(context.Text("labVers_12"), QString::fromLatin1(variant::kVersionText));
     auto* web = row(context.Text("labInternet_20"),
                     QString("<a href=\"%1\">%1</a>").arg(QString::fromLatin1(kWebSite)));
-    auto* mail = new QLabel(QString("<a href=\"%1\">%2</a>")
-                                .arg(QString::fromLatin1(kMailAddress),
-                                     QString::fromLatin1(kMailAddress).mid(7)));
+    auto* mail = new QLabel(
+        QString("<a href=\"%1\">%2</a>")
+            .arg(QString::fromLatin1(kMailAddress), QString::fromLatin1(kMailAddress).mid(7)));
     mail->setAlignment(Qt::AlignCenter);
     layout->addWidget(mail);
     layout->addWidget(new QLabel(QString::fromLatin1(kCompanyLine)), 0, Qt::AlignCenter);
@@ -82,9 +85,7 @@ AboutWindow::AboutWindow(AppContext& context, MessageService& messages, QWidget*
 void AboutWindow::OpenTarget(const QString& target) {
     const std::string error = context_.opener->Open(ToBytes(target));
     if (!error.empty()) {
-        messages_.Information(ApplicationTitle(), context_.Text("msgCanNotOpen_35") + target +
-                                                      "\r" + context_.Text("msgErrorCode_35") +
-                                                      FromBytes(error));
+        messages_.Information(ApplicationTitle(), context_.OpenFailureText(target, error));
     }
 }
 
@@ -106,12 +107,12 @@ TfrmLanguage::TfrmLanguage(AppContext& context, MessageService& messages, QWidge
 
 void TfrmLanguage::Reload(bool reportMissingLanguage) {
     const auto folder = context_.paths.programFolder;
-    const auto languages = AvailableLanguages(
-        context_.mainSettings, context_.language.currentLanguageKey, *context_.settings,
-        [&](const std::string& file) {
-            std::error_code error;
-            return std::filesystem::exists(folder / file, error);
-        });
+    const auto languages =
+        AvailableLanguages(context_.mainSettings, context_.language.currentLanguageKey,
+                           *context_.settings, [&](const std::string& file) {
+                               std::error_code error;
+                               return std::filesystem::exists(folder / file, error);
+                           });
     if (languages.currentLanguageMissing && reportMissingLanguage) {
         messages_.Information(ApplicationTitle(), context_.Text("msgLangError_30"));
     }
@@ -129,12 +130,12 @@ void TfrmLanguage::Reload(bool reportMissingLanguage) {
 
 void TfrmLanguage::accept() {
     const auto folder = context_.paths.programFolder;
-    const auto languages = AvailableLanguages(
-        context_.mainSettings, context_.language.currentLanguageKey, *context_.settings,
-        [&](const std::string& file) {
-            std::error_code error;
-            return std::filesystem::exists(folder / file, error);
-        });
+    const auto languages =
+        AvailableLanguages(context_.mainSettings, context_.language.currentLanguageKey,
+                           *context_.settings, [&](const std::string& file) {
+                               std::error_code error;
+                               return std::filesystem::exists(folder / file, error);
+                           });
     if (StoreLanguageChoice(*context_.settings, languages, list_->currentRow(),
                             context_.language.chosenLanguage)) {
         messages_.Information(ApplicationTitle(), context_.Text("msgChangeLanguage_70"));

@@ -410,8 +410,9 @@ void TfrmChildForm::ShowTreePopup(const QPoint& position) {
                 }
                 const std::string error = context_.opener->Open(path.string());
                 if (!error.empty()) {
-                    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
-                                                       FromBytes(error));
+                    mainWindow_.Messages().Information(
+                        QString::fromLatin1(variant::kApplicationTitle),
+                        context_.OpenFailureText(FromBytes(path.string()), error));
                 }
             });
         }

@@ -49,6 +49,8 @@ public:
     void SetSaveCancelled(bool cancelled) { saveCancelled_ = cancelled; }
     QString& DownloadTemporaryFile() { return downloadTemporaryFile_; }
     QString& ImportTemporaryFile() { return importTemporaryFile_; }
+    // Where Save As proposes to put a document that has no file of its own yet; empty: its path.
+    QString& ProposedSavePath() { return proposedSavePath_; }
 
     // The caption of the document's window; while the document has unsaved changes it shows
     // a "*" after it.
@@ -122,6 +124,7 @@ private:
     bool showingItem_ = false;
     QString downloadTemporaryFile_;
     QString importTemporaryFile_;
+    QString proposedSavePath_;
     SettingsPanelState panel_;
     std::string nameOnEnter_;
     reports::TFileProtData_DE certificatePages_;

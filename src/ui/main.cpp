@@ -9,6 +9,7 @@
 #include "ui/main_window.h"
 #include "ui/message_service.h"
 #include "ui/qt_translations.h"
+#include "ui/screen_fit.h"
 
 int main(int argc, char* argv[]) {
     tessaro::platform::StartWithHugeHeapPages(argv);
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     // window's caption already starts with the application title.
     QApplication::setApplicationVersion(QString::fromLatin1(tessaro::variant::kVersionText));
 
+    tessaro::ui::InstallScreenFit(application);
     auto context = tessaro::ui::CreateAppContext();
     tessaro::ui::InstallToolkitTranslations(application, context->language.currentLanguageKey);
     if (!context->printers->HasPrinter()) {

@@ -15,15 +15,18 @@
 #include "core/common/variant.h"
 #include "core/shell/window_list.h"
 #include "core/structure/structure_names.h"
+#include "core/text/help_page.h"
 #include "platform/serial/serial_port_factory.h"
 #include "ui/app_context.h"
 #include "ui/aux_windows.h"
 #include "ui/document_window.h"
+#include "ui/help_window.h"
 #include "ui/icons.h"
 #include "ui/link/com_port_dialog.h"
 #include "ui/link/instrument_data_dialog.h"
 #include "ui/link/transfer_window.h"
 #include "ui/message_service.h"
+#include "ui/start_hint.h"
 #include "ui/text_codec.h"
 #include "ui/toolbar_dock.h"
 
@@ -98,6 +101,8 @@ bool TfrmMainForm::StartUp() {
     recentFiles_.Load(*context_.settings);
     lastFolder_ = FromBytes(context_.paths.ResultsFolder().string());
     ApplyTexts();
+    startHint_ = new StartHint(context_, mdiArea_);
+    startHint_->setVisible(openDocumentCount_ == 0);
     languageDialog_ = new TfrmLanguage(context_, messages_, this);
     languageDialog_->Reload(true);
     return true;
@@ -176,6 +181,7 @@ void TfrmMainForm::UpdateCommandState() {
     RefreshMenus();
     for (TfrmChildForm* document : Documents())
         document->RefreshCaption();
+    if (startHint_) startHint_->setVisible(openDocumentCount_ == 0);
 }
 
 void TfrmMainForm::RefreshMenus() {
@@ -275,17 +281,28 @@ bool TfrmMainForm::RunShutdown() {
 }
 
 void TfrmMainForm::ShowHelp() {
-    auto path = context_.language.helpFilePath;
-    // The help of this build is HTML; a missing help file falls back to it.
-    std::error_code statusError;
-    if (!std::filesystem::is_regular_file(path, statusError))
-        path = context_.paths.programFolder / "help" / "index.html";
-    const std::string error = context_.opener->Open(path.string());
-    if (!error.empty()) {
-        messages_.Information(ApplicationTitle(),
-                              context_.Text("msgCanNotOpen_35") + FromBytes(path.string()) + "\r" +
-                                  context_.Text("msgErrorCode_35") + FromBytes(error));
+    // The pages are shown by the program itself: a desktop without a web browser still has help,
+    // and it is the help of the program language.
+    QString page;
+    for (const std::filesystem::path& candidate :
+         HelpPageCandidates(context_.paths.programFolder, context_.language.helpFilePath,
+                            context_.mainSettings, context_.language.currentLanguageKey)) {
+        std::error_code statusError;
+        if (std::filesystem::is_regular_file(candidate, statusError)) {
+            page = FromBytes(candidate.string());
+            break;
+        }
     }
+    if (!helpWindow_) helpWindow_ = new HelpWindow(context_, this);
+    if (page.isEmpty() || !helpWindow_->ShowPage(page)) {
+        messages_.Information(ApplicationTitle(),
+                              context_.Text("msgFileNotExist_35") + "\n\n" +
+                                  FromBytes(context_.language.helpFilePath.string()));
+        return;
+    }
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
 }
 
 }  // namespace tessaro::ui

@@ -29,6 +29,8 @@ class TfrmLanguage;
 class TfrmCOM_Port;
 class TfrmTransfering;
 class TfrmInstrData;
+class HelpWindow;
+class StartHint;
 
 // The frame of the program: menus, the toolbar dock and an MDI area with one window per open
 // document. It owns what all documents share (recent files, counters, the chosen model).
@@ -68,12 +70,16 @@ public:
     int OpenDocumentCount() const { return openDocumentCount_; }
 
     void UpdateCommandState();
+    // Help > Contents: the help page of the program language in the program's help window.
+    void ShowHelp();
     // Runs the File, Edit, Structure, Instrument and Window menus' open handlers.
     void RefreshMenus();
 
     QAction* Action(const QString& objectName) const;
     QMenu* WindowMenu() const { return windowMenu_; }
     QMdiArea* MdiArea() const { return mdiArea_; }
+    HelpWindow* Help() const { return helpWindow_; }
+    StartHint* StartHintLabel() const { return startHint_; }
     RecentFileList& RecentFiles() { return recentFiles_; }
     MessageService& Messages() { return messages_; }
     AppContext& Context() { return context_; }
@@ -108,7 +114,7 @@ private:
     TfrmChildForm* CreateDocumentWindow(const QString& path, const QString& prefix);
     void AddItemOfType(int type);
     void DeleteSelectedItem();
-    void ShowHelp();
+
     void ShowStructureNames();
     void ShowInstallationNames();
     void TileDocuments(bool horizontally);
@@ -146,6 +152,8 @@ private:
     TfrmTransfering* transferWindow_ = nullptr;
     TfrmCOM_Port* portDialog_ = nullptr;
     TfrmInstrData* instrDataDialog_ = nullptr;
+    HelpWindow* helpWindow_ = nullptr;
+    StartHint* startHint_ = nullptr;
 
     RecentFileList recentFiles_;
     std::string modelKey_;

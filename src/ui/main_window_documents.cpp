@@ -170,6 +170,8 @@ bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) 
 QString TfrmMainForm::SaveAsPath(TfrmChildForm* document) {
     platform::EnsureDirectory(context_.paths.ResultsFolder());
     QString preset = document->Path();
+    if (!document->IsSaved() && !document->ProposedSavePath().isEmpty())
+        preset = document->ProposedSavePath();
     if (QFileInfo(preset).isRelative()) preset = lastFolder_ + "/" + preset;
     QFileDialog dialog(this, context_.Text("SaveTitle_15"), preset, DocumentFileFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -56,14 +56,23 @@ TEST_F(FileSettingsStoreTest, AnUnusablePlaceReadsDefaultsAndIgnoresWrites) {
     EXPECT_EQ(store.ReadString("Language", "default"), "default");
 }
 
-TEST_F(FileSettingsStoreTest, AHandEditedOrBrokenFileGivesDefaults) {
+TEST_F(FileSettingsStoreTest, AHandEditedFileReadsPlainValuesAsTheProgramAsksForThem) {
     std::filesystem::create_directories(folder_);
     const auto file = folder_ / "s.ini";
-    { std::ofstream(file) << "[Software\\Varnel Desk]\nLangIndex=i:abc\nLanguage=DEUTSCH\nok=s:yes\n"; }
+    {
+        std::ofstream(file) << "[Software\\Varnel Desk]\nLangIndex=i:abc\nLanguage=DEUTSCH\n"
+                               "ok=s:yes\nShowPVCommands=1\nMaxDocumentMB=250\n"
+                               "Logo=C:\\Bilder\\logo.bmp\nCount=many\n";
+    }
     FileSettingsStore store(file);
-    EXPECT_EQ(store.ReadInteger("LangIndex", 9), 9);
-    EXPECT_EQ(store.ReadString("Language", "none"), "none");
+    EXPECT_EQ(store.ReadInteger("LangIndex", 9), 9);  // a kind that does not hold: the default
+    EXPECT_EQ(store.ReadString("Language", "none"), "DEUTSCH");
     EXPECT_EQ(store.ReadString("ok", ""), "yes");
+    EXPECT_EQ(store.ReadInteger("ShowPVCommands", 0), 1);
+    EXPECT_TRUE(store.ReadBool("ShowPVCommands", false));
+    EXPECT_EQ(store.ReadInteger("MaxDocumentMB", 400), 250);
+    EXPECT_EQ(store.ReadString("Logo", ""), "C:\\Bilder\\logo.bmp");
+    EXPECT_EQ(store.ReadInteger("Count", 7), 7);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include <QButtonGroup>
-#include <QComboBox>
-#include <QLineEdit>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include "core/common/clock.h"
 #include "core/common/file_io.h"
@@ -20,13 +20,15 @@ TEST_F(ShellTest, AutoFindFindsTheSimulatedInstrumentOnATypedDevice) {
     const pid_t simulator = fork();
     if (simulator == 0) {
         dup2(out[1], STDOUT_FILENO);
-        execl(VXSIM_PATH, VXSIM_PATH, "--model", "VX13", "--busy", "1", static_cast<char*>(nullptr));
+        execl(VXSIM_PATH, VXSIM_PATH, "--model", "VX13", "--busy", "1",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
     std::string device;
     char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') device += c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        device += c;
     close(out[0]);
     ASSERT_FALSE(device.empty());
 
@@ -68,10 +70,16 @@ TEST_F(ShellTest, AFailedAutoFindKeepsTheTypedDevice) {
     context_->clock = std::make_unique<ManualClock>(Clock::Milliseconds(5));
     TfrmCOM_Port* dialog = window_->PortDialog();
     dialog->PortBox()->setEditText(typed);
+    dialog->show();
+    QApplication::processEvents();
+    const int widthBefore = dialog->width();
     dialog->AutoFind();
+    QApplication::processEvents();
     ASSERT_FALSE(messages_.shown.empty());
     EXPECT_EQ(messages_.shown.back().text, context_->Text("msgConnectError_35"));
     EXPECT_EQ(dialog->PortBox()->currentText(), typed);
+    EXPECT_EQ(dialog->width(), widthBefore) << "the search left the dialog wider";
+    dialog->reject();
 }
 
 }  // namespace

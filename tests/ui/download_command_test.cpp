@@ -2,8 +2,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -64,6 +67,24 @@ TEST_F(ShellTest, DownloadOpensTheInstrumentsInstallationInANewWindow) {
     ASSERT_EQ(window_->Documents().size(), 1);
     TfrmChildForm* document = window_->Documents().front();
     EXPECT_EQ(document->parentWidget()->windowTitle(), "DownLoad1");
+    // The window list and the close question name the window, not the temporary file.
+    window_->RefreshMenus();
+    QStringList listed;
+    for (QAction* entry : window_->WindowMenu()->actions()) {
+        if (entry->isVisible() && entry->data().isValid()) listed << entry->text();
+    }
+    EXPECT_EQ(listed, QStringList{"DownLoad1"});
+    messages_.answers = {Answer::Cancel};
+    document->parentWidget()->close();
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgWantSaveFile_50") + "\n\nDownLoad1");
+    messages_.shown.clear();
+    // Save proposes the first Object and the day, in the user's "Results" folder.
+    const QString proposed = document->ProposedSavePath();
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(),
+              QString::fromStdString(context_->paths.ResultsFolder().string()));
+    EXPECT_EQ(QFileInfo(proposed).fileName(),
+              "House Miller " + QDate::currentDate().toString("dd.MM.yyyy") + ".TSR");
     EXPECT_EQ(document->Document().Root()->ChildCount(), 1u);
     EXPECT_EQ(document->Document().Root()->Child(0).data.Name, "House Miller");
     EXPECT_FALSE(document->DownloadTemporaryFile().isEmpty());

@@ -103,7 +103,7 @@ TEST_F(ShellTest, DeletingAsksFirstAndNamesTheItemInTheGermanOrder) {
     Trigger("tbnDelete_I");
     EXPECT_EQ(document->Document().Root()->ChildCount(), 1u);
     EXPECT_EQ(messages_.shown.back().text,
-              QString("Objekt1  ") + context_->Text("msgDelItemConfirm_3") + " ?");
+              "Objekt1 " + context_->Text("msgDelItemConfirm_3") + "?");
     messages_.answers = {Answer::Yes};
     Trigger("tbnDelete_I");
     EXPECT_EQ(document->Document().Root()->ChildCount(), 0u);
@@ -114,6 +114,8 @@ TEST_F(ShellTest, ClosingANewDocumentAsksToSaveItAndCancelKeepsIt) {
     messages_.answers = {Answer::Cancel};
     Trigger("mmFileClose");
     EXPECT_EQ(window_->OpenDocumentCount(), 1);
+    // The language's question, then the document's name once.
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgWantSaveFile_50") + "\n\nStruktur1");
     messages_.answers = {Answer::No};
     Trigger("mmFileClose");
     EXPECT_EQ(window_->OpenDocumentCount(), 0);

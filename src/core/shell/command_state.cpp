@@ -45,7 +45,9 @@ MenuState MenuOpenState(const CommandContext& context) {
         anyDocument && context.resultTableVisible && context.focusInResultArea;
     state.structAddItem = state.structRedefineAll = anyDocument;
     state.structDeleteItem = anyDocument && context.itemSelected && !context.selectedIsRoot;
-    state.instrSendStructure = !anyDocument || ModelReceivesStructure(context.modelKey);
+    // Without a document there is nothing to send: an enabled entry that does nothing only
+    // puzzles the user.
+    state.instrSendStructure = anyDocument && ModelReceivesStructure(context.modelKey);
     state.instrPvModules = context.modelKey == "VX07" || context.modelKey == "VX08";
     return state;
 }
@@ -58,11 +60,14 @@ namespace tessaro {
 
 bool AddButtonEnabled(int selectedType, int addType) {
     // Under a String only the Panel button remains.
-    if (selectedType == item_type::kString) return addType == item_type::kPanel && CanAddUnder(selectedType, addType);
+    if (selectedType == item_type::kString)
+        return addType == item_type::kPanel && CanAddUnder(selectedType, addType);
     return CanAddUnder(selectedType, addType);
 }
 
-bool AddMenuEntryEnabled(int selectedType, int addType) { return CanAddFromMenu(selectedType, addType); }
+bool AddMenuEntryEnabled(int selectedType, int addType) {
+    return CanAddFromMenu(selectedType, addType);
+}
 
 bool DeleteButtonEnabled(int selectedType) {
     return selectedType != item_type::kRoot && selectedType != item_type::kGraphMeasurement &&

@@ -5,7 +5,7 @@
 namespace tessaro {
 
 std::string CloseQuestionSuffix(const std::string& displayName) {
-    return "      ''" + displayName + "''";
+    return "\n\n" + displayName;
 }
 
 bool MayCloseDocument(DocumentCloseHost& host) {

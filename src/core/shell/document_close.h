@@ -22,8 +22,9 @@ public:
     virtual void DeleteDownloadTemporaryFile() = 0;
 };
 
-// The text that follows the question of "msgWantSaveFile_50" and "msgWantSaveChanges_50":
-// six spaces and the name between two pairs of apostrophes.
+// The text that follows the question of "msgWantSaveFile_50" and "msgWantSaveChanges_50": the
+// document's name once, on a line of its own below the question, so that no quoting or padding
+// of ours ends up between the language's own words.
 std::string CloseQuestionSuffix(const std::string& displayName);
 
 // Decides whether the document may close, asking what needs asking. A never-saved document

@@ -104,8 +104,8 @@ void CreateNewDocumentTree(StructureDocument& document) {
 std::string DeleteConfirmationText(const TextLookup& texts, std::string_view languageKey,
                                    std::string_view itemName) {
     const std::string question = texts(LanguageKey("msgDelItemConfirm_3"));
-    if (languageKey == "DEUTSCH") return std::string(itemName) + "  " + question + " ?";
-    return question + "  " + std::string(itemName) + " ?";
+    if (languageKey == "DEUTSCH") return std::string(itemName) + " " + question + "?";
+    return question + " " + std::string(itemName) + "?";
 }
 
 std::string_view DeleteConfirmationCaptionKey() {

@@ -36,7 +36,7 @@ std::string SystemOpener::Open(const std::string& target) {
         url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
     }
     if (QDesktopServices::openUrl(url)) return {};
-    return "no application opens " + target;
+    return kNoApplicationOpens;
 }
 
 void EventLoopClock::Sleep(Milliseconds duration) {
@@ -49,6 +49,8 @@ void EventLoopClock::Sleep(Milliseconds duration) {
     }
 }
 
-void EventLoopClock::ProcessEvents() { QCoreApplication::processEvents(); }
+void EventLoopClock::ProcessEvents() {
+    QCoreApplication::processEvents();
+}
 
 }  // namespace tessaro::platform

@@ -38,9 +38,12 @@ public:
 class Opener {
 public:
     virtual ~Opener() = default;
-    // Returns an empty string on success, otherwise why it failed.
+    // Returns an empty string on success, otherwise why it failed: kNoApplicationOpens when
+    // the desktop has no application for the target (the caller says so in its language).
     virtual std::string Open(const std::string& target) = 0;
 };
+
+inline constexpr const char* kNoApplicationOpens = "no-application";
 
 class SystemOpener : public Opener {
 public:

@@ -15,9 +15,9 @@
 #include <cstdlib>
 
 #include "core/link/model_table.h"
-#include "ui/link/link_log_file.h"
 #include "platform/serial/serial_port_list.h"
 #include "ui/app_context.h"
+#include "ui/link/link_log_file.h"
 #include "ui/link/transfer_window.h"
 #include "ui/message_service.h"
 #include "ui/text_codec.h"
@@ -52,7 +52,8 @@ TfrmCOM_Port::TfrmCOM_Port(AppContext& context, MessageService& messages, Serial
       ok_(new QPushButton(context.Text("btnOK_8"))),
       cancel_(new QPushButton(context.Text("btnCancel_8"))),
       autoFind_(new QPushButton(context.Text("btnAutoFind_12"))),
-      cancelSearch_(new QPushButton(context.Text("btnCancel_8") + " AF")) {
+      // It stands where Cancel stood and stops the search: the same word says it.
+      cancelSearch_(new QPushButton(context.Text("btnCancel_8"))) {
     setWindowTitle(context.Text("frmCOMPort_35"));
     auto* layout = new QVBoxLayout(this);
     auto* portGroup = new QGroupBox(" " + context.Text("rgComPort_10") + " ");
@@ -78,6 +79,7 @@ TfrmCOM_Port::TfrmCOM_Port(AppContext& context, MessageService& messages, Serial
     modelRow->addWidget(modelLabel_, 1);
     layout->addLayout(modelRow);
     layout->addWidget(searching_);
+    searching_->setWordWrap(true);
     searching_->hide();
     log_->setReadOnly(true);
     log_->hide();
@@ -120,10 +122,12 @@ std::vector<PortCandidate> TfrmCOM_Port::Candidates() const {
 }
 
 void TfrmCOM_Port::ListSerialPorts() {
-    const QString remembered = portBox_->currentIndex() >= 0
-                                   ? portBox_->itemData(portBox_->currentIndex(), Qt::UserRole + 1).toString()
-                                   : QString();
-    const QString typed = portBox_->findText(portBox_->currentText()) < 0 ? portBox_->currentText() : QString();
+    const QString remembered =
+        portBox_->currentIndex() >= 0
+            ? portBox_->itemData(portBox_->currentIndex(), Qt::UserRole + 1).toString()
+            : QString();
+    const QString typed =
+        portBox_->findText(portBox_->currentText()) < 0 ? portBox_->currentText() : QString();
     portBox_->clear();
     for (const auto& entry : platform::ListSerialPorts()) {
         portBox_->addItem(QString("%1   (%2)").arg(FromBytes(entry.name), FromBytes(entry.device)),
@@ -151,7 +155,9 @@ void TfrmCOM_Port::Select(const PortSelection& selection) {
     if (auto* button = baudGroup_->button(selection.baudIndex)) button->setChecked(true);
 }
 
-int TfrmCOM_Port::CurrentBaud() const { return kBaudRates[Selection().baudIndex]; }
+int TfrmCOM_Port::CurrentBaud() const {
+    return kBaudRates[Selection().baudIndex];
+}
 
 void TfrmCOM_Port::ApplyPortSettings() {
     const QString text = portBox_->currentText();
@@ -181,7 +187,8 @@ void TfrmCOM_Port::SavePortSettings() {
     tessaro::SavePortSettings(*context_.settings, Candidates(), Selection());
     // A typed device path has no port number; it is kept beside the number.
     const QString text = portBox_->currentText();
-    context_.settings->WriteString("COMDevice", portBox_->findText(text) >= 0 ? std::string() : ToBytes(text));
+    context_.settings->WriteString("COMDevice",
+                                   portBox_->findText(text) >= 0 ? std::string() : ToBytes(text));
     ApplyPortSettings();
 }
 
@@ -210,7 +217,8 @@ void TfrmCOM_Port::ShowModelLabel(const QString& label) {
 void TfrmCOM_Port::SetSearching(bool searching) {
     searching_->setVisible(searching);
     portBox_->setEnabled(!searching);
-    for (auto* button : baudGroup_->buttons()) button->setEnabled(!searching);
+    for (auto* button : baudGroup_->buttons())
+        button->setEnabled(!searching);
     ok_->setEnabled(!searching);
     autoFind_->setEnabled(!searching);
     cancel_->setVisible(!searching);
@@ -223,6 +231,8 @@ void TfrmCOM_Port::SetSearching(bool searching) {
 }
 
 void TfrmCOM_Port::AutoFind() {
+    // What the search shows (its label, a long device typed in) must not leave the dialog wider.
+    const QSize sizeBefore = size();
     ListSerialPorts();
     const PortSelection remembered = Selection();
     const QString rememberedText = portBox_->currentText();
@@ -239,10 +249,12 @@ void TfrmCOM_Port::AutoFind() {
     LinkLogFile linkLog(context_, port_, "AutoFind", state_.selectedKey);
     LinkSession session(linkLog.Port(), *context_.clock, feedback_);
     searchSession_ = &session;
-    const PortSearchResult result = AutoFindPort(session, state_, candidates, selected, remembered.baudIndex);
+    const PortSearchResult result =
+        AutoFindPort(session, state_, candidates, selected, remembered.baudIndex);
     const bool cancelled = session.CancelRequested();
     searchSession_ = nullptr;
-    for (const auto& line : result.log) log_->appendPlainText(FromBytes(line));
+    for (const auto& line : result.log)
+        log_->appendPlainText(FromBytes(line));
     searching_->hide();
     if (result.found) {
         const PortCandidate& found = candidates[result.portIndex];
@@ -253,10 +265,11 @@ void TfrmCOM_Port::AutoFind() {
         }
         baudGroup_->button(result.baudIndex)->setChecked(true);
         ShowModelLabel(FromBytes(result.label));
-        messages_.Information(windowTitle(), context_.Text("rgComPort_10") + ":  " +
-                                                 FromBytes(found.name == "COM0" ? found.device : found.name) +
-                                                 "\n\r\n\r" + context_.Text("rgBaudRate_15") + ":  " +
-                                                 QString::number(kBaudRates[result.baudIndex]) + "\n\r");
+        messages_.Information(windowTitle(),
+                              context_.Text("rgComPort_10") + ":  " +
+                                  FromBytes(found.name == "COM0" ? found.device : found.name) +
+                                  "\n\r\n\r" + context_.Text("rgBaudRate_15") + ":  " +
+                                  QString::number(kBaudRates[result.baudIndex]) + "\n\r");
     } else {
         Select(remembered);
         // A typed device is no entry of the list: the index alone would bring back port 1.
@@ -265,6 +278,9 @@ void TfrmCOM_Port::AutoFind() {
     }
     ApplyPortSettings();
     SetSearching(false);
+    // The minimum size follows the hidden search texts only once the layout has run again.
+    layout()->activate();
+    resize(sizeBefore);
 }
 
 }  // namespace tessaro::ui

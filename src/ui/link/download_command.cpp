@@ -1,6 +1,7 @@
 // Instrument > Download: a new document window with everything the instrument stored.
 
 #include <QApplication>
+#include <QDate>
 #include <QMdiSubWindow>
 
 #include <filesystem>
@@ -8,6 +9,9 @@
 
 #include "core/link/download.h"
 #include "core/link/link_log.h"
+#include "core/shell/download_name.h"
+#include "core/structure/item_types.h"
+#include "core/structure/structure_document.h"
 #include "platform/paths.h"
 #include "ui/app_context.h"
 #include "ui/document_window.h"
@@ -15,9 +19,34 @@
 #include "ui/link/transfer_window.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/qt_translations.h"
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
+namespace {
+
+// The name of the first Object under the root; empty when there is none.
+std::string FirstObjectName(const StructureDocument& document) {
+    const StructureNode* root = document.Root();
+    if (root == nullptr) return {};
+    for (size_t i = 0; i < root->ChildCount(); ++i) {
+        const int32_t type = root->Child(i).data.Type;
+        if (type == item_type::kObject || type == item_type::kObjectAn)
+            return root->Child(i).data.Name;
+    }
+    return {};
+}
+
+// Where Save proposes to keep a download: the user's "Results" folder, named after the first
+// Object and today in the program language's date form.
+QString ProposedSavePath(const AppContext& context, const StructureDocument& document) {
+    const QString today =
+        DateText(QDate::currentDate(), LanguageLocale(context.language.currentLanguageKey));
+    const std::string stem = DownloadFileStem(FirstObjectName(document), ToBytes(today));
+    return FromBytes((context.paths.ResultsFolder() / (stem + ".TSR")).string());
+}
+
+}  // namespace
 
 void TfrmMainForm::DownloadResults() {
     static int downloadNumber = 0;
@@ -54,9 +83,12 @@ void TfrmMainForm::DownloadResults() {
             messages_.Information(QApplication::applicationDisplayName(),
                                   FromBytes(outcome.readError));
     } else {
-        document->SetPath(FromBytes(outcome.temporaryFile.string()));
+        // The temporary file is the program's business: the window list and the close
+        // question name the window, Save proposes a name that tells what the file holds.
+        document->SetPath(caption);
         document->SetSaved(false);
         document->DownloadTemporaryFile() = FromBytes(outcome.temporaryFile.string());
+        document->ProposedSavePath() = ProposedSavePath(context_, document->Document());
         document->ShowLoadedTree();
         document->parentWidget()->show();
         document->parentWidget()->setWindowTitle(caption);

@@ -1,6 +1,7 @@
 #include "ui/link/instrument_data_dialog.h"
 
 #include <QDate>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,14 +21,17 @@
 namespace tessaro::ui {
 namespace {
 
-const char* const kInstrumentLabels[] = {
-    "Name:      ", "Model:     ", "FW ver.:   ", "HW ver.:   ", "Doc. ver.: ", "Cal. date: "};
+// The six lines of the instrument memo, each a label and the value after it.
+constexpr std::string_view kInstrumentLabelKeys[] = {"labInstrName_11",   "labInstrModel_11",
+                                                     "labInstrFwVer_11",  "labInstrHwVer_11",
+                                                     "labInstrDocVer_11", "labInstrCalDate_11"};
 
-QString DefaultInstrumentText() {
-    QStringList lines;
-    for (const char* label : kInstrumentLabels)
-        lines << QString::fromLatin1(label);
-    return lines.join('\n');
+// The instruments send their calibration date as year-month-day; the user reads dates in the
+// program's language. Any other form is shown as it came.
+QString CalibrationDateText(const std::string& bytes, const QLocale& language) {
+    const QString text = FromBytes(bytes).trimmed();
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    return date.isValid() ? DateText(date, language) : text;
 }
 
 // Instrument texts keep CR as their line break; the memos show LF.
@@ -58,7 +62,8 @@ TfrmInstrData::TfrmInstrData(AppContext& context, SerialPort& port, LinkState& l
     memInstrument_ = new QPlainTextEdit(this);
     memInstrument_->setObjectName("memInstrument");
     memInstrument_->setReadOnly(!modes_.factory);
-    memInstrument_->setPlainText(DefaultInstrumentText());
+    // The labels line up in one column whatever their length in the language.
+    memInstrument_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     labSerialNum_ = new QLabel(this);
     edtSerialNum_ = new QLineEdit(this);
     edtSerialNum_->setObjectName("edtSerialNum");
@@ -75,7 +80,7 @@ TfrmInstrData::TfrmInstrData(AppContext& context, SerialPort& port, LinkState& l
     edtCalDate_->setReadOnly(true);
     labCalDate_->setVisible(modes_.calibration);
     edtCalDate_->setVisible(modes_.calibration);
-    if (modes_.calibration) edtCalDate_->setText(DateText(QDate::currentDate()));
+    if (modes_.calibration) edtCalDate_->setText(DateText(QDate::currentDate(), Language()));
     labFirmData_ = new QLabel(this);
     memFirmData_ = new QPlainTextEdit(this);
     memFirmData_->setObjectName("memFirmData");
@@ -120,6 +125,7 @@ TfrmInstrData::TfrmInstrData(AppContext& context, SerialPort& port, LinkState& l
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnIncrement_, &QPushButton::clicked, this, [this] { Increment(); });
     ApplyTexts();
+    memInstrument_->setPlainText(DefaultInstrumentText());
 }
 
 void TfrmInstrData::LimitLength(QPlainTextEdit* memo, int length) {
@@ -129,6 +135,26 @@ void TfrmInstrData::LimitLength(QPlainTextEdit* memo, int length) {
         memo->setPlainText(text.left(length));
         memo->moveCursor(QTextCursor::End);
     });
+}
+
+QLocale TfrmInstrData::Language() const {
+    return LanguageLocale(context_.language.currentLanguageKey);
+}
+
+QStringList TfrmInstrData::InstrumentLabels() const {
+    QStringList labels;
+    qsizetype width = 0;
+    for (std::string_view key : kInstrumentLabelKeys) {
+        labels << context_.Text(key);
+        width = std::max(width, labels.back().size());
+    }
+    for (QString& label : labels)
+        label = label.leftJustified(width + 1);
+    return labels;
+}
+
+QString TfrmInstrData::DefaultInstrumentText() const {
+    return InstrumentLabels().join('\n');
 }
 
 void TfrmInstrData::ApplyTexts() {
@@ -154,11 +180,14 @@ void TfrmInstrData::showEvent(QShowEvent* event) {
 }
 
 void TfrmInstrData::ShowInstrumentData(const TInstrumentData& shown) {
-    const std::string* values[] = {&shown.InstrName, &shown.ModelText,  &shown.FwVersion,
-                                   &shown.HwVersion, &shown.DocVersion, &shown.CalDate};
+    const QString values[] = {
+        FromBytes(shown.InstrName),  FromBytes(shown.ModelText),
+        FromBytes(shown.FwVersion),  FromBytes(shown.HwVersion),
+        FromBytes(shown.DocVersion), CalibrationDateText(shown.CalDate, Language())};
+    const QStringList labels = InstrumentLabels();
     QStringList lines;
-    for (size_t i = 0; i < std::size(values); ++i)
-        lines << QString::fromLatin1(kInstrumentLabels[i]) + FromBytes(*values[i]);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        lines << labels[i] + values[i];
     memInstrument_->setPlainText(lines.join('\n'));
     edtSerialNum_->setText(FromBytes(shown.SerialNo));
     memFirmData_->setPlainText(MemoText(shown.FirmData));
@@ -196,7 +225,7 @@ void TfrmInstrData::Receive() {
     btnSend_->setEnabled(sendWasEnabled);
     if (!received) return;
     ShowInstrumentData(link_.instrument);
-    edtCalDate_->setText(FromBytes(link_.instrument.CalDate));
+    edtCalDate_->setText(CalibrationDateText(link_.instrument.CalDate, Language()));
     edtSerialNum_->setCursorPosition(0);
 }
 

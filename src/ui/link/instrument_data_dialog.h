@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLocale>
 
 #include "core/link/identification.h"
 #include "core/link/instrument_data.h"
@@ -38,6 +39,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The memo's labels in the program language, padded to one width.
+    QStringList InstrumentLabels() const;
+    QString DefaultInstrumentText() const;
+    // Dates are written as the program language writes them.
+    QLocale Language() const;
     void Receive();
     void Send();
     void Increment();

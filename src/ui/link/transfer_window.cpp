@@ -35,6 +35,7 @@ TfrmTransfering::TfrmTransfering(AppContext& context, MessageService& messages, 
     layout->addWidget(cancel_, 0, Qt::AlignCenter);
     layout->addWidget(log_);
     log_->setObjectName("cbLinkLog");
+    log_->setToolTip(FromBytes(context_.paths.ResultsFolder().string()));
     log_->setChecked(context_.settings->ReadString("LinkLog").value_or("0") == "1");
     connect(log_, &QCheckBox::toggled, this,
             [this](bool on) { context_.settings->WriteString("LinkLog", on ? "1" : "0"); });
@@ -54,16 +55,22 @@ void TfrmTransfering::ShowProgress(std::string_view stepKey, bool showMainBar, b
     QApplication::processEvents();
 }
 
-void TfrmTransfering::HideProgress() { hide(); }
+void TfrmTransfering::HideProgress() {
+    hide();
+}
 
-bool TfrmTransfering::LogRequested() const { return log_->isChecked(); }
+bool TfrmTransfering::LogRequested() const {
+    return log_->isChecked();
+}
 
 void TfrmTransfering::CloseProgress() {
     hide();
     secondBar_->hide();
 }
 
-void TfrmTransfering::SetMainBar(int percent) { mainBar_->setValue(percent); }
+void TfrmTransfering::SetMainBar(int percent) {
+    mainBar_->setValue(percent);
+}
 
 void TfrmTransfering::SetSecondBar(std::optional<int> percent) {
     secondBar_->setVisible(percent.has_value());

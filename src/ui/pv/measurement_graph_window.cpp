@@ -124,11 +124,11 @@ void MeasurementGraphWindow::Rebuild() {
     if (!layout_.titleKey.empty()) chart->setTitle(Text(layout_.titleKey));
 
     auto* resistance = new QLineSeries;
-    resistance->setName("Resistance");
+    resistance->setName(Text("labSeriesResistance_30"));
     resistance->setPen(QPen(kResistance, 2));
     resistance->setPointsVisible(true);
     auto* outOfRange = new QScatterSeries;
-    outOfRange->setName("Resistance out of range");
+    outOfRange->setName(Text("labSeriesOutOfRange_30"));
     outOfRange->setColor(Qt::red);
     outOfRange->setBorderColor(Qt::red);
     outOfRange->setMarkerSize(8);
@@ -140,7 +140,7 @@ void MeasurementGraphWindow::Rebuild() {
         if (point.outOfRange) outOfRange->append(point.time, value);
     }
     auto* voltage = new QLineSeries;
-    voltage->setName("Voltage");
+    voltage->setName(Text("labSeriesVoltage_30"));
     voltage->setPen(QPen(kVoltage, 2));
     for (const pv::CurvePoint& point : layout_.voltage)
         voltage->append(point.x, point.y);

@@ -229,8 +229,8 @@ const char* const kCommercial =
     "    Fuse 2 #5\n"
     "      Funct_RCD-Auto #23 F;54;3;0;30m;AC;50;20ms;22ms;8ms;9ms;150ms;155ms;21m;22m;1.1;!9A46;\n"
     "    Fuse 3 #5\n"
-    "      Funct_VOLT #23 F;51;0;7;1;1;401;399;402;50.0;!07E9;\n"
-    "      Funct_ZsRCD #23 F;53;2;3;C;10A;0.1s;1.6;0.52;442;0.5;0.1;!73DB;\n"
+    "      Funct_VOLT #23 F;51;0;0;1;1;401;399;402;50.0;!4149;\n"
+    "      Funct_ZsRCD #23 F;53;2;0;C;10A;0.1s;100;0.52;442;0.5;0.1;!048E;\n"
     "    Funct_VOLT #23 F;51;0;0;2;0;400.2;231;--.-;50.0;!52DC;\n"
     "  Board 2 #31\n"
     "    Fuse 4 #5\n"
@@ -251,9 +251,9 @@ const char* const kGrouped =
     "Bakery #1\n"
     "  Board 1 #2\n"
     "    Oven #5\n"
-    "      Result #23 F;1;0;0;230;V F;24;0;0;1;1;\n"
+    "      Result #23 F;1;0;0;1;0;0;230;229;1;50.0 F;24;0;0;1;1;\n"
     "    Mixer #5\n"
-    "      Mixer loop #23 F;5;0;0;500;1M;1.2G;510\n";
+    "      Mixer loop #23 F;5;0;0;1;B;16A;0.4s;80;0.45;511;0.4;0.1\n";
 
 TEST(GroupedDownload, AResultCountThatIsNoNumberEndsWithoutADocument) {
     ManualClock clock;
@@ -292,7 +292,7 @@ TEST(GroupedDownload, StructureThenResults) {
          "Bakery #1\n"
          "  Board 1 #2\n"
          "    Oven #5\n"
-         "      Result #23 F;1;0;0;230;V F;24;0;0;1;1;\n"
+         "      Result #23 F;1;0;0;1;0;0;230;229;1;50.0 F;24;0;0;1;1;\n"
          "    Mixer #5\n",
          true},
         {"cancelled in the structure", "grouped", "VX04", "", 20, false, "", ""},
@@ -305,20 +305,20 @@ const char* const kInstallationB =
     "Object 1 #1\n"
     "  Block 1 #2\n"
     "    Fuse 1 #5\n"
-    "      Funct_Z-LOOP #23 F;105;0;0;0.44;*F;;;-;;;0.45;\n"
+    "      Funct_Z-LOOP #23 F;105;0;0;1;*F;;;-;0.45;511;\n"
     "    Fuse 2 #5\n"
-    "      Funct_RCD-t #23 F;106;0;0;;;B #S321 ;;24.5m;\n"
+    "      Funct_RCD-t #23 F;106;0;0;1;30m;B #S321 ;x1;50;24.5m;1.2;\n"
     "  Block 2 #2\n"
     "    Fuse 1 #5\n"
-    "      Funct_R-ISO #23 F;102;0;1;;-;0.12M;\n"
+    "      Funct_R-ISO #23 F;102;0;1;500;1.00M;0.12M;;;;;;1;\n"
     "Object 2 #1\n"
-    "  Funct_VOLT #23 F;101;;0;230;0;0;\n";
+    "  Funct_VOLT #23 F;101;;0;1;0;0;230;229;1;50.0;\n";
 const char* const kInsulation =
     "Object 1 #1\n"
-    "  Funct_INSUL-RES #23 F;202;0;12.5M;500;;;;;;;;10:22;13.12.2026;\n"
-    "  Funct_INSUL-RES #23 F;202;0;1.20G;1000;;;;;;1;;10:31;13.12.2026;\n"
-    "  Funct_DIAGN-TEST #24 F;204;0;85.0M;5000;1.45;;;;;;;;;;;;;;11:05;13.12.2026;\n"
-    "  Funct_WITH-VOLT #23 F;207;0;2.5k;;;0.8m;;;;;;11:40;13.12.2026;\n";
+    "  Funct_INSUL-RES #23 F;202;0;1;12.5M;500;;;;;500;;10:22;13.12.2026;\n"
+    "  Funct_INSUL-RES #23 F;202;0;1;1.20G;1000;;;;;1000;60;10:31;13.12.2026;\n"
+    "  Funct_DIAGN-TEST #24 F;204;0;1;85.0M;5000;;;;;;1.45;;;5000;;;;;11:05;13.12.2026;\n"
+    "  Funct_WITH-VOLT #23 F;207;0;1;2.5k;0.8m;0.5k;2.5k;5.0m;;;;11:40;13.12.2026;\n";
 
 TEST(CountedDownload, InstallationAndInsulationTesters) {
     const FlowCase cases[] = {
@@ -327,8 +327,8 @@ TEST(CountedDownload, InstallationAndInsulationTesters) {
         {"fourth record fails", "insulation", "VX14", "silent_after=3", -1, true,
          "msgCommunFail_35   Error #2C|msgDLoadNotCompl_50|",
          "Object 1 #1\n"
-         "  Funct_INSUL-RES #23 F;202;0;12.5M;500;;;;;;;;10:22;13.12.2026;\n"
-         "  Funct_INSUL-RES #23 F;202;0;1.20G;1000;;;;;;1;;10:31;13.12.2026;\n",
+         "  Funct_INSUL-RES #23 F;202;0;1;12.5M;500;;;;;500;;10:22;13.12.2026;\n"
+         "  Funct_INSUL-RES #23 F;202;0;1;1.20G;1000;;;;;1000;60;10:31;13.12.2026;\n",
          true},
         {"cancelled", "installation_b", "VX05", "", 20, false, "", ""},
     };

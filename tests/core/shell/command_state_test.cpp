@@ -23,7 +23,7 @@ TEST(CommandState, WithoutDocumentsOnlyDownloadIsEnabled) {
     EXPECT_TRUE(state.moveSwitchForcedUp);
     const auto menus = MenuOpenState(context);
     EXPECT_FALSE(menus.fileClose || menus.structAddItem || menus.structDeleteItem);
-    EXPECT_TRUE(menus.instrSendStructure);  // nothing open: offered whatever the model
+    EXPECT_FALSE(menus.instrSendStructure);  // nothing open: nothing to send
 }
 
 TEST(CommandState, SendNeedsAModelThatTakesAStructureAndAClosedPort) {
@@ -33,7 +33,7 @@ TEST(CommandState, SendNeedsAModelThatTakesAStructureAndAClosedPort) {
         bool send;
     };
     const Case cases[] = {
-        {"VX13", false, true}, {"VX04", false, true}, {"VX13", true, false},
+        {"VX13", false, true},      {"VX04", false, true},  {"VX13", true, false},
         {"AutoFind", false, false}, {"VX01", false, false}, {"VX33", false, false},
     };
     for (const auto& c : cases) {
@@ -42,6 +42,10 @@ TEST(CommandState, SendNeedsAModelThatTakesAStructureAndAClosedPort) {
         context.portOpen = c.portOpen;
         EXPECT_EQ(UpdateCommandState(context).send, c.send) << c.model;
         EXPECT_EQ(UpdateCommandState(context).download, !c.portOpen);
+        // The menu entry does not look at the port; the send itself reports a busy one.
+        if (!c.portOpen) {
+            EXPECT_EQ(MenuOpenState(context).instrSendStructure, c.send) << c.model;
+        }
     }
 }
 
@@ -96,20 +100,22 @@ TEST(AddCommands, FollowTheSelectedItemsType) {
         bool menuEntry;
     };
     const Case cases[] = {
-        {0, 1, true, true},     // the root takes Objects
-        {0, 5, false, false},
-        {2, 5, true, true},     // a Block takes Fuses
-        {5, 14, true, true},    // a Fuse takes Connections
-        {15, 16, true, true},   // an Inverter takes Panels
+        {0, 1, true, true},                          // the root takes Objects
+        {0, 5, false, false},   {2, 5, true, true},  // a Block takes Fuses
+        {5, 14, true, true},                         // a Fuse takes Connections
+        {15, 16, true, true},                        // an Inverter takes Panels
         {17, 16, true, false},  // under a String only the toolbar's Panel button
         {17, 14, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AddButtonEnabled(c.selected, c.added), c.button) << c.selected << "/" << c.added;
-        EXPECT_EQ(AddMenuEntryEnabled(c.selected, c.added), c.menuEntry) << c.selected << "/" << c.added;
+        EXPECT_EQ(AddMenuEntryEnabled(c.selected, c.added), c.menuEntry)
+            << c.selected << "/" << c.added;
     }
-    for (const int type : {0, 24, 30, 42}) EXPECT_FALSE(DeleteButtonEnabled(type)) << type;
-    for (const int type : {1, 5, 17, 22, 23}) EXPECT_TRUE(DeleteButtonEnabled(type)) << type;
+    for (const int type : {0, 24, 30, 42})
+        EXPECT_FALSE(DeleteButtonEnabled(type)) << type;
+    for (const int type : {1, 5, 17, 22, 23})
+        EXPECT_TRUE(DeleteButtonEnabled(type)) << type;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(DocumentClose, QuestionTextAndLoadingRefusal) {
     document.saved = false;
     document.answers = {Answer::No};
     MayCloseDocument(document);
-    EXPECT_EQ(document.asked.at(0), "msgWantSaveFile_50      ''Hall''");
+    EXPECT_EQ(document.asked.at(0), "msgWantSaveFile_50\n\nHall");
 
     FakeDocument loading;
     loading.loading = true;

@@ -128,8 +128,8 @@ TEST(Identifiers, FreshAfterDeleteAndPositionsAfterRenumbering) {
 
 TEST(DeleteItem, ConfirmationTextPutsTheNameFirstInGerman) {
     const TextLookup texts = test::FakeTexts({{"msgDelItemConfirm_3", "Delete"}});
-    EXPECT_EQ(DeleteConfirmationText(texts, "ENGLISH", "F1"), "Delete  F1 ?");
-    EXPECT_EQ(DeleteConfirmationText(texts, "DEUTSCH", "F1"), "F1  Delete ?");
+    EXPECT_EQ(DeleteConfirmationText(texts, "ENGLISH", "F1"), "Delete F1?");
+    EXPECT_EQ(DeleteConfirmationText(texts, "DEUTSCH", "F1"), "F1 Delete?");
     EXPECT_EQ(DeleteConfirmationCaptionKey(), "mbcConfirmation_20");
 }
 

@@ -1,0 +1,124 @@
+// Every shipped vxsim scenario, downloaded through the simulator and shown as the result table
+// shows it: the values and verdicts must be the ones the scenario's records mean. A record laid
+// out against the decoders (a resistance in the verdict's place, a voltage read as a system)
+// shows up here as a wrong or missing line.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pty_simulator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::ReadText;
+using e2e::Simulator;
+
+struct Meaning {
+    const char* model;
+    // Lines of the exported result table (semicolon-separated), each as it must appear.
+    std::vector<std::string> shown;
+};
+
+// What each scenario's memory holds, in the words of its own comments.
+const std::map<std::string, Meaning> kMeanings = {
+    {"insulation.ini",
+     {"VX14",
+      {";  R: 12.5MOhm\n;  U: 500V\n;    Un: 500V\n", ";  R: 1.20GOhm\n;  U: 1000V\n",
+       ";  R: 85.0MOhm\n;  U: 5000V\n;    DAR: 1.45\n",
+       ";  U: 2.5kV\n;  I: 0.8mA\n;    Un_start: 0.5kV\n;    Un_stop: 2.5kV\n;    Itrigg: "
+       "5.0mA\n"}}},
+    {"installation_b.ini",
+     {"VX05",
+      {"F1 / Loop impedance      OK\n", ";  Z: 0.45Ohm\n;    Isc: 511A\n;    System TN/TT\n",
+       "F2 / RCD trip time      OK\n", ";    Uc: 1.2V\n;    Idn: 30mA\n",
+       "Block2 / F1 / Insulation resistance      FAIL\n",
+       ";  R: 0.12MOhm\n;    Uiso: 500V\n;    Limit: 1.00MOhm\n",
+       ";  Uln: 230V\n;  Ulpe: 229V\n;  Unpe: 1V\n;  f: 50.0Hz\n"}}},
+    {"grouped.ini",
+     {"VX04",
+      {"Oven / Result      OK\n", ";  Uln: 230V\n;  Ulpe: 229V\n;  Unpe: 1V\n",
+       "Mixer / Mixer loop      OK\n", ";  Z: 0.45Ohm\n;    Isc: 511A\n",
+       ";    Fuse type: B\n;    Fuse current: 16A\n"}}},
+    {"commercial.ini",
+     {"VX10",
+      {";  Z: 0.45Ohm\n;    Isc: 1.2kA\n", "F1 / RCD trip time      OK\n",
+       ";  U12: 401V\n;  U13: 399V\n;  U23: 402V\n",
+       ";Zs(rcd)      OK\n;  Z: 0.52Ohm\n;    Isc: 442A\n", ";    Isc lim: 100A\n",
+       "F4 / AUTOTEST      OK\n", "Insulation resistance      OK\n;  R: 1.2GOhm  Um: 510V\n",
+       ";  R: 0.21Ohm\n;    R+: 0.20Ohm\n;    R-: 0.22Ohm\n"}}},
+    {"house.ini",
+     {"VX13",
+      {"House Miller / Main board / F1 Kitchen / Socket sink / Low resistance      OK\n",
+       "F2 Living room / Insulation resistance      OK\n", ";  R: >199.9MOhm  Um: 512V\n",
+       "Main earthing conductor / Low resistance      OK\n",
+       ";  Uln: 231.4V\n;  Ulpe: 230.9V\n;  Unpe: 0.5V\n;  f: 50.0Hz\n"}}},
+    {"upload.ini", {"VX13", {"Object1 / Voltage      OK\n", ";  Uln: 231.4V\n"}}},
+    // The machine tester's values as its records carry them (the labels are the display's).
+    {"machine.ini",
+     {"VX33",
+      {"Machine1 / R 10 A", "01.23Ohm", "Machine1 / Insulation", ">05.0MOhm", "Machine2 / HV test",
+       "12.34mA", "Machine2 / Discharge time", "008.0s"}}},
+};
+
+class ScenarioMeaning : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("tessaro_e2e_meaning_" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    int Cli(const std::string& arguments, const fs::path& out) {
+        const std::string command = "TESSARO_HOME='" + folder_.string() + "' " + TESSARO_CLI_PATH +
+                                    " " + arguments + " >'" + out.string() + "' 2>>'" +
+                                    (folder_ / "stderr").string() + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(ScenarioMeaning, EveryScenarioShowsWhatItsRecordsMean) {
+    for (const auto& entry : fs::directory_iterator(VXSIM_SCENARIOS)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const auto meaning = kMeanings.find(name);
+        if (meaning == kMeanings.end()) {
+            ADD_FAILURE() << "a scenario without its meaning here";
+            continue;
+        }
+        fs::remove(folder_ / "stderr");
+        const fs::path document = folder_ / (name + ".TSR");
+        {
+            Simulator simulator("--scenario '" + entry.path().string() + "'");
+            ASSERT_EQ(Cli("download --port " + simulator.Device() + " --model " +
+                              meaning->second.model + " -o '" + document.string() + "'",
+                          folder_ / "download.out"),
+                      0)
+                << ReadText(folder_ / "stderr");
+        }
+        const fs::path table = folder_ / (name + ".txt");
+        ASSERT_EQ(Cli("export '" + document.string() + "' --delimiter semicolon --eol lf", table),
+                  0);
+        const std::string shown = ReadText(table) + "\n";  // the last line has no end
+        for (const std::string& line : meaning->second.shown)
+            EXPECT_NE(shown.find(line), std::string::npos) << "missing:\n"
+                                                           << line << "\nin:\n"
+                                                           << shown;
+        // Every line of every record fits its function's grammar.
+        EXPECT_EQ(ReadText(folder_ / "stderr").find("warning"), std::string::npos)
+            << ReadText(folder_ / "stderr");
+    }
+}
+
+}  // namespace
