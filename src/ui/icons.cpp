@@ -24,12 +24,12 @@ struct TypeBadge {
 constexpr TypeBadge kBadges[] = {
     {1, "OBJ", 0x1d4e89},  {2, "DB", 0x3a6ea5},   {3, "LR", 0xd08c00},   {4, "MPE", 0x2e7d32},
     {5, "F", 0xb03a2e},    {6, "RCD", 0x6a3d9a},  {7, "E", 0x5d4037},    {8, "CE", 0x6d8b3a},
-    {9, "CB", 0x43a047},   {10, "PE", 0x1b5e20}, {11, "FL", 0x8d6e63},  {12, "RM", 0xa1887f},
-    {13, "TB", 0x795548},  {14, "CN", 0x00838f}, {15, "INV", 0xef6c00}, {16, "PV", 0xf9a825},
-    {17, "STR", 0xff8f00}, {22, "?", 0x757575},  {23, "M", 0x455a64},   {24, "G", 0x37474f},
-    {30, "OBJ", 0x1d4e89}, {31, "DB", 0x3a6ea5}, {32, "SDB", 0x5c85b8}, {33, "C", 0xb03a2e},
-    {34, "EC", 0x1b5e20},  {35, "MEB", 0x2e7d32}, {36, "W", 0x0277bd},  {37, "O", 0x4e342e},
-    {38, "LP", 0xd08c00},  {39, "G", 0xf57f17},  {40, "S", 0x546e7a},   {41, "I", 0x757575},
+    {9, "CB", 0x43a047},   {10, "PE", 0x1b5e20},  {11, "FL", 0x8d6e63},  {12, "RM", 0xa1887f},
+    {13, "TB", 0x795548},  {14, "CN", 0x00838f},  {15, "INV", 0xef6c00}, {16, "PV", 0xf9a825},
+    {17, "STR", 0xff8f00}, {22, "?", 0x757575},   {23, "M", 0x455a64},   {24, "G", 0x37474f},
+    {30, "OBJ", 0x1d4e89}, {31, "DB", 0x3a6ea5},  {32, "SDB", 0x5c85b8}, {33, "C", 0xb03a2e},
+    {34, "EC", 0x1b5e20},  {35, "MEB", 0x2e7d32}, {36, "W", 0x0277bd},   {37, "O", 0x4e342e},
+    {38, "LP", 0xd08c00},  {39, "G", 0xf57f17},   {40, "S", 0x546e7a},   {41, "I", 0x757575},
     {42, "E", 0x5d4037},
 };
 
@@ -76,7 +76,8 @@ void DrawPage(QPainter& painter, bool withLines) {
     painter.drawLine(QPointF(20, 9), QPointF(26, 9));
     if (withLines) {
         painter.setPen(QPen(QColor(0x90a4ae), 1.5));
-        for (int y = 13; y <= 25; y += 4) painter.drawLine(QPointF(10, y), QPointF(23, y));
+        for (int y = 13; y <= 25; y += 4)
+            painter.drawLine(QPointF(10, y), QPointF(23, y));
     }
 }
 
@@ -215,8 +216,27 @@ QIcon CommandIconOf(CommandIcon icon) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(up ? 0x1565c0 : 0x2e7d32).lighter(170));
             painter.drawRoundedRect(QRectF(3, 3, 26, 26), 5, 5);
-            DrawArrow(painter, QPointF(11, up ? 26 : 6), QPointF(11, up ? 6 : 26), QColor(0x1565c0));
-            DrawArrow(painter, QPointF(21, up ? 6 : 26), QPointF(21, up ? 26 : 6), QColor(0x2e7d32));
+            DrawArrow(painter, QPointF(11, up ? 26 : 6), QPointF(11, up ? 6 : 26),
+                      QColor(0x1565c0));
+            DrawArrow(painter, QPointF(21, up ? 6 : 26), QPointF(21, up ? 26 : 6),
+                      QColor(0x2e7d32));
+            break;
+        }
+        case CommandIcon::Undo:
+        case CommandIcon::Redo: {
+            // A curved arrow turning back (left for undo, right for redo).
+            const bool back = icon == CommandIcon::Undo;
+            const auto x = [back](qreal left) { return back ? left : 32 - left; };
+            QPainterPath curve;
+            curve.moveTo(x(24), 26);
+            curve.cubicTo(x(30), 14, x(20), 8, x(9), 12);
+            painter.setPen(QPen(blue, 3, Qt::SolidLine, Qt::RoundCap));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(curve);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(blue);
+            painter.drawPolygon(
+                QPolygonF{QPointF(x(3), 13), QPointF(x(12), 5), QPointF(x(13), 19)});
             break;
         }
         case CommandIcon::Delete:

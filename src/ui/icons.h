@@ -9,8 +9,23 @@ namespace tessaro::ui {
 // The program's own icon set, drawn at run time so that it scales cleanly and needs no files.
 // Item types get a coloured badge with a short mark; commands get simple pictograms.
 enum class CommandIcon {
-    New, Open, Save, Exit, Download, Send, MoveUp, MoveDown, Delete,
-    CreateReport, PreviewReport, LightReport, StructurePrint, Attachment, NoAttachment,
+    New,
+    Open,
+    Save,
+    Exit,
+    Download,
+    Send,
+    MoveUp,
+    MoveDown,
+    Delete,
+    CreateReport,
+    PreviewReport,
+    LightReport,
+    StructurePrint,
+    Attachment,
+    NoAttachment,
+    Undo,
+    Redo,
 };
 
 QIcon ItemTypeIcon(int type);

@@ -17,8 +17,8 @@
 #include "ui/icons.h"
 #include "ui/link/com_port_dialog.h"
 #include "ui/main_window.h"
-#include "ui/options_dialog.h"
 #include "ui/message_service.h"
+#include "ui/options_dialog.h"
 #include "ui/pv/pv_commands.h"
 #include "ui/reports/report_commands.h"
 #include "ui/results/result_panel.h"
@@ -51,10 +51,12 @@ QAction* TfrmMainForm::MakeAction(const CommandSpec& command) {
     action->setObjectName(QString::fromLatin1(command.name));
     if (command.icon) action->setIcon(CommandIconOf(*command.icon));
     if (command.itemIcon >= 0) action->setIcon(ItemTypeIcon(command.itemIcon));
-    action->setProperty("textKey", QString::fromLatin1(command.textKey.data(),
-                                                       static_cast<qsizetype>(command.textKey.size())));
-    action->setProperty("hintKey", QString::fromLatin1(command.hintKey.data(),
-                                                       static_cast<qsizetype>(command.hintKey.size())));
+    action->setProperty("textKey",
+                        QString::fromLatin1(command.textKey.data(),
+                                            static_cast<qsizetype>(command.textKey.size())));
+    action->setProperty("hintKey",
+                        QString::fromLatin1(command.hintKey.data(),
+                                            static_cast<qsizetype>(command.hintKey.size())));
     action->setProperty("addType", command.addType);
     actions_[action->objectName()] = action;
     return action;
@@ -69,14 +71,18 @@ void TfrmMainForm::BuildCommands() {
         {"mmFileHeadSetUp", LanguageKey("mmFileHeadSetUp-ZV_15"), {}, {}},
         {"mmFilePreview", LanguageKey("mmFilePreview_15"), {}, {}},
         {"mmFilePrintStructure", LanguageKey("mmFilePrintStructure_15"), {}, {}},
-        {"mmFilePROCreate", LanguageKey("mmFilePROCreate_15"), LanguageKey("CreateReportHint_30"), CI::CreateReport},
-        {"mmFilePROPreview", LanguageKey("mmFilePROPreview_15"), LanguageKey("PreviewReportHint_30"), CI::PreviewReport},
+        {"mmFilePROCreate", LanguageKey("mmFilePROCreate_15"), LanguageKey("CreateReportHint_30"),
+         CI::CreateReport},
+        {"mmFilePROPreview", LanguageKey("mmFilePROPreview_15"),
+         LanguageKey("PreviewReportHint_30"), CI::PreviewReport},
         {"mmFileDrawGraph", LanguageKey("mmFileDrawGraph_15"), LanguageKey("DrawGraphHint_30"), {}},
         {"mmFileShowTable", LanguageKey("mmFileShowTable_15"), LanguageKey("ShowTableHint_30"), {}},
         {"mmFileExport", LanguageKey("mmFileExport_15"), {}, {}},
         {"mmFilePVAnalyse", LanguageKey("mmFilePVAnalyse_15"), LanguageKey("PVAnalyse_15"), {}},
         {"mmFileImport", LanguageKey("mmFileImport_15"), {}, {}},
         {"mmFileExit", LanguageKey("mmFileExit_15"), LanguageKey("ExitHint_30"), CI::Exit},
+        {"mmEditUndo", LanguageKey("mmEditUndo_15"), {}, CI::Undo},
+        {"mmEditRedo", LanguageKey("mmEditRedo_15"), {}, CI::Redo},
         {"mmEditCopyErg", LanguageKey("mmEditCopyErg_15"), {}, {}},
         {"mmEditSelAll", LanguageKey("mmEditSelAll_15"), {}, {}},
         {"mmInstrSendStr", LanguageKey("mmInstrSendStr_15"), {}, {}},
@@ -111,7 +117,8 @@ void TfrmMainForm::BuildCommands() {
         {"tbnDelete_I", {}, LanguageKey("DelItemHint_30"), CI::Delete, 0},
         {"tbnDelete_G", {}, LanguageKey("DelItemHint_30"), CI::Delete, 0},
     };
-    for (const auto& command : commands) MakeAction(command);
+    for (const auto& command : commands)
+        MakeAction(command);
     // The keys every desktop program answers to.
     const std::pair<const char*, QKeySequence> shortcuts[] = {
         {"mmStructNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
@@ -122,6 +129,16 @@ void TfrmMainForm::BuildCommands() {
     };
     for (const auto& [name, keys] : shortcuts)
         Action(name)->setShortcut(keys);
+    Action("mmEditUndo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Action("mmEditRedo")
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(Action("mmEditUndo"), &QAction::triggered, this, [this] {
+        if (TfrmChildForm* document = ActiveDocument()) document->StepHistory(false);
+    });
+    connect(Action("mmEditRedo"), &QAction::triggered, this, [this] {
+        if (TfrmChildForm* document = ActiveDocument()) document->StepHistory(true);
+    });
     for (const auto& entry : AddCommands()) {
         const std::string name = std::string("mmStrAdd") + entry.suffix;
         MakeAction({name.c_str(), entry.menuKey, {}, {}, entry.type, entry.type});
@@ -142,7 +159,8 @@ void TfrmMainForm::BuildCommands() {
     Action("tbnMoveMode")->setCheckable(true);
     connect(Action("tbnMoveMode"), &QAction::toggled, this, [this](bool down) {
         Action("tbnMoveMode")->setIcon(CommandIconOf(down ? CI::MoveUp : CI::MoveDown));
-        for (TfrmChildForm* document : Documents()) document->SetMoveMode(down);
+        for (TfrmChildForm* document : Documents())
+            document->SetMoveMode(down);
     });
     connect(Action("mmFileExit"), &QAction::triggered, this, &QWidget::close);
     // The result table of the active document: Copy, Select All and Export.
@@ -197,7 +215,8 @@ void TfrmMainForm::BuildCommands() {
     connect(Action("mmWinHoriz"), &QAction::triggered, this, [this] { TileDocuments(true); });
     connect(Action("mmWinVertic"), &QAction::triggered, this, [this] { TileDocuments(false); });
     connect(Action("mmWinMinimize"), &QAction::triggered, this, [this] {
-        for (QMdiSubWindow* window : mdiArea_->subWindowList()) window->showMinimized();
+        for (QMdiSubWindow* window : mdiArea_->subWindowList())
+            window->showMinimized();
     });
     connect(Action("mmHelpContents"), &QAction::triggered, this, &TfrmMainForm::ShowHelp);
     connect(Action("mmHelpIndex"), &QAction::triggered, this, &TfrmMainForm::ShowHelp);
@@ -228,7 +247,8 @@ void TfrmMainForm::BuildMenus() {
 
     fileMenu_ = bar->addMenu(QString());
     fileMenu_->setObjectName("mmFile");
-    for (const char* name : {"mmFileOpen", "mmFileClose", "mmFileSave", "mmFileSaveAs"}) add(fileMenu_, name);
+    for (const char* name : {"mmFileOpen", "mmFileClose", "mmFileSave", "mmFileSaveAs"})
+        add(fileMenu_, name);
     fileMenu_->addSeparator();
     for (const char* name : {"mmFileHeadSetUp", "mmFilePreview", "mmFilePrintStructure",
                              "mmFilePROCreate", "mmFilePROPreview"}) {
@@ -255,6 +275,9 @@ void TfrmMainForm::BuildMenus() {
 
     editMenu_ = bar->addMenu(QString());
     editMenu_->setObjectName("mmEdit");
+    add(editMenu_, "mmEditUndo");
+    add(editMenu_, "mmEditRedo");
+    editMenu_->addSeparator();
     add(editMenu_, "mmEditCopyErg");
     add(editMenu_, "mmEditSelAll");
 
@@ -272,7 +295,8 @@ void TfrmMainForm::BuildMenus() {
     add(structureMenu_, "mmStructNew");
     addItemMenu_ = structureMenu_->addMenu(QString());
     addItemMenu_->setObjectName("mmStructAddIitemMenu");
-    for (const auto& entry : AddCommands()) add(addItemMenu_, (std::string("mmStrAdd") + entry.suffix).c_str());
+    for (const auto& entry : AddCommands())
+        add(addItemMenu_, (std::string("mmStrAdd") + entry.suffix).c_str());
     add(structureMenu_, "mmStructAddAllMainPrCnd");
     add(structureMenu_, "mmStructDelIitem");
     add(structureMenu_, "mmStructRedefAll");
@@ -289,19 +313,22 @@ void TfrmMainForm::BuildMenus() {
 
     windowMenu_ = bar->addMenu(QString());
     windowMenu_->setObjectName("mmWindow");
-    for (const char* name : {"mmWinCascade", "mmWinHoriz", "mmWinVertic", "mmWinMinimize"}) add(windowMenu_, name);
+    for (const char* name : {"mmWinCascade", "mmWinHoriz", "mmWinVertic", "mmWinMinimize"})
+        add(windowMenu_, name);
     windowMenu_->addSeparator();
     for (int i = 0; i < 12; ++i) {
         QAction* entry = windowMenu_->addAction(QString());
         entry->setCheckable(true);
         entry->setVisible(false);
-        connect(entry, &QAction::triggered, this, [this, entry] { ActivateDocumentBySerial(entry->data().toInt()); });
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { ActivateDocumentBySerial(entry->data().toInt()); });
         windowActions_.push_back(entry);
     }
 
     QMenu* help = bar->addMenu(QString());
     help->setObjectName("mmHelp");
-    for (const char* name : {"mmHelpContents", "mmHelpIndex", "mmHelpAbout"}) add(help, name);
+    for (const char* name : {"mmHelpContents", "mmHelpIndex", "mmHelpAbout"})
+        add(help, name);
 
     for (QMenu* menu : {fileMenu_, editMenu_, instrumentMenu_, structureMenu_, windowMenu_}) {
         connect(menu, &QMenu::aboutToShow, this, &TfrmMainForm::RefreshMenus);
@@ -318,8 +345,8 @@ void TfrmMainForm::BuildToolbars() {
         return bar;
     };
     standardBar_ = makeBar("tbStandard");
-    for (const char* name : {"mmStructNew", "mmFileOpen", "tbnSave", "mmFileExit", "tbnDownload",
-                             "tbnSend", "tbnMoveMode"}) {
+    for (const char* name : {"mmStructNew", "mmFileOpen", "tbnSave", "mmEditUndo", "mmEditRedo",
+                             "mmFileExit", "tbnDownload", "tbnSend", "tbnMoveMode"}) {
         standardBar_->addAction(Action(name));
     }
     installationBar_ = makeBar("tbInstallation");
@@ -354,10 +381,10 @@ void TfrmMainForm::BuildToolbars() {
 void TfrmMainForm::HideVariantCommands() {
     // A setting brings back the PV graph, analysis and module commands for those who use them.
     const bool showPv = context_.settings->ReadInteger(kShowPvCommandsSetting, 0) == 1;
-    for (const char* name : {"mmFileShowTable", "mmFileDrawGraph", "mmFileImport", "mmFilePVAnalyse",
-                             "mmInstrPVModul", "mmStructAddAllMainPrCnd", "mmStructRedefAll",
-                             "mmConfigOptions", "tbnAddInverter_I", "tbnAddPanel_I",
-                             "tbnAddString_I"}) {
+    for (const char* name :
+         {"mmFileShowTable", "mmFileDrawGraph", "mmFileImport", "mmFilePVAnalyse", "mmInstrPVModul",
+          "mmStructAddAllMainPrCnd", "mmStructRedefAll", "mmConfigOptions", "tbnAddInverter_I",
+          "tbnAddPanel_I", "tbnAddString_I"}) {
         const std::string_view command = name;
         const bool pvCommand = command == "mmFileDrawGraph" || command == "mmFilePVAnalyse" ||
                                command == "mmInstrPVModul";
@@ -413,7 +440,8 @@ void TfrmMainForm::ApplyTexts() {
 
 void TfrmMainForm::RefreshAddCommands() {
     for (auto& [type, actions] : addActionsByType_) {
-        for (QAction* action : actions) action->setEnabled(false);
+        for (QAction* action : actions)
+            action->setEnabled(false);
     }
     for (const char* name : {"tbnDelete_I", "tbnDelete_G", "mmStructAddAllMainPrCnd"}) {
         Action(name)->setEnabled(false);
@@ -422,7 +450,8 @@ void TfrmMainForm::RefreshAddCommands() {
     if (!document || !document->HasSelection()) return;
     const int selectedType = document->SelectedType();
     const bool deletable = DeleteButtonEnabled(selectedType);
-    for (const char* name : {"tbnDelete_I", "tbnDelete_G"}) Action(name)->setEnabled(deletable);
+    for (const char* name : {"tbnDelete_I", "tbnDelete_G"})
+        Action(name)->setEnabled(deletable);
     for (auto& [type, actions] : addActionsByType_) {
         for (QAction* action : actions) {
             const bool isMenuEntry = action->objectName().startsWith("mmStrAdd");

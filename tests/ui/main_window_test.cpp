@@ -14,7 +14,9 @@
 namespace tessaro::ui {
 namespace {
 
-StructureNode& Child(StructureNode& node, size_t index) { return node.Child(index); }
+StructureNode& Child(StructureNode& node, size_t index) {
+    return node.Child(index);
+}
 
 TEST_F(ShellTest, FirstStartChoosesGermanAndTheForcedModel) {
     EXPECT_EQ(window_->windowTitle(), QString("Varnel Desk  "));
@@ -100,7 +102,8 @@ TEST_F(ShellTest, DeletingAsksFirstAndNamesTheItemInTheGermanOrder) {
     messages_.answers = {Answer::No};
     Trigger("tbnDelete_I");
     EXPECT_EQ(document->Document().Root()->ChildCount(), 1u);
-    EXPECT_EQ(messages_.shown.back().text, QString("Objekt1  ") + context_->Text("msgDelItemConfirm_3") + " ?");
+    EXPECT_EQ(messages_.shown.back().text,
+              QString("Objekt1  ") + context_->Text("msgDelItemConfirm_3") + " ?");
     messages_.answers = {Answer::Yes};
     Trigger("tbnDelete_I");
     EXPECT_EQ(document->Document().Root()->ChildCount(), 0u);
@@ -132,7 +135,8 @@ TEST_F(ShellTest, ShutdownStopsWhenOneDocumentRefusesToClose) {
 }
 
 TEST_F(ShellTest, TheWindowMenuListsAtMostTwelveDocuments) {
-    for (int i = 0; i < 13; ++i) Trigger("mmStructNew");
+    for (int i = 0; i < 13; ++i)
+        Trigger("mmStructNew");
     window_->RefreshMenus();
     int visible = 0;
     int checked = 0;
@@ -150,11 +154,13 @@ TEST_F(ShellTest, ToolbarsWrapIntoANewRowInANarrowWindow) {
     ASSERT_EQ(bars.size(), 4);
     window_->resize(1400, 700);
     QApplication::processEvents();
-    for (QToolBar* bar : bars) EXPECT_EQ(bar->y(), 0) << bar->objectName().toStdString();
+    for (QToolBar* bar : bars)
+        EXPECT_EQ(bar->y(), 0) << bar->objectName().toStdString();
     window_->resize(600, 700);
     QApplication::processEvents();
     int maxTop = 0;
-    for (QToolBar* bar : bars) maxTop = std::max(maxTop, bar->y());
+    for (QToolBar* bar : bars)
+        maxTop = std::max(maxTop, bar->y());
     EXPECT_GT(maxTop, 0);
 }
 
@@ -243,8 +249,9 @@ bool DropOnto(TfrmChildForm& source, TfrmChildForm& target, const StructureNode&
     view->scrollTo(index);
     const QPoint position = view->visualRect(index).center();
     QMimeData mime;
-    mime.setData(StructureTreeView::kMimeType, QByteArray::number(source.Serial()) + ":" +
-                                                   QByteArray::number(source.SelectedNode()->data.ID));
+    mime.setData(StructureTreeView::kMimeType,
+                 QByteArray::number(source.Serial()) + ":" +
+                     QByteArray::number(source.SelectedNode()->data.ID));
     QDragEnterEvent enter(position, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &enter);
     QDragMoveEvent move(position, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -361,8 +368,9 @@ TEST_F(ShellTest, AFileThatIsNoDocumentOpensNothingAndSaveNeverWritesOverAPartly
     EXPECT_FALSE(window_->SaveDocument(document));
     EXPECT_EQ(messages_.shown.back().text, context_->Text("msgSaveIncomplete_35"));
     std::ifstream again(damaged, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
-              site);
+    EXPECT_EQ(
+        std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+        site);
 }
 
 TEST_F(ShellTest, AnImportFileOpensAsANewUnsavedDocument) {
@@ -737,6 +745,68 @@ TEST(ToolkitTranslations, TheGermanProgramsStandardButtonsAreGerman) {
     EXPECT_EQ(InstallToolkitTranslations(*QCoreApplication::instance(), "ENGLISH"), nullptr);
     EXPECT_EQ(InstallToolkitTranslations(*QCoreApplication::instance(), "KLINGON"), nullptr);
     QLocale::setDefault(before);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+// Del on a board with its measurements, then Ctrl+Z brings it all back and Ctrl+Y takes it
+// away again; the "*" follows.
+TEST_F(ShellTest, CtrlZBringsADeletedBoardBackWithItsMeasurementsAndCtrlYRemovesItAgain) {
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    QApplication::setActiveWindow(window_.get());
+    StructureNode* object = &document->Document().Root()->Child(0);
+    document->SelectNode(object);
+    Trigger("tbnAddBlock_I");
+    StructureNode* board = &object->Child(0);
+    for (int i = 0; i < 14; ++i) {
+        TStructItemData measurement;
+        measurement.Type = item_type::kMeasurement;
+        measurement.Name = "M" + std::to_string(i);
+        measurement.ID = document->Document().NextItemId();
+        measurement.FpLines = {"F;55;0;0;500;1M;250;510;"};
+        document->Document().InsertChild(*board, measurement);
+    }
+    document->Document().history.Clear(false);
+    document->Document().modified = false;
+    window_->UpdateCommandState();
+    EXPECT_FALSE(window_->Action("mmEditUndo")->isEnabled());
+
+    document->SelectNode(board);
+    document->TreeView()->setFocus();
+    messages_.answers = {Answer::Yes};
+    QTest::keyClick(document->TreeView(), Qt::Key_Delete);
+    ASSERT_EQ(object->ChildCount(), 0u);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(window_->Action("mmEditUndo")->isEnabled());
+    EXPECT_FALSE(window_->Action("mmEditRedo")->isEnabled());
+    EXPECT_EQ(window_->Action("mmEditUndo")->text(),
+              context_->Text("mmEditUndo_15") + " " + context_->Text("UndoStepDelete_30"));
+
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(object->ChildCount(), 1u);
+    EXPECT_EQ(&object->Child(0), board);
+    ASSERT_EQ(board->ChildCount(), 14u);
+    EXPECT_EQ(board->Child(13).data.Name, "M13");
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(document->TreeModel()->IndexOf(&board->Child(13)).isValid());
+    EXPECT_FALSE(window_->Action("mmEditUndo")->isEnabled());
+    EXPECT_TRUE(window_->Action("mmEditRedo")->isEnabled());
+
+    QTest::keyClick(window_.get(), Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(object->ChildCount(), 0u);
+    EXPECT_TRUE(document->IsModified());
+    // Ctrl+Shift+Z redoes too: undo once more, then redo with it.
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(object->ChildCount(), 0u);
 }
 
 }  // namespace

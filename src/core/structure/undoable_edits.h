@@ -12,21 +12,22 @@
 #include "core/structure/structure_document.h"
 #include "core/structure/structure_names.h"
 #include "core/structure/tree_editing.h"
+#include "core/text/language_texts.h"
 
 namespace tessaro {
 
 // Language keys naming the steps of the Edit menu ("Undo Delete").
 namespace undo_step {
-inline constexpr std::string_view kAdd = "UndoStepAdd_30";
-inline constexpr std::string_view kDelete = "UndoStepDelete_30";
-inline constexpr std::string_view kMove = "UndoStepMove_30";
-inline constexpr std::string_view kRename = "UndoStepRename_30";
-inline constexpr std::string_view kType = "UndoStepType_30";
-inline constexpr std::string_view kSetting = "UndoStepSetting_30";
-inline constexpr std::string_view kHeader = "UndoStepHeader_30";
-inline constexpr std::string_view kEntry = "UndoStepEntry_30";
-inline constexpr std::string_view kPaste = "UndoStepPaste_30";
-inline constexpr std::string_view kCreateReport = "UndoStepCreate_30";
+inline constexpr std::string_view kAdd = LanguageKey("UndoStepAdd_30");
+inline constexpr std::string_view kDelete = LanguageKey("UndoStepDelete_30");
+inline constexpr std::string_view kMove = LanguageKey("UndoStepMove_30");
+inline constexpr std::string_view kRename = LanguageKey("UndoStepRename_30");
+inline constexpr std::string_view kType = LanguageKey("UndoStepType_30");
+inline constexpr std::string_view kSetting = LanguageKey("UndoStepSetting_30");
+inline constexpr std::string_view kHeader = LanguageKey("UndoStepHeader_30");
+inline constexpr std::string_view kEntry = LanguageKey("UndoStepEntry_30");
+inline constexpr std::string_view kPaste = LanguageKey("UndoStepPaste_30");
+inline constexpr std::string_view kCreateReport = LanguageKey("UndoStepCreate_30");
 }  // namespace undo_step
 
 // A key that stays the same for consecutive edits of one thing (keystrokes in one box).
