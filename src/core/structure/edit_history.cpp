@@ -44,8 +44,7 @@ void MergeInto(EditStep& earlier, EditStep& later) {
 
 bool Mergeable(const EditStep& earlier, const EditStep& later) {
     return !later.mergeKey.empty() && later.mergeKey == earlier.mergeKey && earlier.tree.Empty() &&
-           later.tree.Empty() && earlier.showIndexesBefore.empty() &&
-           later.showIndexesBefore.empty();
+           later.tree.Empty() && !earlier.renumbers && !later.renumbers;
 }
 
 }  // namespace
@@ -100,8 +99,8 @@ void EditHistory::Apply(StructureDocument& document, EditStep& step, bool forwar
             document.Attachments().RenameItemAttachments(document, *state.node, nameNow);
         }
     }
-    const std::vector<int32_t>& numbers = forward ? step.showIndexesAfter : step.showIndexesBefore;
-    if (!numbers.empty()) RestoreShowIndexes(document, numbers);
+    for (const ShowIndexChange& change : step.showIndexChanges)
+        change.node->data.ShowIndex = forward ? change.after : change.before;
     if (const auto& texts = forward ? step.textsAfter : step.textsBefore) {
         document.printHeader = texts->header;
         document.reportComments = texts->comments;
@@ -149,21 +148,6 @@ void RestoreItem(const ItemState& state) {
     node.data = std::move(record);
     node.stateImage = state.stateImage;
     node.expanded = state.expanded;
-}
-
-std::vector<int32_t> CaptureShowIndexes(StructureDocument& document) {
-    std::vector<int32_t> indexes;
-    indexes.reserve(document.ItemCount());
-    document.ForEachItem(
-        [&indexes](StructureNode& node) { indexes.push_back(node.data.ShowIndex); });
-    return indexes;
-}
-
-void RestoreShowIndexes(StructureDocument& document, const std::vector<int32_t>& indexes) {
-    size_t next = 0;
-    document.ForEachItem([&](StructureNode& node) {
-        if (next < indexes.size()) node.data.ShowIndex = indexes[next++];
-    });
 }
 
 }  // namespace tessaro

@@ -27,6 +27,13 @@ struct ItemState {
     bool expanded = false;
 };
 
+// A report number an edit changed.
+struct ShowIndexChange {
+    StructureNode* node = nullptr;
+    int32_t before = 0;
+    int32_t after = 0;
+};
+
 // The texts of the print header dialog.
 struct HeaderAndComments {
     PrintHeader header;
@@ -42,9 +49,9 @@ struct EditStep {
     TreeChangeLog tree;
     std::vector<ItemState> before;
     std::vector<ItemState> after;
-    // The report numbers of every item in tree order, when the edit renumbered them.
-    std::vector<int32_t> showIndexesBefore;
-    std::vector<int32_t> showIndexesAfter;
+    // The report numbers a renumbering edit changed (only those).
+    bool renumbers = false;
+    std::vector<ShowIndexChange> showIndexChanges;
     std::optional<HeaderAndComments> textsBefore;
     std::optional<HeaderAndComments> textsAfter;
 };
@@ -87,10 +94,8 @@ private:
     std::optional<size_t> clean_ = 0;  // applied_ of the state on disk; none: unreachable
 };
 
-// Taking and putting back records and report numbers (the parts of a step besides the tree).
+// Taking and putting back an item's record (besides the tree, what most of a step holds).
 ItemState CaptureItem(StructureNode& node);
 void RestoreItem(const ItemState& state);
-std::vector<int32_t> CaptureShowIndexes(StructureDocument& document);
-void RestoreShowIndexes(StructureDocument& document, const std::vector<int32_t>& indexes);
 
 }  // namespace tessaro

@@ -73,8 +73,12 @@ void EditRecorder::WatchItemsBelow(StructureNode& top) {
 }
 
 void EditRecorder::WatchShowIndexes() {
-    if (step_ && step_->showIndexesBefore.empty())
-        step_->showIndexesBefore = CaptureShowIndexes(document_);
+    if (!step_ || step_->renumbers) return;
+    step_->renumbers = true;
+    showIndexesBefore_.reserve(document_.ItemCount());
+    document_.ForEachItem([this](StructureNode& node) {
+        showIndexesBefore_.emplace_back(&node, node.data.ShowIndex);
+    });
 }
 
 void EditRecorder::WatchHeaderAndComments() {
@@ -87,7 +91,11 @@ void EditRecorder::Commit() {
     document_.SetChangeLog(nullptr);
     for (const ItemState& state : step_->before)
         step_->after.push_back(CaptureItem(*state.node));
-    if (!step_->showIndexesBefore.empty()) step_->showIndexesAfter = CaptureShowIndexes(document_);
+    // Items the edit removed still carry their last number, so every watched item is compared.
+    for (const auto& [node, before] : showIndexesBefore_) {
+        if (node->data.ShowIndex != before)
+            step_->showIndexChanges.push_back({node, before, node->data.ShowIndex});
+    }
     if (step_->textsBefore)
         step_->textsAfter = HeaderAndComments{document_.printHeader, document_.reportComments};
     document_.history.Push(document_, std::move(step_));

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/structure/edit_history.h"
 
@@ -44,6 +46,7 @@ private:
     StructureDocument& document_;
     std::unique_ptr<EditStep> step_;  // null when inactive or committed
     std::unordered_set<const StructureNode*> watched_;
+    std::vector<std::pair<StructureNode*, int32_t>> showIndexesBefore_;
 };
 
 }  // namespace tessaro
