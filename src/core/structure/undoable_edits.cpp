@@ -64,6 +64,13 @@ EditResult ChangeTypeWithUndo(StructureDocument& document, StructureNode& item, 
 
 void ApplyNameWithUndo(StructureDocument& document, StructureNode& item, const std::string& name,
                        StructureNames& names, SettingsStore& settings) {
+    // Choosing the name the item already has changes nothing worth a step.
+    if (name == item.data.Name) {
+        const bool modified = document.modified;
+        ApplyName(document, item, name, names, settings);
+        document.modified = modified;
+        return;
+    }
     EditRecorder recorder(document, undo_step::kRename, MergeKeyOf("name", &item));
     recorder.WatchUpwards(&item);
     ApplyName(document, item, name, names, settings);

@@ -88,6 +88,7 @@ TEST_F(EditHistoryTest, RefusedEditsLeaveNoStep) {
     EXPECT_FALSE(
         DragDropWithUndo({document, block, document, object}).Succeeded());  // onto its parent
     StoreSettingWithUndo(document, nullptr, PanelControl::kComment, PanelStateOf(block));
+    Rename(block, block.data.Name);  // the name it has, chosen from the list
     EXPECT_FALSE(document.history.CanUndo());
     EXPECT_FALSE(document.modified);
 }
