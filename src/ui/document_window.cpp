@@ -24,14 +24,15 @@
 #include "core/pv/item_graphs.h"
 #include "core/shell/document_close.h"
 #include "core/structure/item_types.h"
+#include "core/structure/settings_panel.h"
 #include "core/structure/tree_editing.h"
+#include "core/structure/undoable_edits.h"
+#include "ui/add_commands.h"
 #include "ui/app_context.h"
 #include "ui/icons.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
 #include "ui/results/result_panel.h"
-#include "core/structure/settings_panel.h"
-#include "ui/add_commands.h"
 #include "ui/structure/structure_tree_model.h"
 #include "ui/structure/structure_tree_view.h"
 #include "ui/text_codec.h"
@@ -55,9 +56,7 @@ public:
     bool IsSaved() const override { return window_.IsSaved(); }
     bool IsModified() const override { return window_.IsModified(); }
     void ClearModified() override { window_.Document().modified = false; }
-    std::string DisplayName() const override {
-        return ToBytes(QFileInfoName(window_.Path()));
-    }
+    std::string DisplayName() const override { return ToBytes(QFileInfoName(window_.Path())); }
     Answer AskYesNoCancel(const std::string& textKey, const std::string& suffix) override {
         return mainWindow_.Messages().Question(context_.Text("mbcConfirmation_20"),
                                                context_.Text(textKey) + FromBytes(suffix), true);
@@ -121,7 +120,8 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
     });
     connect(tree_, &StructureTreeView::DropFinished, this, [this](bool ok, const QString& key) {
         if (!ok && !key.isEmpty()) ShowEditMessage(key.toStdString());
-        for (TfrmChildForm* document : mainWindow_.Documents()) document->TreeChanged();
+        for (TfrmChildForm* document : mainWindow_.Documents())
+            document->TreeChanged();
     });
 
     auto* structureSide = new QWidget;
@@ -240,7 +240,9 @@ StructureNode* TfrmChildForm::SelectedNode() const {
     return model_->NodeOf(tree_->currentIndex());
 }
 
-bool TfrmChildForm::HasSelection() const { return SelectedNode() != nullptr; }
+bool TfrmChildForm::HasSelection() const {
+    return SelectedNode() != nullptr;
+}
 
 int TfrmChildForm::SelectedType() const {
     const StructureNode* node = SelectedNode();
@@ -266,11 +268,13 @@ void TfrmChildForm::FillCommandContext(CommandContext& context) const {
     context.focusInResultArea = resultSide_->isAncestorOf(QApplication::focusWidget());
 }
 
-void TfrmChildForm::SetMoveMode(bool down) { tree_->SetMoveMode(down); }
+void TfrmChildForm::SetMoveMode(bool down) {
+    tree_->SetMoveMode(down);
+}
 
 void TfrmChildForm::AddItemOfType(int type) {
     FillTemplate(*document_, type, panel_, *context_.names);
-    const EditResult result = AddItem(*document_, type, SelectedNode());
+    const EditResult result = AddItemWithUndo(*document_, type, SelectedNode());
     if (!result.Succeeded()) {
         ShowEditMessage(result.MessageKey());
         return;
@@ -296,12 +300,25 @@ void TfrmChildForm::DeleteSelectedItem() {
         return;
     }
     StructureNode* parent = item->Parent();
-    const EditResult result = DeleteItem(*document_, item);
+    const EditResult result = DeleteItemWithUndo(*document_, item);
     if (!result.Succeeded()) {
         ShowEditMessage(result.MessageKey());
         return;
     }
     SelectNode(parent ? parent : document_->Root());
+    TreeChanged();
+}
+
+void TfrmChildForm::StepHistory(bool forward) {
+    EditHistory& history = document_->history;
+    if (!(forward ? history.Redo(*document_) : history.Undo(*document_))) return;
+    // The step may have taken the selected item out of the tree, or renamed it.
+    if (StructureNode* selected = SelectedNode()) {
+        ShowItem(selected);
+        results_->ShowSelection(selected);
+    } else {
+        SelectNode(document_->Root());
+    }
     TreeChanged();
 }
 
@@ -337,7 +354,7 @@ void TfrmChildForm::ShowItem(const StructureNode* node) {
 void TfrmChildForm::ApplyName(const QString& text) {
     StructureNode* node = SelectedNode();
     if (!node || node->IsRoot()) return;
-    tessaro::ApplyName(*document_, *node, ToBytes(text), *context_.names, *context_.settings);
+    ApplyNameWithUndo(*document_, *node, ToBytes(text), *context_.names, *context_.settings);
     panel_.name = node->data.Name;
     mainWindow_.DocumentStateChanged(this);
 }
@@ -361,7 +378,7 @@ void TfrmChildForm::RefreshTypeMenu() {
 void TfrmChildForm::ChangeType(int type) {
     StructureNode* node = SelectedNode();
     if (!node) return;
-    const EditResult result = tessaro::ChangeType(*document_, *node, type);
+    const EditResult result = ChangeTypeWithUndo(*document_, *node, type);
     if (!result.Succeeded()) {
         ShowEditMessage(result.MessageKey());
         return;
@@ -378,7 +395,8 @@ void TfrmChildForm::TreeChanged() {
 
 void TfrmChildForm::ShowEditMessage(std::string_view messageKey) {
     if (messageKey.empty()) return;
-    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle), context_.Text(messageKey));
+    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
+                                       context_.Text(messageKey));
 }
 
 // The tree's popup: the result table's Copy and Select All, Delete Item, and the attachment
@@ -398,14 +416,16 @@ void TfrmChildForm::ShowTreePopup(const QPoint& position) {
                                       &TfrmChildForm::DeleteSelectedItem);
     remove->setEnabled(tree_->hasFocus() && node && !node->IsRoot());
     if (node && node->stateImage == kStateImageHasAttachments) {
-        QMenu* files = popup.addMenu(CommandIconOf(CommandIcon::Attachment), context_.Text("pmAttachments_15"));
+        QMenu* files = popup.addMenu(CommandIconOf(CommandIcon::Attachment),
+                                     context_.Text("pmAttachments_15"));
         const auto folder = AttachmentFolderOf(document_->path);
         for (const std::string& file : AttachmentsOfItem(node->data.ID, folder)) {
             files->addAction(FromBytes(file), this, [this, path = folder / file] {
                 std::error_code statusError;
                 if (!std::filesystem::exists(path, statusError)) {
-                    mainWindow_.Messages().Information(QString::fromLatin1(variant::kApplicationTitle),
-                                                       context_.Text("msgFileNotExist_35"));
+                    mainWindow_.Messages().Information(
+                        QString::fromLatin1(variant::kApplicationTitle),
+                        context_.Text("msgFileNotExist_35"));
                     return;
                 }
                 const std::string error = context_.opener->Open(path.string());

@@ -72,6 +72,8 @@ public:
 
     void AddItemOfType(int type);
     void DeleteSelectedItem();
+    // Undo (forward false) or Redo of the document's newest step, then the views follow.
+    void StepHistory(bool forward);
 
     StructureTreeView* TreeView() const { return tree_; }
     StructureTreeModel* TreeModel() const { return model_; }

@@ -222,6 +222,23 @@ QIcon CommandIconOf(CommandIcon icon) {
                       QColor(0x2e7d32));
             break;
         }
+        case CommandIcon::Undo:
+        case CommandIcon::Redo: {
+            // A curved arrow turning back (left for undo, right for redo).
+            const bool back = icon == CommandIcon::Undo;
+            const auto x = [back](qreal left) { return back ? left : 32 - left; };
+            QPainterPath curve;
+            curve.moveTo(x(24), 26);
+            curve.cubicTo(x(30), 14, x(20), 8, x(9), 12);
+            painter.setPen(QPen(blue, 3, Qt::SolidLine, Qt::RoundCap));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(curve);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(blue);
+            painter.drawPolygon(
+                QPolygonF{QPointF(x(3), 13), QPointF(x(12), 5), QPointF(x(13), 19)});
+            break;
+        }
         case CommandIcon::Delete:
             painter.setPen(QPen(red, 4, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(QPointF(8, 8), QPointF(24, 24));

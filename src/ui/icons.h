@@ -27,6 +27,8 @@ enum class CommandIcon {
     Graph,
     PvAnalyse,
     ExportSheet,
+    Undo,
+    Redo,
 };
 
 QIcon ItemTypeIcon(int type);

@@ -182,6 +182,25 @@ void TfrmMainForm::UpdateCommandState() {
     for (TfrmChildForm* document : Documents())
         document->RefreshCaption();
     if (startHint_) startHint_->setVisible(openDocumentCount_ == 0);
+    RefreshUndoCommands();
+}
+
+void TfrmMainForm::RefreshUndoCommands() {
+    TfrmChildForm* active = ActiveDocument();
+    const EditHistory* history = active ? &active->Document().history : nullptr;
+    const auto refresh = [this](const char* name, std::string_view textKey, bool possible,
+                                std::string_view stepKey) {
+        QAction* action = Action(name);
+        QString text = context_.Text(textKey);
+        if (possible && !stepKey.empty()) text += " " + context_.Text(stepKey);
+        action->setEnabled(possible);
+        action->setText(text);
+        action->setToolTip(QString(text).remove('&'));
+    };
+    refresh("mmEditUndo", "mmEditUndo_15", history && history->CanUndo(),
+            history ? history->UndoNameKey() : std::string_view());
+    refresh("mmEditRedo", "mmEditRedo_15", history && history->CanRedo(),
+            history ? history->RedoNameKey() : std::string_view());
 }
 
 void TfrmMainForm::RefreshMenus() {

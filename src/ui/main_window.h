@@ -74,6 +74,8 @@ public:
     void ShowHelp();
     // Runs the File, Edit, Structure, Instrument and Window menus' open handlers.
     void RefreshMenus();
+    // Undo and Redo follow the active document's history and name its next step.
+    void RefreshUndoCommands();
 
     QAction* Action(const QString& objectName) const;
     QMenu* WindowMenu() const { return windowMenu_; }

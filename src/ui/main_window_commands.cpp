@@ -83,6 +83,8 @@ void TfrmMainForm::BuildCommands() {
         {"mmFilePVAnalyse", LanguageKey("mmFilePVAnalyse_15"), LanguageKey("PVAnalyse_15"), {}},
         {"mmFileImport", LanguageKey("mmFileImport_15"), {}, {}},
         {"mmFileExit", LanguageKey("mmFileExit_15"), LanguageKey("ExitHint_30"), CI::Exit},
+        {"mmEditUndo", LanguageKey("mmEditUndo_15"), {}, CI::Undo},
+        {"mmEditRedo", LanguageKey("mmEditRedo_15"), {}, CI::Redo},
         {"mmEditCopyErg", LanguageKey("mmEditCopyErg_15"), {}, {}},
         {"mmEditSelAll", LanguageKey("mmEditSelAll_15"), {}, {}},
         {"mmInstrSendStr", LanguageKey("mmInstrSendStr_15"), {}, {}},
@@ -131,6 +133,16 @@ void TfrmMainForm::BuildCommands() {
     };
     for (const auto& [name, keys] : shortcuts)
         Action(name)->setShortcut(keys);
+    Action("mmEditUndo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Action("mmEditRedo")
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(Action("mmEditUndo"), &QAction::triggered, this, [this] {
+        if (TfrmChildForm* document = ActiveDocument()) document->StepHistory(false);
+    });
+    connect(Action("mmEditRedo"), &QAction::triggered, this, [this] {
+        if (TfrmChildForm* document = ActiveDocument()) document->StepHistory(true);
+    });
     for (const auto& entry : AddCommands()) {
         const std::string name = std::string("mmStrAdd") + entry.suffix;
         MakeAction({name.c_str(), entry.menuKey, {}, {}, entry.type, entry.type});
@@ -275,6 +287,9 @@ void TfrmMainForm::BuildMenus() {
 
     editMenu_ = bar->addMenu(QString());
     editMenu_->setObjectName("mmEdit");
+    add(editMenu_, "mmEditUndo");
+    add(editMenu_, "mmEditRedo");
+    editMenu_->addSeparator();
     add(editMenu_, "mmEditCopyErg");
     add(editMenu_, "mmEditSelAll");
 
@@ -342,8 +357,8 @@ void TfrmMainForm::BuildToolbars() {
         return bar;
     };
     standardBar_ = makeBar("tbStandard");
-    for (const char* name : {"mmStructNew", "mmFileOpen", "tbnSave", "mmFileExit", "tbnDownload",
-                             "tbnSend", "tbnMoveMode"}) {
+    for (const char* name : {"mmStructNew", "mmFileOpen", "tbnSave", "mmEditUndo", "mmEditRedo",
+                             "mmFileExit", "tbnDownload", "tbnSend", "tbnMoveMode"}) {
         standardBar_->addAction(Action(name));
     }
     standardBar_->addAction(Action("mmFileExportSheet"));

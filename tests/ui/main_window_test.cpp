@@ -769,3 +769,65 @@ TEST(ToolkitTranslations, TheGermanProgramsStandardButtonsAreGerman) {
 
 }  // namespace
 }  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+// Del on a board with its measurements, then Ctrl+Z brings it all back and Ctrl+Y takes it
+// away again; the "*" follows.
+TEST_F(ShellTest, CtrlZBringsADeletedBoardBackWithItsMeasurementsAndCtrlYRemovesItAgain) {
+    Trigger("mmStructNew");
+    TfrmChildForm* document = window_->ActiveDocument();
+    QApplication::setActiveWindow(window_.get());
+    StructureNode* object = &document->Document().Root()->Child(0);
+    document->SelectNode(object);
+    Trigger("tbnAddBlock_I");
+    StructureNode* board = &object->Child(0);
+    for (int i = 0; i < 14; ++i) {
+        TStructItemData measurement;
+        measurement.Type = item_type::kMeasurement;
+        measurement.Name = "M" + std::to_string(i);
+        measurement.ID = document->Document().NextItemId();
+        measurement.FpLines = {"F;55;0;0;500;1M;250;510;"};
+        document->Document().InsertChild(*board, measurement);
+    }
+    document->Document().history.Clear(false);
+    document->Document().modified = false;
+    window_->UpdateCommandState();
+    EXPECT_FALSE(window_->Action("mmEditUndo")->isEnabled());
+
+    document->SelectNode(board);
+    document->TreeView()->setFocus();
+    messages_.answers = {Answer::Yes};
+    QTest::keyClick(document->TreeView(), Qt::Key_Delete);
+    ASSERT_EQ(object->ChildCount(), 0u);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(window_->Action("mmEditUndo")->isEnabled());
+    EXPECT_FALSE(window_->Action("mmEditRedo")->isEnabled());
+    EXPECT_EQ(window_->Action("mmEditUndo")->text(),
+              context_->Text("mmEditUndo_15") + " " + context_->Text("UndoStepDelete_30"));
+
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(object->ChildCount(), 1u);
+    EXPECT_EQ(&object->Child(0), board);
+    ASSERT_EQ(board->ChildCount(), 14u);
+    EXPECT_EQ(board->Child(13).data.Name, "M13");
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(document->TreeModel()->IndexOf(&board->Child(13)).isValid());
+    EXPECT_FALSE(window_->Action("mmEditUndo")->isEnabled());
+    EXPECT_TRUE(window_->Action("mmEditRedo")->isEnabled());
+
+    QTest::keyClick(window_.get(), Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(object->ChildCount(), 0u);
+    EXPECT_TRUE(document->IsModified());
+    // Ctrl+Shift+Z redoes too: undo once more, then redo with it.
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(object->ChildCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tessaro::ui

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/reports/certificate_tree.h"
+#include "core/structure/edit_recorder.h"
 #include "core/structure/item_types.h"
+#include "core/structure/undoable_edits.h"
 
 namespace tessaro::reports {
 namespace {
@@ -124,15 +126,68 @@ bool CertificateModel::Checked(const CertificateControl& control) const {
     return mark != nullptr && *mark;
 }
 
+namespace {
+
+// Entries that the user types into these boxes go to every Object and Block.
+bool Propagates(int sheet, int number) {
+    const bool shared = number >= 1 && number <= 3;
+    const bool parties = (sheet == 1 || sheet == 3) && (number == 4 || number == 5);
+    return shared || parties;
+}
+
+}  // namespace
+
+template <typename StoreCall>
+bool CertificateModel::Recorded(const CertificateControl& control, bool fromUser,
+                                StoreCall&& store) {
+    // What the sheets store while they load is no edit of the user's and no step.
+    if (!fromUser) return store();
+    StructureNode* item = PageItem();
+    const bool pasting = !pasteKey_.empty();
+    const int part =
+        ((static_cast<int>(control.kind) * 8 + control.sheet) * 64 + control.number) * 4096 +
+        control.column * 64 + control.row;
+    EditRecorder recorder(document_, pasting ? undo_step::kPaste : undo_step::kEntry,
+                          pasting ? pasteKey_ : MergeKeyOf("entry", item, part));
+    if (item != nullptr) recorder.Watch(*item);
+    if (fromUser && control.kind == ControlKind::Text &&
+        Propagates(control.sheet, control.number)) {
+        document_.ForEachItem([&recorder](StructureNode& node) {
+            const std::int32_t type = node.data.Type;
+            if (type == item_type::kObject || type == item_type::kBlock) recorder.Watch(node);
+        });
+    }
+    const bool stored = store();
+    if (stored) recorder.Commit();
+    return stored;
+}
+
 bool CertificateModel::Store(const CertificateControl& control, const std::string& text,
                              bool fromUser) {
+    return Recorded(control, fromUser, [&] { return StoreEntry(control, text, fromUser); });
+}
+
+bool CertificateModel::StoreCheck(const CertificateControl& control, bool checked, bool fromUser) {
+    return Recorded(control, fromUser, [&] { return StoreMark(control, checked, fromUser); });
+}
+
+void CertificateModel::BeginPaste() {
+    pasteKey_ = MergeKeyOf("paste", this, ++pasteCount_);
+}
+
+void CertificateModel::EndPaste() {
+    pasteKey_.clear();
+}
+
+bool CertificateModel::StoreEntry(const CertificateControl& control, const std::string& text,
+                                  bool fromUser) {
     const TPageData_DE* page = ShownPage();
     StructureNode* item = PageItem();
     if (page == nullptr || item == nullptr) return false;
     TProtDataOBFR_DE& data = ReportData(item->data);
     switch (control.kind) {
         case ControlKind::Check:
-            return StoreCheck(control, text == "1", fromUser);
+            return StoreMark(control, text == "1", fromUser);
         case ControlKind::Text: {
             std::string* entry = SheetText(data, control.sheet, control.number);
             if (entry == nullptr) return false;
@@ -172,7 +227,7 @@ bool CertificateModel::Store(const CertificateControl& control, const std::strin
     return true;
 }
 
-bool CertificateModel::StoreCheck(const CertificateControl& control, bool checked, bool fromUser) {
+bool CertificateModel::StoreMark(const CertificateControl& control, bool checked, bool fromUser) {
     StructureNode* item = PageItem();
     if (item == nullptr) return false;
     bool* mark = SheetCheck(ReportData(item->data), control.sheet, control.number);
@@ -187,9 +242,8 @@ bool CertificateModel::StoreCheck(const CertificateControl& control, bool checke
 }
 
 void CertificateModel::Propagate(int sheet, int number, const std::string& text) {
+    if (!Propagates(sheet, number)) return;
     const bool shared = number >= 1 && number <= 3;
-    const bool parties = (sheet == 1 || sheet == 3) && (number == 4 || number == 5);
-    if (!shared && !parties) return;
     document_.ForEachItem([&](StructureNode& node) {
         const std::int32_t type = node.data.Type;
         if (type != item_type::kObject && type != item_type::kBlock) return;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The certificate of one document as the sheet window edits it: the page table, the shown page
-// and every entry. All edits pass through Store, so that a later undo has one place to watch.
+// and every entry. All edits pass through Store, which records them as undo steps.
 
 #include <string>
 
@@ -37,15 +37,26 @@ public:
     // Stores an entry. fromUser: the user typed it (propagation to the other sheets, the page
     // text and the last-used values follow only then). False when nothing was stored (a grid
     // row beyond the Block's rows, no page).
+    // Each entry is an undo step; the keystrokes of one control make one step.
     bool Store(const CertificateControl& control, const std::string& text, bool fromUser);
     bool StoreCheck(const CertificateControl& control, bool checked, bool fromUser);
+    // The entries stored between the two calls make one undo step (a paste).
+    void BeginPaste();
+    void EndPaste();
 
 private:
+    bool StoreEntry(const CertificateControl& control, const std::string& text, bool fromUser);
+    bool StoreMark(const CertificateControl& control, bool checked, bool fromUser);
+    // Records an entry of the shown page as an undo step around `store`.
+    template <typename StoreCall>
+    bool Recorded(const CertificateControl& control, bool fromUser, StoreCall&& store);
     void Propagate(int sheet, int number, const std::string& text);
 
     StructureDocument& document_;
     TFileProtData_DE& pages_;
     SettingsStore* lastUsed_;
+    std::string pasteKey_;  // set while a paste stores its cells
+    int pasteCount_ = 0;
     // The tree cannot change while the sheets are edited: the item of the shown page is looked
     // up once per page.
     mutable const TPageData_DE* itemOf_ = nullptr;

@@ -1127,6 +1127,7 @@ ReadResult ReadLines(StructureDocument& document, LineCursor& lines, const ReadO
         document.SetIdCounter(std::max(static_cast<int32_t>(document.ItemCount()) - 1, highestId));
     }
     document.modified = false;
+    document.history.Clear(false);
     return result;
 }
 

@@ -405,6 +405,7 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
     for (std::string& issue : attachments.Apply())
         result.attachmentIssues.push_back(std::move(issue));
     document.modified = false;
+    document.history.MarkClean();
     document.path = path;
     document.savedOnce = true;
     return result;

@@ -325,6 +325,7 @@ ImportResult ImportDocument(StructureDocument& document, const std::filesystem::
     document.path = documentPath;
     document.savedOnce = false;
     document.modified = false;
+    document.history.Clear(false);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/structure/item_types.h"
+#include "core/structure/tree_change_log.h"
 
 namespace tessaro {
 
@@ -138,6 +139,7 @@ StructureNode& StructureDocument::CreateRoot(TStructItemData record) {
     root_ = std::make_unique<StructureNode>(std::move(record));
     IndexSubtree(*root_);
     Notify([](StructureObserver& o) { o.TreeReset(); });
+    if (changeLog_) changeLog_->Inserted(*root_);
     return *root_;
 }
 
@@ -157,10 +159,12 @@ StructureNode& StructureDocument::InsertSubtree(StructureNode& parent,
                             std::move(subtree));
     IndexSubtree(node);
     Notify([&](StructureObserver& o) { o.ItemInserted(parent, index); });
+    if (changeLog_) changeLog_->Inserted(node);
     return node;
 }
 
 std::unique_ptr<StructureNode> StructureDocument::Detach(StructureNode& node) {
+    if (changeLog_) changeLog_->AboutToBeRemoved(node);
     if (&node == root_.get()) {
         Notify([](StructureObserver& o) { o.TreeAboutToBeReset(); });
         UnindexSubtree(node);
@@ -194,6 +198,12 @@ void StructureDocument::Move(StructureNode& node, StructureNode& newParent, size
     newParent.children_.insert(
         newParent.children_.begin() + static_cast<std::ptrdiff_t>(finalIndex), std::move(owned));
     Notify([&](StructureObserver& o) { o.ItemMoved(node); });
+    if (changeLog_) changeLog_->Moved(node, oldParent, oldIndex);
+}
+
+void StructureDocument::Delete(StructureNode& node) {
+    std::unique_ptr<StructureNode> removed = Detach(node);
+    if (changeLog_) changeLog_->Keep(std::move(removed));
 }
 
 void StructureDocument::SetId(StructureNode& node, int32_t id) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/structure/document_header.h"
+#include "core/structure/edit_history.h"
 #include "core/structure/struct_item_data.h"
 #include "core/structure/structure_observer.h"
 
@@ -95,7 +96,8 @@ public:
                                  size_t index = SIZE_MAX);
     // Takes the node and its subtree out of the tree (the root too).
     std::unique_ptr<StructureNode> Detach(StructureNode& node);
-    void Delete(StructureNode& node) { Detach(node); }
+    // Frees the node with its subtree, unless a change log keeps it for an undo.
+    void Delete(StructureNode& node);
     // Moves a node within this tree so that it ends at index among newParent's children
     // (counted without the node itself); the caller makes sure newParent is not inside node.
     void Move(StructureNode& node, StructureNode& newParent, size_t index = SIZE_MAX);
@@ -108,6 +110,10 @@ public:
     void NotifyChanged(StructureNode& node);
 
     void ForEachItem(const std::function<void(StructureNode&)>& visit);
+
+    // While a log is attached, every change of the tree's shape is written to it (null: none).
+    void SetChangeLog(TreeChangeLog* log) { changeLog_ = log; }
+    TreeChangeLog* ChangeLog() const { return changeLog_; }
 
     // --- identifiers and the template ---
     int32_t IdCounter() const { return idCounter_; }
@@ -129,6 +135,8 @@ public:
     PrintHeader printHeader;
     std::vector<std::string> reportComments;
     std::vector<std::string> endTableLines;  // kept as read, written back
+    // The steps Undo and Redo walk; it decides `modified` once an edit went through it.
+    EditHistory history;
 
     // --- listeners ---
     void AddObserver(StructureObserver* observer);
@@ -162,6 +170,7 @@ private:
     TStructItemData template_;
     std::vector<StructureObserver*> observers_;
     StructureEditHooks* editHooks_ = nullptr;
+    TreeChangeLog* changeLog_ = nullptr;
     AttachmentHooks* attachmentHooks_ = nullptr;
     StructureEditHooks noEditHooks_;
     AttachmentHooks noAttachmentHooks_;

@@ -17,6 +17,7 @@
 
 #include "core/reports/header_fit.h"
 #include "core/reports/light_report.h"
+#include "core/reports/report_edits.h"
 #include "ui/app_context.h"
 #include "ui/message_service.h"
 #include "ui/qt_translations.h"
@@ -243,10 +244,7 @@ void TfrmHeader::Confirm() {
         comments.pop_back();
     bool changed = headerChanged_;
     if (document_ != nullptr) {
-        changed = changed || HeaderTextsOf(document_->printHeader) != texts ||
-                  document_->reportComments != comments;
-        ApplyHeaderTexts(texts, document_->printHeader);
-        document_->reportComments = comments;
+        changed = ApplyHeaderAndComments(*document_, texts, comments) || changed;
     }
     const LengthCheck check = CheckLengths(texts[6], comments, LightBandWidth(), *metrics_);
     if (!check.MessageKey().empty()) {

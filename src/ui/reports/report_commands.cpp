@@ -8,6 +8,7 @@
 #include "core/reports/certificate_fill.h"
 #include "core/reports/certificate_print.h"
 #include "core/reports/light_report.h"
+#include "core/reports/report_edits.h"
 #include "core/reports/structure_print.h"
 #include "core/structure/item_types.h"
 #include "ui/app_context.h"
@@ -114,13 +115,9 @@ void OpenCertificate(TfrmMainForm& window, bool create) {
     reports::TFileProtData_DE& pages = document->CertificatePages();
     ReportRenderer measure(RunTexts(context));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    reports::BuildPages(structure, top,
-                        create ? reports::BuildMode::Create : reports::BuildMode::Preview, pages,
-                        reports::StructureStartsFor(measure.Metrics()));
-    if (create && pages.PageCount() > 0) {
-        reports::CreateReportData(structure, *top, document->CertificateSources());
-        structure.modified = true;
-    }
+    reports::BuildCertificate(
+        structure, top, create ? reports::BuildMode::Create : reports::BuildMode::Preview, pages,
+        reports::StructureStartsFor(measure.Metrics()), document->CertificateSources());
     QGuiApplication::restoreOverrideCursor();
     if (pages.PageCount() == 0) {
         window.Messages().Information(caption, context.Text("msgNothingToPrint_50"));

@@ -8,6 +8,7 @@
 #include <QMimeData>
 
 #include "core/structure/tree_editing.h"
+#include "core/structure/undoable_edits.h"
 #include "ui/document_window.h"
 #include "ui/icons.h"
 #include "ui/structure/structure_tree_model.h"
@@ -44,11 +45,12 @@ void StructureTreeView::startDrag(Qt::DropActions) {
     StructureNode* item = owner_.SelectedNode();
     if (!item || item->IsRoot()) return;
     auto* mime = new QMimeData;
-    mime->setData(kMimeType, QByteArray::number(owner_.Serial()) + ":" +
-                                 QByteArray::number(item->data.ID));
+    mime->setData(kMimeType,
+                  QByteArray::number(owner_.Serial()) + ":" + QByteArray::number(item->data.ID));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    drag->setPixmap(model()->data(currentIndex(), Qt::DecorationRole).value<QIcon>().pixmap(20, 20));
+    drag->setPixmap(
+        model()->data(currentIndex(), Qt::DecorationRole).value<QIcon>().pixmap(20, 20));
     drag->exec(Qt::MoveAction);
 }
 
@@ -102,9 +104,10 @@ void StructureTreeView::dropEvent(QDropEvent* event) {
     if (!source.document || !target) return;
     const DragRequest request{source.document->Document(), *source.item, owner_.Document(), target,
                               moveMode_};
-    const EditResult result = tessaro::DragDrop(request);
-    emit DropFinished(result.Succeeded(), QString::fromLatin1(result.MessageKey().data(),
-                                                              static_cast<qsizetype>(result.MessageKey().size())));
+    const EditResult result = DragDropWithUndo(request);
+    emit DropFinished(result.Succeeded(),
+                      QString::fromLatin1(result.MessageKey().data(),
+                                          static_cast<qsizetype>(result.MessageKey().size())));
     if (result.Succeeded() && result.item) {
         owner_.SelectNode(result.item);
     }

@@ -274,10 +274,12 @@ void TfrmProtocols_DE::Paste() {
         messages_.Information(windowTitle(), context_.Text("msgPasteDifer_35"));
         return;
     }
+    model_.BeginPaste();  // the cells make one undo step
     for (const reports::CellWrite& write : plan.writes) {
         if (QTableWidgetItem* item = grid->item(write.row, write.column))
             item->setText(FromBytes(write.text));  // the grid stores it (cellChanged)
     }
+    model_.EndPaste();
     grid->clearSelection();
     grid->setRangeSelected(QTableWidgetSelectionRange(plan.selection.top, plan.selection.left,
                                                       plan.selection.bottom, plan.selection.right),

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "certificate_fixture.h"
+#include "core/reports/certificate_hooks.h"
+#include "core/reports/certificate_model.h"
+#include "core/reports/report_edits.h"
+#include "core/storage/document_reader.h"
+#include "core/storage/document_writer.h"
+#include "core/structure/undoable_edits.h"
+
+namespace tessaro::reports {
+namespace {
+
+using namespace item_type;
+
+ReadOptions Options() {
+    ReadOptions options;
+    options.texts = [](std::string_view key) {
+        return std::string(key == "AllItems_15" ? "All items" : "Unknown");
+    };
+    return options;
+}
+
+// Two Objects with a created certificate, typed entries, measurements, header and comments,
+// written and opened again as a user would have it.
+std::string SiteFileBytes() {
+    StructureDocument site;
+    TreeBuilder tree(site);
+    site.printHeader.OperatorLine1 = "Sparks Ltd";
+    site.reportComments = {"first line", "second line"};
+    StructureNode& house = tree.Add(tree.Root(), kObject, "House");
+    StructureNode& board = tree.Add(house, kBlock, "Board");
+    StructureNode& kitchen = tree.Add(board, kFuse, "Kitchen");
+    tree.Measurement(kitchen, LineMeasurement("0.45", "1.2k"));
+    tree.Measurement(kitchen, LineMeasurement("0.52", "850"));
+    tree.Measurement(kitchen, LoopMeasurement());
+    tree.Measurement(kitchen, kInsulationMeasurement);
+    StructureNode& bath = tree.Add(board, kFuse, "Bath");
+    tree.Measurement(bath, LineMeasurement("0.3", "700"));
+    StructureNode& rcd = tree.Add(board, kRcd, "RCD");
+    tree.Measurement(rcd, kRcdMeasurement);
+    tree.Add(house, kBlock, "Attic");
+    StructureNode& garage = tree.Add(tree.Root(), kObject, "Garage");
+    StructureNode& garageBoard = tree.Add(garage, kBlock, "Garage board");
+    StructureNode& door = tree.Add(garageBoard, kFuse, "Door");
+    tree.Measurement(door, kInsulationMeasurement);
+    Sources sources;
+    TFileProtData_DE table;
+    BuildPages(site, &tree.Root(), BuildMode::Create, table, {});
+    CreateReportData(site, tree.Root(), sources.Get());
+    ReportData(board.data).Rows_P2.at(1).Fields[3] = "3";
+    ReportData(garageBoard.data).Rows_P2.at(1).Fields[2] = "NYM";
+    ReportData(house.data).Texts_P1[3] = "Client";
+    return SerializeDocument(site);
+}
+
+// An opened site document with the certificate's row keeper, as a document window has it.
+struct OpenedSite {
+    StructureDocument document;
+    Sources sources;
+    CertificateRowKeeper keeper{sources.Get()};
+    TFileProtData_DE table;
+    SettingsStore* lastUsed = nullptr;
+
+    explicit OpenedSite(const std::string& bytes) {
+        EXPECT_TRUE(ReadDocumentBytes(document, bytes, Options()));
+        document.SetEditHooks(&keeper);
+    }
+    ~OpenedSite() { document.SetEditHooks(nullptr); }
+
+    StructureNode& Find(const std::string& name) {
+        StructureNode* found = nullptr;
+        document.ForEachItem([&](StructureNode& node) {
+            if (found == nullptr && node.data.Name == name) found = &node;
+        });
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    std::string Save() { return SerializeDocument(document); }
+    // The certificate window on the page of the named Object or Block.
+    CertificateModel ModelOnPageOf(const std::string& name) {
+        BuildPages(document, document.Root(), BuildMode::Preview, table, {});
+        CertificateModel model(document, table, lastUsed);
+        const std::int32_t number = Find(name).data.ShowIndex;
+        for (int page = 1; page <= model.PageCount(); ++page) {
+            model.ShowPage(page);
+            if (model.ShownPage()->itemNumber == number) break;
+        }
+        return model;
+    }
+};
+
+// The first line where two saves differ, so that a failure shows the field and not two files.
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    if (at == actual.size() && at == expected.size()) return "";
+    const size_t lineStart = expected.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+    return "saved: \"" + actual.substr(from, at - from + 40) + "\"\nwanted: \"" +
+           expected.substr(from, at - from + 40) + "\"";
+}
+
+#define EXPECT_SAME_BYTES(actual, expected) EXPECT_EQ(FirstDifference(actual, expected), "")
+#define ASSERT_SAME_BYTES(actual, expected) ASSERT_EQ(FirstDifference(actual, expected), "")
+
+struct EditCase {
+    const char* name;
+    std::function<void(OpenedSite&)> edit;
+};
+
+const std::vector<EditCase>& EditCases() {
+    static const std::vector<EditCase> cases = {
+        {"add a circuit to a Block with rows",
+         [](OpenedSite& s) {
+             s.document.Template().Name = "Fuse";
+             AddItemWithUndo(s.document, kFuse, &s.Find("Board"));
+         }},
+        {"add a Block to an Object with a certificate",
+         [](OpenedSite& s) {
+             s.document.Template().Name = "Block";
+             AddItemWithUndo(s.document, kBlock, &s.Find("House"));
+         }},
+        {"add an Object",
+         [](OpenedSite& s) {
+             s.document.Template().Name = "Object";
+             AddItemWithUndo(s.document, kObject, nullptr);
+         }},
+        {"rename, one keystroke at a time",
+         [](OpenedSite& s) {
+             StructureNames names;
+             MemorySettingsStore settings;
+             StructureNode& attic = s.Find("Attic");
+             for (const char* name : {"Atti", "Att", "Loft board"})
+                 ApplyNameWithUndo(s.document, attic, name, names, settings);
+         }},
+        {"change a type",
+         [](OpenedSite& s) { ChangeTypeWithUndo(s.document, s.Find("RCD"), kFuse); }},
+        {"drag a circuit to another Object's Block",
+         [](OpenedSite& s) {
+             DragDropWithUndo({s.document, s.Find("Bath"), s.document, &s.Find("Garage board")});
+         }},
+        {"reorder among siblings",
+         [](OpenedSite& s) {
+             DragDropWithUndo({s.document, s.Find("RCD"), s.document, &s.Find("Kitchen"), true});
+         }},
+        {"drag a measurement to another circuit",
+         [](OpenedSite& s) {
+             DragDropWithUndo(
+                 {s.document, s.Find("Kitchen").Child(0), s.document, &s.Find("Bath")});
+         }},
+        {"certificate box shared by every sheet",
+         [](OpenedSite& s) {
+             CertificateModel model = s.ModelOnPageOf("House");
+             for (const char* text : {"S", "Si", "Site 7"})
+                 model.Store({ControlKind::Text, 1, 1}, text, true);
+         }},
+        {"certificate check box",
+         [](OpenedSite& s) {
+             s.ModelOnPageOf("House").StoreCheck({ControlKind::Check, 1, 9}, true, true);
+         }},
+        {"certificate grid cell",
+         [](OpenedSite& s) {
+             s.ModelOnPageOf("Board").Store({ControlKind::Circuits, 2, 0, 4, 1}, "2.5", true);
+         }},
+        {"certificate paste",
+         [](OpenedSite& s) {
+             CertificateModel model = s.ModelOnPageOf("Board");
+             model.BeginPaste();
+             for (int row = 0; row < 3; ++row)
+                 model.Store({ControlKind::Circuits, 2, 0, 2, row}, "NYM-J", true);
+             model.EndPaste();
+         }},
+        {"create the certificate afresh",
+         [](OpenedSite& s) {
+             TFileProtData_DE table;
+             ASSERT_GT(BuildCertificate(s.document, &s.Find("House"), BuildMode::Create, table, {},
+                                        s.sources.Get()),
+                       0);
+         }},
+        {"print header and comments",
+         [](OpenedSite& s) {
+             HeaderTexts texts = HeaderTextsOf(s.document.printHeader);
+             texts[0] = "Volt & Sons";
+             ASSERT_TRUE(ApplyHeaderAndComments(s.document, texts, {"only line"}));
+         }},
+        {"delete a measurement",
+         [](OpenedSite& s) { DeleteItemWithUndo(s.document, &s.Find("Kitchen").Child(1)); }},
+        {"delete a circuit with its measurements",
+         [](OpenedSite& s) { DeleteItemWithUndo(s.document, &s.Find("Kitchen")); }},
+        {"delete a Block", [](OpenedSite& s) { DeleteItemWithUndo(s.document, &s.Find("Board")); }},
+        {"delete the root", [](OpenedSite& s) { DeleteItemWithUndo(s.document, nullptr); }},
+    };
+    return cases;
+}
+
+TEST(UndoEdits, EveryEditUndoesToTheOpenedBytesAndRedoesToTheEditedOnes) {
+    const std::string opened = SiteFileBytes();
+    for (const EditCase& c : EditCases()) {
+        SCOPED_TRACE(c.name);
+        OpenedSite site(opened);
+        ASSERT_SAME_BYTES(site.Save(), opened);
+        c.edit(site);
+        ASSERT_TRUE(site.document.history.CanUndo());
+        EXPECT_TRUE(site.document.modified);
+        const std::string edited = site.Save();
+        ASSERT_NE(edited, opened);
+        ASSERT_TRUE(site.document.history.Undo(site.document));
+        EXPECT_FALSE(site.document.history.CanUndo());  // keystrokes and paste cells are one step
+        EXPECT_FALSE(site.document.modified);
+        EXPECT_SAME_BYTES(site.Save(), opened);
+        ASSERT_TRUE(site.document.history.Redo(site.document));
+        EXPECT_SAME_BYTES(site.Save(), edited);
+        ASSERT_TRUE(site.document.history.Undo(site.document));
+        EXPECT_SAME_BYTES(site.Save(), opened);
+    }
+}
+
+TEST(UndoEdits, AMixedSessionUndoesToTheOpenedBytes) {
+    const std::string opened = SiteFileBytes();
+    OpenedSite site(opened);
+    std::vector<std::string> saves{opened};
+    for (const EditCase& c : EditCases()) {
+        if (std::string(c.name) == "delete the root") continue;
+        SCOPED_TRACE(c.name);
+        c.edit(site);
+        saves.push_back(site.Save());
+    }
+    for (size_t k = saves.size() - 1; k > 0; --k) {
+        ASSERT_TRUE(site.document.history.Undo(site.document));
+        ASSERT_SAME_BYTES(site.Save(), saves[k - 1]) << "undoing step " << k;
+    }
+    EXPECT_FALSE(site.document.history.CanUndo());
+    EXPECT_FALSE(site.document.modified);
+    for (size_t k = 1; k < saves.size(); ++k) {
+        ASSERT_TRUE(site.document.history.Redo(site.document));
+        ASSERT_SAME_BYTES(site.Save(), saves[k]) << "redoing step " << k;
+    }
+}
+
+TEST(UndoEdits, ADragBetweenDocumentsIsAStepInEach) {
+    const std::string opened = SiteFileBytes();
+    OpenedSite source(opened);
+    OpenedSite target(opened);
+    const EditResult moved = DragDropWithUndo(
+        {source.document, source.Find("Kitchen"), target.document, &target.Find("Garage board")});
+    ASSERT_TRUE(moved.Succeeded());
+    const std::string sourceEdited = source.Save();
+    const std::string targetEdited = target.Save();
+    ASSERT_NE(sourceEdited, opened);
+    ASSERT_NE(targetEdited, opened);
+
+    ASSERT_TRUE(target.document.history.Undo(target.document));
+    EXPECT_SAME_BYTES(target.Save(), opened);
+    EXPECT_SAME_BYTES(source.Save(), sourceEdited);  // the other document keeps its own step
+    ASSERT_TRUE(source.document.history.Undo(source.document));
+    EXPECT_SAME_BYTES(source.Save(), opened);
+    ASSERT_TRUE(target.document.history.Redo(target.document));
+    ASSERT_TRUE(source.document.history.Redo(source.document));
+    EXPECT_SAME_BYTES(target.Save(), targetEdited);
+    EXPECT_SAME_BYTES(source.Save(), sourceEdited);
+}
+
+}  // namespace
+}  // namespace tessaro::reports
