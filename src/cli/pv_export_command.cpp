@@ -48,14 +48,8 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
     const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return FailUnreadable(err, "pv-export", file, read);
     if (prepared.undecodable) WarnUndecodable(err);
-    StructureNode* selected = document.Root();
-    if (itemId) {
-        selected = document.FindById(*itemId);
-        if (selected == nullptr) {
-            err << "tessaro-cli pv-export: no item with ID " << *itemId << " in " << file << "\n";
-            return 1;
-        }
-    }
+    StructureNode* selected = ItemOrRoot(document, itemId, "pv-export", file, err);
+    if (selected == nullptr) return 1;
     ResultTable table;
     DisplayLineMaker maker = prepared.LineMaker(document);
     table.Build(document, selected, TableOptions{}, maker);

@@ -252,14 +252,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (prepared.undecodable) WarnUndecodable(err);
     const ResultTexts& texts = prepared.texts;
 
-    StructureNode* selected = document.Root();
-    if (itemId) {
-        selected = document.FindById(*itemId);
-        if (selected == nullptr) {
-            err << "tessaro-cli export: no item with ID " << *itemId << " in " << file << "\n";
-            return 1;
-        }
-    }
+    StructureNode* selected = ItemOrRoot(document, itemId, "export", file, err);
+    if (selected == nullptr) return 1;
     ResultTable table;
     results::DisplayLineMaker maker = prepared.LineMaker(document);
     table.Build(document, selected, options, maker);

@@ -54,15 +54,8 @@ int RunSheetExport(const std::vector<std::string>& args, std::ostream&, std::ost
     const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return FailUnreadable(err, "export-sheet", file, read);
     if (prepared.undecodable) WarnUndecodable(err);
-    StructureNode* selected = document.Root();
-    if (itemId) {
-        selected = document.FindById(*itemId);
-        if (selected == nullptr) {
-            err << "tessaro-cli export-sheet: no item with ID " << *itemId << " in " << file
-                << "\n";
-            return 1;
-        }
-    }
+    StructureNode* selected = ItemOrRoot(document, itemId, "export-sheet", file, err);
+    if (selected == nullptr) return 1;
     TableOptions options;
     options.subItems = !itemId || subItems;
     ResultTable table;
