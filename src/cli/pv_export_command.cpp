@@ -48,8 +48,10 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
     const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return FailUnreadable(err, "pv-export", file, read);
     if (prepared.undecodable) WarnUndecodable(err);
-    StructureNode* selected = ItemOrRoot(document, itemId, "pv-export", file, err);
-    if (selected == nullptr) return 1;
+    const std::optional<StructureNode*> start =
+        ItemOrRoot(document, itemId, "pv-export", file, err);
+    if (!start) return 1;
+    StructureNode* selected = *start;
     ResultTable table;
     DisplayLineMaker maker = prepared.LineMaker(document);
     table.Build(document, selected, TableOptions{}, maker);

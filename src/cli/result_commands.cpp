@@ -252,8 +252,9 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (prepared.undecodable) WarnUndecodable(err);
     const ResultTexts& texts = prepared.texts;
 
-    StructureNode* selected = ItemOrRoot(document, itemId, "export", file, err);
-    if (selected == nullptr) return 1;
+    const std::optional<StructureNode*> start = ItemOrRoot(document, itemId, "export", file, err);
+    if (!start) return 1;
+    StructureNode* selected = *start;
     ResultTable table;
     results::DisplayLineMaker maker = prepared.LineMaker(document);
     table.Build(document, selected, options, maker);

@@ -54,8 +54,10 @@ int RunSheetExport(const std::vector<std::string>& args, std::ostream&, std::ost
     const ReadResult read = ReadWithResults(document, file, prepared);
     if (!read) return FailUnreadable(err, "export-sheet", file, read);
     if (prepared.undecodable) WarnUndecodable(err);
-    StructureNode* selected = ItemOrRoot(document, itemId, "export-sheet", file, err);
-    if (selected == nullptr) return 1;
+    const std::optional<StructureNode*> start =
+        ItemOrRoot(document, itemId, "export-sheet", file, err);
+    if (!start) return 1;
+    StructureNode* selected = *start;
     TableOptions options;
     options.subItems = !itemId || subItems;
     ResultTable table;
