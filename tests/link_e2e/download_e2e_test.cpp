@@ -111,8 +111,9 @@ TEST_F(DownloadOverPty, AGraphFromTheInstrumentSurvivesSavingAndDraws) {
         out << "[instrument]\nmodel=VX14\nclass=40\nname=Insulation tester\nmodel_text=VX 14\n"
                "firmware=1.0.3\nhardware=HW 1.0\nserial=14000877\nmaker_data=Varnel_Service\n"
                "calibration=2026-02-10\n\n[byte_records]\n"
-               "1=00 03 00 00 04 \"R\" 00 03 \"85.0\" 00 \"R\" 01 01 \"5000\" 00 \"R\" 02 00 "
-               "\"1.45\" 00 \"T\" \"11:05\" 00 \"D\" \"13.12.2026\" 00\n"
+               "1=00 03 00 00 04 \"R\" 00 00 \"1\" 00 \"R\" 01 03 \"85.0\" 00 \"R\" 02 01 "
+               "\"5000\" 00 \"R\" 0D 00 \"1.45\" 00 \"P\" 40 01 \"5000\" 00 \"T\" \"11:05\" 00 "
+               "\"D\" \"13.12.2026\" 00\n"
                // a header (kind, start, the three axes), a part that is skipped, three points
                "1.graph=4;261213110500;5000000000;100000;4000000000;2;5000;0;5000;1;600;0;600;1; / "
                "x / 1200000000;5000;60; / 2500000000;5000;300; / 4100000000;5000;600;\n";
@@ -128,6 +129,10 @@ TEST_F(DownloadOverPty, AGraphFromTheInstrumentSurvivesSavingAndDraws) {
         << ReadText(folder_ / "stderr");
     const std::string text = ReadText(saved);
     EXPECT_NE(text.find("GraphString: 4;261213110500;"), std::string::npos) << text;
+
+    EXPECT_EQ(ReadText(folder_ / "stderr").find("cannot fully show"), std::string::npos)
+        << ReadText(folder_ / "stderr");
+    if (!TESSARO_CAN_DRAW) return;  // a build without the drawing program
 
     // The graph measurement's ID in the saved file.
     const std::size_t type = text.find("\r\nType: 24\r\n");
