@@ -160,14 +160,4 @@ std::optional<int> WholeArgument(std::string_view value) {
     return number;
 }
 
-std::optional<StructureNode*> ItemOrRoot(StructureDocument& document, std::optional<int> itemId,
-                                         std::string_view command, const std::string& file,
-                                         std::ostream& err) {
-    if (!itemId) return document.Root();
-    StructureNode* item = document.FindById(*itemId);
-    if (item != nullptr) return item;
-    err << "tessaro-cli " << command << ": no item with ID " << *itemId << " in " << file << "\n";
-    return std::nullopt;
-}
-
 }  // namespace tessaro::cli

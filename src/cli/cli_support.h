@@ -23,13 +23,6 @@ const std::string& CliLanguageKey();
 // A whole decimal number given as an argument ("--item 12"); nothing for anything else.
 std::optional<int> WholeArgument(std::string_view value);
 
-// The item an export starts from: the named one, or the root (which a file read only in part
-// may lack) when none is named. When the document has no item with that ID, says so on stderr
-// for `command` and gives nothing.
-std::optional<StructureNode*> ItemOrRoot(StructureDocument& document, std::optional<int> itemId,
-                                         std::string_view command, const std::string& file,
-                                         std::ostream& err);
-
 // The size limits of documents and packed documents, from the user's settings.
 const StorageLimits& CliStorageLimits();
 

@@ -1,10 +1,9 @@
-#include <charconv>
 #include <optional>
 #include <ostream>
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
-#include "cli/command_document.h"
+#include "cli/export_source.h"
 #include "core/pv/analysis_export.h"
 #include "core/results/document_pass.h"
 #include "core/results/result_table.h"
@@ -42,23 +41,14 @@ int RunPvExport(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (file.empty()) return fail("no document given");
 
-    const CommandDocument owned;
-    StructureDocument& document = *owned;
-    PreparedResults prepared;
-    const ReadResult read = ReadWithResults(document, file, prepared);
-    if (!read) return FailUnreadable(err, "pv-export", file, read);
-    if (prepared.undecodable) WarnUndecodable(err);
-    const std::optional<StructureNode*> start =
-        ItemOrRoot(document, itemId, "pv-export", file, err);
-    if (!start) return 1;
-    StructureNode* selected = *start;
-    ResultTable table;
-    DisplayLineMaker maker = prepared.LineMaker(document);
-    table.Build(document, selected, TableOptions{}, maker);
-    WarnIncomplete(err, file, read);
+    ExportSource source;
+    if (const int failed = OpenExportSource(source, "pv-export", file, itemId, TableOptions{}, err))
+        return failed;
+    StructureDocument& document = source.Document();
+    const ResultTable& table = source.table;
     const LanguageTexts& language = CliTexts();
     DocumentResults results(document.instrumentData.RegionCode, UnitTexts::FromLanguage(language));
-    const int done = read.Incomplete() ? kExitIncomplete : 0;
+    const int done = source.read.Incomplete() ? kExitIncomplete : 0;
     if (outPath.empty()) {
         pv::WriteAnalysis(document, table, results, language, {}, [&out](std::string_view piece) {
             out << piece;

@@ -7,7 +7,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
-#include "cli/command_document.h"
+#include "cli/export_source.h"
 #include "core/common/code_page.h"
 #include "core/common/file_io.h"
 #include "core/results/document_pass.h"
@@ -243,23 +243,13 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (file.empty()) return fail("no document given");
     options.subItems = subItems.value_or(!itemId.has_value());
 
-    const CommandDocument owned;
-    StructureDocument& document = *owned;
-    PreparedResults prepared;
-    const ReadResult read =
-        ReadWithResults(document, file, prepared, results::KeepDisplayLines::Yes);
-    if (!read) return FailUnreadable(err, "export", file, read);
-    if (prepared.undecodable) WarnUndecodable(err);
-    const ResultTexts& texts = prepared.texts;
-
-    const std::optional<StructureNode*> start = ItemOrRoot(document, itemId, "export", file, err);
-    if (!start) return 1;
-    StructureNode* selected = *start;
-    ResultTable table;
-    results::DisplayLineMaker maker = prepared.LineMaker(document);
-    table.Build(document, selected, options, maker);
-    const int done = read.Incomplete() ? kExitIncomplete : 0;
-    WarnIncomplete(err, file, read);
+    ExportSource source;
+    if (const int failed = OpenExportSource(source, "export", file, itemId, options, err,
+                                            results::KeepDisplayLines::Yes))
+        return failed;
+    const ResultTexts& texts = source.prepared.texts;
+    const ResultTable& table = source.table;
+    const int done = source.read.Incomplete() ? kExitIncomplete : 0;
     if (outPath.empty()) {
         WriteExport(table, format, texts, [&out](std::string_view piece) { out << piece; });
         return done;

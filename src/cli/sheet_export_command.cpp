@@ -1,10 +1,9 @@
-#include <charconv>
 #include <optional>
 #include <ostream>
 
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
-#include "cli/command_document.h"
+#include "cli/export_source.h"
 #include "core/results/document_pass.h"
 #include "core/results/result_table.h"
 #include "core/sheets/sheet_files.h"
@@ -48,36 +47,26 @@ int RunSheetExport(const std::vector<std::string>& args, std::ostream&, std::ost
     if (file.empty()) return fail("no document given");
     if (outPath.empty()) return fail("no output file (-o OUT.xlsx or -o OUT.csv)");
 
-    const CommandDocument owned;
-    StructureDocument& document = *owned;
-    PreparedResults prepared;
-    const ReadResult read = ReadWithResults(document, file, prepared);
-    if (!read) return FailUnreadable(err, "export-sheet", file, read);
-    if (prepared.undecodable) WarnUndecodable(err);
-    const std::optional<StructureNode*> start =
-        ItemOrRoot(document, itemId, "export-sheet", file, err);
-    if (!start) return 1;
-    StructureNode* selected = *start;
     TableOptions options;
     options.subItems = !itemId || subItems;
-    ResultTable table;
-    DisplayLineMaker maker = prepared.LineMaker(document);
-    table.Build(document, selected, options, maker);
-    WarnIncomplete(err, file, read);
+    ExportSource source;
+    if (const int failed = OpenExportSource(source, "export-sheet", file, itemId, options, err))
+        return failed;
+    StructureDocument& document = source.Document();
 
     const LanguageTexts& language = CliTexts();
     DocumentResults results(document.instrumentData.RegionCode, UnitTexts::FromLanguage(language));
     sheets::SheetTexts texts;
     texts.text = [&language](std::string_view key) { return language.TextOf(key); };
-    texts.coded = [&prepared](int row) { return prepared.texts.Coded(row); };
-    sheets::MeasurementSheet sheet(document, table, results, texts);
+    texts.coded = [&source](int row) { return source.prepared.texts.Coded(row); };
+    sheets::MeasurementSheet sheet(document, source.table, results, texts);
     if (const std::string problem =
             sheets::WriteSheetFile(sheet, outPath, sheets::CsvDialectFor(CliLanguageKey()));
         !problem.empty()) {
         err << "tessaro-cli export-sheet: " << outPath << ": " << problem << "\n";
         return 1;
     }
-    return read.Incomplete() ? kExitIncomplete : 0;
+    return source.read.Incomplete() ? kExitIncomplete : 0;
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ std::pair<int, std::string> SplitUnit(std::string_view unit) {
 MeasurementSheet::MeasurementSheet(const StructureDocument& document,
                                    const results::ResultTable& table,
                                    results::DocumentResults& results, SheetTexts texts)
-    : document_(document), table_(table), results_(results), texts_(std::move(texts)) {
+    : table_(table), results_(results), texts_(std::move(texts)) {
     if (document.Root() != nullptr) {
         ForEachInSubtree(*document.Root(), [&](const StructureNode& node) {
             if (node.data.TableRow != 0 && IsMeasurementType(node.data.Type))
@@ -273,17 +273,15 @@ void MeasurementSheet::MakeColumns() {
     const auto text = [&](std::string_view key) {
         return Windows1252ToUtf8(texts_.text ? texts_.text(key) : std::string(key));
     };
-    titles_ = {text(LanguageKey("sheetObject_15"))};
-    if (anyLocation_) titles_.push_back(text(LanguageKey("sheetLocation_15")));
-    for (std::string_view key : {LanguageKey("sheetBoard_15"), LanguageKey("sheetCircuit_15"),
-                                 LanguageKey("sheetMeasurement_15"), LanguageKey("sheetDate_15"),
-                                 LanguageKey("sheetTime_15"), LanguageKey("sheetFunction_15"),
-                                 LanguageKey("sheetVerdict_15")}) {
-        titles_.push_back(text(key));
-    }
-    fixedColumns_ = titles_.size();
+    static constexpr std::array<std::string_view, kFixedColumns> kFixedTitles = {
+        LanguageKey("sheetObject_15"),      LanguageKey("sheetLocation_15"),
+        LanguageKey("sheetBoard_15"),       LanguageKey("sheetCircuit_15"),
+        LanguageKey("sheetMeasurement_15"), LanguageKey("sheetDate_15"),
+        LanguageKey("sheetTime_15"),        LanguageKey("sheetFunction_15"),
+        LanguageKey("sheetVerdict_15")};
     for (std::size_t c = 0; c < kFixedColumns; ++c) {
-        if (c == 1 && !anyLocation_) continue;
+        if (!Shows(c)) continue;
+        titles_.push_back(text(kFixedTitles[c]));
         widths_.push_back(std::max<std::size_t>(fixedWidths_[c], 8));
     }
     for (auto& [key, quantity] : quantities_) {
@@ -359,8 +357,7 @@ void MeasurementSheet::LineCells(const StructureNode& item, std::string_view lin
     } else {
         std::size_t column = 0;
         for (std::size_t c = 0; c < kFixedColumns; ++c) {
-            if (c == 1 && !anyLocation_) continue;
-            row[column++] = std::move(fixed[c]);
+            if (Shows(c)) row[column++] = std::move(fixed[c]);
         }
     }
     if (filled == RecordId::None) return;

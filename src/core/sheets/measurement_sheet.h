@@ -68,7 +68,6 @@ private:
     void LineCells(const StructureNode& item, std::string_view line, bool scanning,
                    std::vector<SheetCell>& row);
 
-    const StructureDocument& document_;
     const results::ResultTable& table_;
     results::DocumentResults& results_;
     SheetTexts texts_;
@@ -79,7 +78,8 @@ private:
     static constexpr std::size_t kFixedColumns = 9;
     std::array<std::size_t, kFixedColumns> fixedWidths_{};
     bool anyLocation_ = false;
-    std::size_t fixedColumns_ = 0;
+    // Whether fixed column `c` is in the sheet.
+    bool Shows(std::size_t c) const { return c != 1 || anyLocation_; }
     std::vector<std::string> titles_;
     std::vector<std::size_t> widths_;
     std::size_t rowCount_ = 0;
