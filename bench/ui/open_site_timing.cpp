@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/heap_pages.h"
+#include "platform/document_memory.h"
 #include "ui/app_context.h"
 #include "ui/document_window.h"
 #include "ui/main_window.h"
@@ -37,7 +37,7 @@ public:
 
 int main(int argc, char** argv) {
     // As the desktop program starts.
-    tessaro::platform::StartWithHugeHeapPages(argv);
+    tessaro::platform::UseHugePagesForDocuments();
     if (argc != 2) {
         std::fprintf(stderr, "usage: open_site_timing FILE.TSR\n");
         return 2;

@@ -4,7 +4,7 @@
 #include "core/common/variant.h"
 #include "core/link/instrument_data.h"
 #include "core/shell/start_arguments.h"
-#include "platform/heap_pages.h"
+#include "platform/document_memory.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
@@ -12,7 +12,7 @@
 #include "ui/screen_fit.h"
 
 int main(int argc, char* argv[]) {
-    tessaro::platform::StartWithHugeHeapPages(argv);
+    tessaro::platform::UseHugePagesForDocuments();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tessaro::variant::kProductTitle));
     // No display name: the window system would append it to every caption, and the main

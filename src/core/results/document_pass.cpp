@@ -129,8 +129,10 @@ void JudgeAndLayOut(TStructItemData& item, DocumentResults& results, const Displ
     lines.clear();
     CollectLines(item, results, &context, &lines, &judge);
     item.Verdict = judge.Verdict();
-    item.Layout = LayoutOfLines(item.ResultLines, lines, WrapWidthOf(item, context));
-    if (keep == KeepDisplayLines::Yes) item.Layout.KeepLines(lines);
+    // While a document is read, its layouts live with its items.
+    RecordArena* arena = RecordArena::Current();
+    item.Layout = LayoutOfLines(item.ResultLines, lines, WrapWidthOf(item, context), arena);
+    if (keep == KeepDisplayLines::Yes) item.Layout.KeepLines(lines, arena);
 }
 
 namespace {

@@ -82,14 +82,16 @@ void EnsureLayout(TStructItemData& item, DisplayLineMaker& lines) {
 }  // namespace
 
 DisplayLayout LayoutOfLines(const LineList& storedLines, const LineList& displayLines,
-                            std::uint16_t wrapWidth) {
+                            std::uint16_t wrapWidth, RecordArena* arena) {
     const std::size_t count = storedLines.size() + displayLines.size();
     const auto line = [&](std::size_t i) {
         return i < storedLines.size() ? storedLines[i] : displayLines[i - storedLines.size()];
     };
     bool headerText = false;
     RowSpace low;
-    std::vector<DisplayLayout::Title> titles;
+    // Called once per measurement of a whole site: the list keeps its room between calls.
+    thread_local std::vector<DisplayLayout::Title> titles;
+    titles.clear();
     RowSpace full, medium;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view text = line(i);
@@ -107,7 +109,7 @@ DisplayLayout LayoutOfLines(const LineList& storedLines, const LineList& display
     }
     if (!titles.empty()) titles.back() = {Packed(full), Packed(medium)};
     return DisplayLayout(static_cast<std::uint32_t>(displayLines.size()), headerText, wrapWidth,
-                         Packed(low), titles);
+                         Packed(low), titles, arena);
 }
 
 void ResultTable::Clear() {

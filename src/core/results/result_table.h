@@ -28,7 +28,7 @@ struct RowSpace {
 // The layout of a measurement's result lines: its stored lines, then `displayLines` made
 // from its function lines. `wrapWidth` is the width its wrapped texts were fitted to (0: none).
 DisplayLayout LayoutOfLines(const LineList& storedLines, const LineList& displayLines,
-                            std::uint16_t wrapWidth);
+                            std::uint16_t wrapWidth, RecordArena* arena = nullptr);
 
 class ResultTable {
 public:

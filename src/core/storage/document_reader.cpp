@@ -592,7 +592,7 @@ std::optional<ReadFailure> Reader::ReadItems() {
             }
             options_.sink->ItemLoaded(record);
         }
-        items.push_back(std::make_unique<StructureNode>(std::move(record)));
+        items.push_back(StructureNode::Make(std::move(record), RecordArena::Current()));
     }
     return std::nullopt;
 }
@@ -644,14 +644,14 @@ void Reader::ReserveFunctionLines(TStructItemData& record) const {
             fpBytes += keyedLine.keyed.value.size();
         }
     }
-    record.FpLines.ReserveMore(fpLines, fpBytes);
+    record.FpLines.ReserveMore(fpLines, fpBytes, RecordArena::Current());
 }
 
 void Reader::PutResultLinesTogether(TStructItemData& record) {
     size_t bytes = 0;
     for (std::string_view line : storedResults_)
         bytes += line.size();
-    record.ResultLines.ReserveMore(storedResults_.size(), bytes);
+    record.ResultLines.ReserveMore(storedResults_.size(), bytes, RecordArena::Current());
     for (std::string_view line : storedResults_)
         record.ResultLines.push_back(line);
 }
@@ -1079,6 +1079,8 @@ void NoteWhatWasNotRead(const Reader& reader, LineCursor& lines, ReadResult& res
 }
 
 ReadResult ReadLines(StructureDocument& document, LineCursor& lines, const ReadOptions& options) {
+    // The items read, their lines and what the result pass keeps of them live and go together.
+    RecordArenaScope arena;
     ReadResult result;
     if (std::string reason = NotADocumentReason(lines); !reason.empty()) {
         result.ok = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/structure/line_list.h"
+#include "core/structure/record_arena.h"
 
 namespace tessaro {
 
@@ -30,10 +31,11 @@ public:
 
     DisplayLayout() = default;
     // `wrapWidth`: the column width its wrapped texts were fitted to; 0 when it has none.
+    // `arena`: where the words go (null: the heap).
     DisplayLayout(std::uint32_t displayLines, bool headerText, std::uint16_t wrapWidth, Space low,
-                  const std::vector<Title>& titles) {
+                  const std::vector<Title>& titles, RecordArena* arena = nullptr) {
         const std::size_t count = kHead + 4 * titles.size();
-        words_ = std::make_unique<std::uint16_t[]>(count);
+        words_ = NewWords(count, arena);
         std::uint16_t* w = words_.get();
         w[0] = static_cast<std::uint16_t>(std::min<std::size_t>(titles.size(), UINT16_MAX));
         w[1] = static_cast<std::uint16_t>(displayLines & 0xFFFF);
@@ -59,7 +61,7 @@ public:
             return *this;
         }
         const std::size_t count = other.WordCount();
-        words_ = std::make_unique<std::uint16_t[]>(count);
+        words_ = NewWords(count, nullptr);
         std::memcpy(words_.get(), other.words_.get(), count * sizeof(std::uint16_t));
         return *this;
     }
@@ -84,7 +86,12 @@ public:
     // made (an export, a printed report): making them again would cost it as much as reading
     // the file. Null when the layout keeps none.
     const LineList* KeptLines() const { return kept_.empty() ? nullptr : &kept_; }
-    void KeepLines(const LineList& lines) { kept_ = lines; }
+    void KeepLines(const LineList& lines, RecordArena* arena = nullptr) {
+        kept_.clear();
+        kept_.ReserveMore(lines.size(), lines.TextSize(), arena);
+        for (std::string_view line : lines)
+            kept_.push_back(line);
+    }
 
     // Whether the rows take the same room (the width the texts were fitted to aside).
     bool SameRoom(const DisplayLayout& other) const {
@@ -107,7 +114,20 @@ private:
     static constexpr std::size_t kHead = 7;
     std::size_t WordCount() const { return kHead + 4 * std::size_t{words_[0]}; }
 
-    std::unique_ptr<std::uint16_t[]> words_;
+    // The words follow one word that tells where they were taken from.
+    struct FreeWords {
+        void operator()(std::uint16_t* words) const { FreeRecordPiece(words - 1, words[-1] != 0); }
+    };
+    using Words = std::unique_ptr<std::uint16_t[], FreeWords>;
+    static Words NewWords(std::size_t count, RecordArena* arena) {
+        bool inArena = false;
+        auto* block = static_cast<std::uint16_t*>(
+            AllocateRecordPiece((count + 1) * sizeof(std::uint16_t), arena, inArena));
+        block[0] = inArena ? 1 : 0;
+        return Words(block + 1);
+    }
+
+    Words words_;
     LineList kept_;
 };
 

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "core/structure/record_arena.h"
+
 namespace tessaro {
 
 LineList::LineList(std::initializer_list<std::string_view> lines) {
@@ -28,7 +30,7 @@ LineList::LineList(const std::vector<std::string>& lines) {
 
 LineList::LineList(const LineList& other) {
     if (other.empty()) return;
-    block_ = Allocate(other.size(), other.TextSize());
+    block_ = Allocate(other.size(), other.TextSize(), nullptr);
     block_->count = other.block_->count;
     block_->textSize = other.block_->textSize;
     std::memcpy(Ends(), other.Ends(), other.size() * sizeof(std::uint32_t));
@@ -46,20 +48,26 @@ LineList& LineList::operator=(LineList&& other) noexcept {
 }
 
 LineList::~LineList() {
-    ::operator delete(block_);
+    Free(block_);
 }
 
-LineList::Block* LineList::Allocate(std::size_t lineCapacity, std::size_t textCapacity) {
-    if (lineCapacity > UINT32_MAX || textCapacity > UINT32_MAX)
+LineList::Block* LineList::Allocate(std::size_t lineCapacity, std::size_t textCapacity,
+                                    RecordArena* arena) {
+    if (lineCapacity > INT32_MAX || textCapacity > UINT32_MAX)
         throw std::length_error("the lines of one item exceed 4 GB");
-    void* memory =
-        ::operator new(sizeof(Block) + lineCapacity * sizeof(std::uint32_t) + textCapacity);
-    return new (memory) Block{0, static_cast<std::uint32_t>(lineCapacity), 0,
+    bool inArena = false;
+    void* memory = AllocateRecordPiece(
+        sizeof(Block) + lineCapacity * sizeof(std::uint32_t) + textCapacity, arena, inArena);
+    return new (memory) Block{0, static_cast<std::uint32_t>(lineCapacity), inArena ? 1u : 0u, 0,
                               static_cast<std::uint32_t>(textCapacity)};
 }
 
-void LineList::Grow(std::size_t lineCapacity, std::size_t textCapacity) {
-    Block* grown = Allocate(lineCapacity, textCapacity);
+void LineList::Free(Block* block) noexcept {
+    if (block != nullptr) FreeRecordPiece(block, block->inArena != 0);
+}
+
+void LineList::Grow(std::size_t lineCapacity, std::size_t textCapacity, RecordArena* arena) {
+    Block* grown = Allocate(lineCapacity, textCapacity, arena);
     if (block_ != nullptr) {
         grown->count = block_->count;
         grown->textSize = block_->textSize;
@@ -68,7 +76,7 @@ void LineList::Grow(std::size_t lineCapacity, std::size_t textCapacity) {
         std::memcpy(
             reinterpret_cast<char*>(reinterpret_cast<std::uint32_t*>(grown + 1) + lineCapacity),
             Text(), block_->textSize);
-        ::operator delete(block_);
+        Free(block_);
     }
     block_ = grown;
 }
@@ -88,7 +96,7 @@ void LineList::push_back(std::string_view line) {
     ++block_->count;
 }
 
-void LineList::ReserveMore(std::size_t lines, std::size_t bytes) {
+void LineList::ReserveMore(std::size_t lines, std::size_t bytes, RecordArena* arena) {
     const std::size_t lineCapacity = size() + lines, textCapacity = TextSize() + bytes;
     if (block_ != nullptr && lineCapacity <= block_->lineCapacity &&
         textCapacity <= block_->textCapacity) {
@@ -96,7 +104,7 @@ void LineList::ReserveMore(std::size_t lines, std::size_t bytes) {
     }
     if (lineCapacity == 0 && textCapacity == 0) return;
     Grow(std::max<std::size_t>(lineCapacity, block_ ? block_->lineCapacity : 0),
-         std::max<std::size_t>(textCapacity, block_ ? block_->textCapacity : 0));
+         std::max<std::size_t>(textCapacity, block_ ? block_->textCapacity : 0), arena);
 }
 
 void LineList::Truncate(std::size_t count) {

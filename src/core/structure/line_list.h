@@ -11,6 +11,8 @@
 
 namespace tessaro {
 
+class RecordArena;
+
 // The text lines of one item, kept back to back in one buffer. A whole-site document holds a
 // hundred thousand measurements of a handful of short lines each; a string per line cost more
 // memory and time in the allocator than the lines themselves.
@@ -100,8 +102,9 @@ public:
 
     void push_back(std::string_view line);
     void emplace_back(std::string_view line) { push_back(line); }
-    // Room for this many more lines of this many bytes in all, taken in one step.
-    void ReserveMore(std::size_t lines, std::size_t bytes);
+    // Room for this many more lines of this many bytes in all, taken in one step; from the
+    // arena when one is given (the room that growing later takes comes from the heap).
+    void ReserveMore(std::size_t lines, std::size_t bytes, RecordArena* arena = nullptr);
     // Keeps the first `count` lines (a larger count changes nothing).
     void Truncate(std::size_t count);
     void clear() { Truncate(0); }
@@ -117,13 +120,15 @@ private:
     // item pays for one pointer and one allocation per list.
     struct Block {
         std::uint32_t count;
-        std::uint32_t lineCapacity;
+        std::uint32_t lineCapacity : 31;
+        std::uint32_t inArena : 1;
         std::uint32_t textSize;
         std::uint32_t textCapacity;
     };
-    static Block* Allocate(std::size_t lineCapacity, std::size_t textCapacity);
+    static Block* Allocate(std::size_t lineCapacity, std::size_t textCapacity, RecordArena* arena);
     // Moves the lines into a block with at least this much room.
-    void Grow(std::size_t lineCapacity, std::size_t textCapacity);
+    void Grow(std::size_t lineCapacity, std::size_t textCapacity, RecordArena* arena = nullptr);
+    static void Free(Block* block) noexcept;
     std::uint32_t* Ends() const { return reinterpret_cast<std::uint32_t*>(block_ + 1); }
     char* Text() const { return reinterpret_cast<char*>(Ends() + block_->lineCapacity); }
 

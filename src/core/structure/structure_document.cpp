@@ -7,6 +7,20 @@
 
 namespace tessaro {
 
+std::unique_ptr<StructureNode> StructureNode::Make(TStructItemData record, RecordArena* arena) {
+    bool inArena = false;
+    void* memory = AllocateRecordPiece(sizeof(StructureNode), arena, inArena);
+    auto* node = ::new (memory) StructureNode(std::move(record));
+    node->inArena_ = inArena;
+    return std::unique_ptr<StructureNode>(node);
+}
+
+void StructureNode::operator delete(StructureNode* node, std::destroying_delete_t) {
+    const bool inArena = node->inArena_;
+    node->~StructureNode();
+    FreeRecordPiece(node, inArena);
+}
+
 StructureNode::~StructureNode() {
     // Tear the subtree down without recursion: a loaded chain may be thousands of levels deep.
     std::vector<std::unique_ptr<StructureNode>> pending = std::move(children_);

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/structure/document_header.h"
 #include "core/structure/edit_history.h"
+#include "core/structure/record_arena.h"
 #include "core/structure/struct_item_data.h"
 #include "core/structure/structure_observer.h"
 
@@ -25,15 +27,23 @@ inline constexpr int32_t kStateImageNoAttachments = 77;
 // One node of a structure tree: it owns its record and its children.
 class StructureNode {
 public:
-    explicit StructureNode(TStructItemData record) : data(std::move(record)) {}
+    explicit StructureNode(TStructItemData record) noexcept : data(std::move(record)) {}
     ~StructureNode();
     StructureNode(const StructureNode&) = delete;
     StructureNode& operator=(const StructureNode&) = delete;
+    // A node in the arena of a reading (null: the heap, as `new StructureNode` does).
+    static std::unique_ptr<StructureNode> Make(TStructItemData record, RecordArena* arena);
+    // Gives the memory back to where it came from.
+    static void operator delete(StructureNode* node, std::destroying_delete_t);
 
     TStructItemData data;
     int32_t stateImage = kStateImageNone;
     bool expanded = false;
 
+private:
+    bool inArena_ = false;  // declared here, where the record's padding has room for it
+
+public:
     // The display text is the item's name.
     const std::string& Text() const { return data.Name; }
     int32_t Image() const;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+namespace tessaro {
+
+// Where record arenas take their chunks from. The platform may hand out memory that the
+// kernel backs with huge pages; without a source the chunks come from the heap.
+class ArenaChunkSource {
+public:
+    virtual ~ArenaChunkSource() = default;
+    // A chunk of `bytes`, aligned to `bytes`; null when there is none to give.
+    virtual void* TakeChunk(std::size_t bytes) = 0;
+    virtual void GiveBackChunk(void* chunk, std::size_t bytes) noexcept = 0;
+};
+
+// Sets the process's chunk source (null: the heap), best once at start. An arena gives its
+// chunks back to the source it took them from, so a source must outlive every arena.
+void SetArenaChunkSource(ArenaChunkSource* source);
+
+// The memory of the records one reading of a document made: its items, their stored lines and
+// what the result pass kept of them. A whole site is a hundred thousand small records that live
+// and go together; taken one by one from the heap, the allocator's bookkeeping and the page
+// faults of its fresh memory cost as much as reading the file. An arena hands them out from a
+// few large chunks instead.
+//
+// Pieces are never reused; the arena lives while its creator holds it or any piece is in use,
+// so a record that moved to another document (a drag, an undo step) keeps its memory when the
+// document it was read into is closed.
+class RecordArena {
+public:
+    static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+    // A larger piece would leave much of a chunk unused: such records take the heap.
+    static constexpr std::size_t kLargestPiece = kChunkBytes / 32;
+    static constexpr std::size_t kAlignment = 8;
+
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+
+    // A piece of `bytes`, aligned to kAlignment; null when it is larger than kLargestPiece or
+    // no chunk could be had (the caller then takes the heap).
+    void* Allocate(std::size_t bytes);
+    // Gives back a piece that any arena handed out.
+    static void Free(void* piece) noexcept;
+
+    // The arena a reading made current on this thread, or null.
+    static RecordArena* Current();
+
+    // The bytes of chunks taken so far (for tests and measurements).
+    std::size_t ChunkBytes() const { return chunkCount_ * kChunkBytes; }
+
+private:
+    friend class RecordArenaScope;
+    struct Chunk;
+    RecordArena() = default;
+    ~RecordArena();
+    void Hold() noexcept { holds_.fetch_add(1, std::memory_order_relaxed); }
+    void Drop() noexcept;
+
+    std::atomic<std::size_t> holds_{1};  // the creator's and one per piece in use
+    Chunk* newest_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    std::size_t chunkCount_ = 0;
+    ArenaChunkSource* source_ = nullptr;
+};
+
+// A fresh arena, current on this thread while the scope lives (the one before is current
+// again afterwards). Records allocated in it stay valid after the scope ends.
+class RecordArenaScope {
+public:
+    RecordArenaScope();
+    ~RecordArenaScope();
+    RecordArenaScope(const RecordArenaScope&) = delete;
+    RecordArenaScope& operator=(const RecordArenaScope&) = delete;
+    RecordArena& Arena() { return *arena_; }
+
+private:
+    RecordArena* arena_;
+    RecordArena* before_;
+};
+
+// Memory for a record's piece: from the arena when one is given and the piece fits, else from
+// the heap. `inArena` tells the caller which, for FreeRecordPiece.
+void* AllocateRecordPiece(std::size_t bytes, RecordArena* arena, bool& inArena);
+void FreeRecordPiece(void* piece, bool inArena) noexcept;
+
+}  // namespace tessaro
