@@ -99,7 +99,7 @@ int RunGraph(const std::vector<std::string>& args, std::ostream&, std::ostream& 
         case pv::GraphKind::TimeRecord: {
             SilentMessages messages;
             ui::MeasurementGraphWindow window(language, messages);
-            window.Fill(pv::ParseGraphString(item->data.GraphString));
+            window.Fill(pv::ParseGraphString(item->data.Rare().GraphString));
             // The chart takes its size from the window's layout, which a shown window applies
             // (on the offscreen platform nothing appears).
             window.resize(1000, 680);

@@ -58,7 +58,7 @@ enum class ReportKind { Light, Structure, Certificate };
 std::vector<StructureNode*> ObjectsWithoutCertificate(StructureNode& top) {
     std::vector<StructureNode*> missing;
     ForEachInSubtree(top, [&](StructureNode& node) {
-        if (node.data.Type == item_type::kObject && !node.data.ProtocolData_DE.Created)
+        if (node.data.Type == item_type::kObject && !node.data.Rare().ProtocolData_DE.Created)
             missing.push_back(&node);
     });
     return missing;

@@ -193,13 +193,13 @@ TEST_F(CertificateUiTest, TypedEntriesSurviveSaveAndReopen) {
     ReadOptions options;
     options.texts = context_->Lookup();
     ASSERT_TRUE(ReadDocument(reopened, path, options));
-    const TProtDataOBFR_DE* object = reopened.FindById(1)->data.ProtocolData_DE.Data.get();
+    const TProtDataOBFR_DE* object = reopened.FindById(1)->data.Rare().ProtocolData_DE.Data.get();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->Texts_P1[3], "B\xF6hm\r\n\r\nX");
     EXPECT_EQ(object->Texts_P1[5], "Haus");
     EXPECT_EQ(object->Texts_P1[0], "K-17");
     EXPECT_TRUE(object->Checks_P1[75]);
-    const TProtDataOBFR_DE* block = reopened.FindById(2)->data.ProtocolData_DE.Data.get();
+    const TProtDataOBFR_DE* block = reopened.FindById(2)->data.Rare().ProtocolData_DE.Data.get();
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->Rows_P2[1].Fields[2], "NYM-J");
     EXPECT_EQ(block->Texts_P3[0], "K-17");
@@ -229,7 +229,7 @@ TEST_F(CertificateUiTest, GridCopyPasteFollowsTheRowsTheBlockHas) {
         EXPECT_EQ(grid->item(r, 2)->text(), "NYM") << "row " << r;
     EXPECT_EQ(grid->item(rows, 2)->text(), "") << "a row the Block does not have";
     const auto& stored =
-        document_->Document().FindById(2)->data.ProtocolData_DE.Data.get()->Rows_P2;
+        document_->Document().FindById(2)->data.Rare().ProtocolData_DE.Data.get()->Rows_P2;
     EXPECT_EQ(stored.back().Fields[3], "3");
 
     // a selection narrower than the copy
@@ -246,7 +246,7 @@ TEST_F(CertificateUiTest, AMatrixCellLosesTheSemicolonAtItsEndWithOneMessage) {
     sheets->ShowPage(4);  // sheet 3 of board 1
     QTableWidget* grid = sheets->Form(3)->Grid();
     const auto& devices =
-        document_->Document().FindById(2)->data.ProtocolData_DE.Data.get()->Devices_P3;
+        document_->Document().FindById(2)->data.Rare().ProtocolData_DE.Data.get()->Devices_P3;
     messages_.shown.clear();
     grid->item(0, 0)->setText("1;2");
     QApplication::processEvents();
@@ -276,7 +276,7 @@ TEST_F(CertificateUiTest, LocationLabelsShowTwentyCharactersAndKeepTheWholeName)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(form->Location(31)->Shown(), " Kitchen and dining ");
-    EXPECT_EQ(document_->Document().FindById(2)->data.ProtocolData_DE.Data.get()->Texts_P3[30],
+    EXPECT_EQ(document_->Document().FindById(2)->data.Rare().ProtocolData_DE.Data.get()->Texts_P3[30],
               "Kitchen and dining room");
     // labels from 48 on open their editor on the left of the label
     form->EditLocation(50);

@@ -26,7 +26,7 @@ bool IsSent(const StructureNode& node) {
 }
 
 ItemAddress StoredAddress(const TStructItemData& data) {
-    const TItemSettings* settings = data.SettingsData.get();
+    const TItemSettings* settings = data.Rare().SettingsData.get();
     if (!settings) return {};
     return {std::atoi(settings->Loc1.c_str()), std::atoi(settings->Loc2.c_str()),
             std::atoi(settings->Loc3.c_str()), std::atoi(settings->Loc4.c_str())};

@@ -22,7 +22,7 @@ bool HasCurvePoints(const results::TGraphData_Solar& curve) {
 }
 
 bool HasTimeRecordPoints(const TStructItemData& item) {
-    return GraphTextHasPoints(item.GraphString);
+    return GraphTextHasPoints(item.Rare().GraphString);
 }
 
 GraphKind GraphKindOf(const TStructItemData& item, results::DocumentResults& results) {

@@ -97,9 +97,9 @@ void FillRowsOfBlock(const TreePositions& positions, StructureNode& block,
             break;
         }
         data.Rows_P2.push_back(std::move(row));
-        if (item != &block) item->data.ProtocolData_DE.Created = true;
+        if (item != &block) item->data.MutableRare().ProtocolData_DE.Created = true;
     }
-    block.data.ProtocolData_DE.Created = true;
+    block.data.MutableRare().ProtocolData_DE.Created = true;
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ void LoadLastUsed(TProtDataOBFR_DE& data, int sheet, const SettingsStore& settin
 
 void CreateItemData(StructureDocument& document, StructureNode& item,
                     const CertificateSources& sources, const TreePositions* positions) {
-    item.data.ProtocolData_DE.Data.Reset();
+    if (item.data.RareData) item.data.MutableRare().ProtocolData_DE.Data.Reset();
     const std::int32_t type = item.data.Type;
     if (type != kObject && type != kBlock) return;
     TProtDataOBFR_DE& data = ReportData(item.data);
@@ -182,7 +182,7 @@ void CreateItemData(StructureDocument& document, StructureNode& item,
             WithInstrumentLines(document.printHeader, document.instrumentData);
         data.Texts_P1[10] = header.ModelText;
         data.Texts_P1[11] = header.SerialNo;
-        item.data.ProtocolData_DE.Created = true;
+        item.data.MutableRare().ProtocolData_DE.Created = true;
         return;
     }
     if (lastUsed) {
@@ -215,7 +215,7 @@ void CreateReportData(StructureDocument& document, StructureNode& top,
 
 void UpdateItemData(StructureDocument& document, StructureNode& block,
                     const CertificateSources& sources) {
-    if (block.data.Type != kBlock || !block.data.ProtocolData_DE.Data) return;
+    if (block.data.Type != kBlock || !block.data.Rare().ProtocolData_DE.Data) return;
     std::vector<TFuseRCD_PrVal_DE> previous = std::move(ReportData(block.data).Rows_P2);
     RebuildRows(document, block, sources, previous);
 }
@@ -224,13 +224,13 @@ void RebuildRows(StructureDocument& document, StructureNode& block,
                  const CertificateSources& sources, std::vector<TFuseRCD_PrVal_DE>& previous,
                  const TreePositions* positions) {
     if (block.data.Type != kBlock) return;
-    const bool created = block.data.ProtocolData_DE.Created;
+    const bool created = block.data.Rare().ProtocolData_DE.Created;
     if (positions != nullptr) {
         FillRowsOfBlock(*positions, block, sources, previous);
     } else {
         FillRowsOfBlock(TreePositions(document), block, sources, previous);
     }
-    block.data.ProtocolData_DE.Created = created;
+    block.data.MutableRare().ProtocolData_DE.Created = created;
 }
 
 void SortRowsByTreePosition(StructureDocument& document, TProtDataOBFR_DE& data) {

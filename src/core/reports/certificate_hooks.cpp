@@ -26,7 +26,7 @@ std::vector<StructureNode*> BlocksWithData(StructureNode* top) {
     std::vector<StructureNode*> blocks;
     if (top == nullptr) return blocks;
     ForEachInSubtree(*top, [&](StructureNode& node) {
-        if (node.data.Type == kBlock && node.data.ProtocolData_DE.Data) blocks.push_back(&node);
+        if (node.data.Type == kBlock && node.data.Rare().ProtocolData_DE.Data) blocks.push_back(&node);
     });
     return blocks;
 }
@@ -59,8 +59,8 @@ std::vector<TFuseRCD_PrVal_DE> TakeRowsOfMovedCircuits(StructureNode& item,
     if (!IsCircuit(item.data.Type)) return carried;
     StructureNode* block =
         formerParent.data.Type == kBlock ? &formerParent : NearestBlockAbove(formerParent);
-    if (block == nullptr || !block->data.ProtocolData_DE.Created ||
-        !block->data.ProtocolData_DE.Data)
+    if (block == nullptr || !block->data.Rare().ProtocolData_DE.Created ||
+        !block->data.Rare().ProtocolData_DE.Data)
         return carried;
     auto& rows = ReportData(block->data).Rows_P2;
     const std::vector<StructureNode*> circuits = CircuitsWithoutBlockBetween(item);
@@ -95,13 +95,13 @@ void RebuildBlocks(StructureDocument& document, const std::vector<StructureNode*
 void CertificateRowKeeper::ItemAdded(StructureDocument& document, StructureNode& item) {
     const std::int32_t type = item.data.Type;
     const std::int32_t number = HighestReportNumber(document) + 1;
-    if (type == kBlock && item.Parent() != nullptr && item.Parent()->data.ProtocolData_DE.Created) {
-        item.data.ProtocolData_DE.Created = true;
+    if (type == kBlock && item.Parent() != nullptr && item.Parent()->data.Rare().ProtocolData_DE.Created) {
+        item.data.MutableRare().ProtocolData_DE.Created = true;
         item.data.ShowIndex = number;
         CreateItemData(document, item, sources_);
     } else if (IsCircuit(type)) {
         StructureNode* block = NearestBlockAbove(item);
-        if (block != nullptr && block->data.ProtocolData_DE.Created) {
+        if (block != nullptr && block->data.Rare().ProtocolData_DE.Created) {
             item.data.ShowIndex = number;
             TFuseRCD_PrVal_DE row;
             row.ItemNumber = number;
@@ -117,9 +117,9 @@ void CertificateRowKeeper::ItemAdded(StructureDocument& document, StructureNode&
 void CertificateRowKeeper::ItemAboutToBeDeleted(StructureDocument& document, StructureNode& item) {
     if (IsCircuit(item.data.Type)) {
         StructureNode* block = NearestBlockAbove(item);
-        if (block != nullptr && block->data.ProtocolData_DE.Created &&
-            block->data.ProtocolData_DE.Data) {
-            auto& rows = block->data.ProtocolData_DE.Data.get()->Rows_P2;
+        if (block != nullptr && block->data.Rare().ProtocolData_DE.Created &&
+            block->data.Rare().ProtocolData_DE.Data) {
+            auto& rows = block->data.MutableRare().ProtocolData_DE.Data.get()->Rows_P2;
             for (StructureNode* circuit : CircuitsWithoutBlockBetween(item)) {
                 const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
                     return r.ItemNumber == circuit->data.ShowIndex;
@@ -161,7 +161,7 @@ void RefreshRowsAfterMove(StructureDocument& target, StructureNode& item, Struct
     std::vector<RowOwner> owners;
     std::vector<TFuseRCD_PrVal_DE> carried = TakeRowsOfMovedCircuits(item, formerParent, owners);
     target.ForEachItem([&](StructureNode& node) {
-        if (node.data.Type != kBlock || !node.data.ProtocolData_DE.Data) return;
+        if (node.data.Type != kBlock || !node.data.Rare().ProtocolData_DE.Data) return;
         std::vector<StructureNode*> items{&node};
         for (StructureNode* circuit : CircuitsOf(node))
             items.push_back(circuit);

@@ -77,8 +77,8 @@ StructureNode* CertificateModel::PageItem() const {
 int CertificateModel::ExistingCircuitRows() const {
     const TPageData_DE* page = ShownPage();
     StructureNode* item = PageItem();
-    if (page == nullptr || item == nullptr || !item->data.ProtocolData_DE.Data) return 0;
-    const int rows = static_cast<int>(item->data.ProtocolData_DE.Data.get()->Rows_P2.size());
+    if (page == nullptr || item == nullptr || !item->data.Rare().ProtocolData_DE.Data) return 0;
+    const int rows = static_cast<int>(item->data.Rare().ProtocolData_DE.Data.get()->Rows_P2.size());
     return std::clamp(rows - page->continuation * kRowsPerCircuitSheet, 0, kRowsPerCircuitSheet);
 }
 
@@ -88,7 +88,7 @@ std::string CertificateModel::Value(const CertificateControl& control) const {
     if (page == nullptr || item == nullptr) return {};
     if (control.kind == ControlKind::Text && control.number == PageBoxNumber(control.sheet))
         return PageBoxText(*page);
-    const TProtDataOBFR_DE* data = item->data.ProtocolData_DE.Data.get();
+    const TProtDataOBFR_DE* data = item->data.Rare().ProtocolData_DE.Data.get();
     if (data == nullptr) return {};
     auto& mutableData = const_cast<TProtDataOBFR_DE&>(*data);
     switch (control.kind) {
@@ -120,9 +120,9 @@ std::string CertificateModel::Value(const CertificateControl& control) const {
 
 bool CertificateModel::Checked(const CertificateControl& control) const {
     StructureNode* item = PageItem();
-    if (item == nullptr || !item->data.ProtocolData_DE.Data) return false;
+    if (item == nullptr || !item->data.Rare().ProtocolData_DE.Data) return false;
     const bool* mark =
-        SheetCheck(*item->data.ProtocolData_DE.Data.get(), control.sheet, control.number);
+        SheetCheck(*item->data.MutableRare().ProtocolData_DE.Data.get(), control.sheet, control.number);
     return mark != nullptr && *mark;
 }
 

@@ -68,7 +68,7 @@ bool HasEntries(const TFuseRCD_PrVal_DE& row) {
 // row the user wrote into; a left-over empty row of a circuit that is gone needs no sheet.
 std::size_t RowsToShow(const StructureNode& block, const std::vector<StructureNode*>& circuits) {
     std::size_t rows = circuits.size() + 1;
-    const TProtDataOBFR_DE* data = block.data.ProtocolData_DE.Data.get();
+    const TProtDataOBFR_DE* data = block.data.Rare().ProtocolData_DE.Data.get();
     if (data == nullptr) return rows;
     for (std::size_t r = rows; r < data->Rows_P2.size(); ++r) {
         const TFuseRCD_PrVal_DE& row = data->Rows_P2[r];

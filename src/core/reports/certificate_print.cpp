@@ -157,8 +157,10 @@ Page CertificatePrint::BuildPage(int index) const {
     const Offset at = OffsetOf(options_);
     StructureNode* item = positions_->ByReportNumber(entry.itemNumber);
     TProtDataOBFR_DE empty;
-    TProtDataOBFR_DE& data =
-        item && item->data.ProtocolData_DE.Data ? *item->data.ProtocolData_DE.Data.get() : empty;
+    TProtDataOBFR_DE* kept = item && item->data.RareData
+                                 ? item->data.MutableRare().ProtocolData_DE.Data.get()
+                                 : nullptr;
+    TProtDataOBFR_DE& data = kept ? *kept : empty;
     const int rows = static_cast<int>(data.Rows_P2.size());
 
     for (const SheetElement& element : layout.elements) {

@@ -39,7 +39,7 @@ std::vector<StructureNode*> CircuitsWithoutBlockBetween(StructureNode& top) {
 }
 
 TProtDataOBFR_DE& ReportData(TStructItemData& item) {
-    return item.ProtocolData_DE.Data.Ensure();
+    return item.MutableRare().ProtocolData_DE.Data.Ensure();
 }
 
 std::int32_t HighestReportNumber(StructureDocument& document) {

@@ -278,6 +278,24 @@ bool ParseCreated(std::string_view value, bool& flag) {
     return flag;
 }
 
+// Rarely carried values: an item gets its rare data only for a value other than the one it
+// reads already (files of some versions name each of them on every item).
+using RareFlag = bool& (*)(TRareItemData&);
+using RareNumber = int32_t& (*)(TRareItemData&);
+
+void ParseRareCreated(std::string_view value, TStructItemData& record, RareFlag flag) {
+    const bool current = record.RareData ? flag(*record.RareData.get()) : false;
+    bool parsed = current;
+    ParseCreated(value, parsed);
+    if (parsed != current) flag(record.MutableRare()) = parsed;
+}
+
+void ParseRareNumber(std::string_view value, TStructItemData& record, RareNumber number) {
+    const int32_t current = record.RareData ? number(*record.RareData.get()) : 0;
+    const int32_t parsed = ParseInt32Or(value, current);
+    if (parsed != current) number(record.MutableRare()) = parsed;
+}
+
 void SetChecks(std::string_view value, bool* checks, size_t count) {
     const std::vector<std::string> fields = SplitFieldList(value);
     for (size_t k = 0; k < fields.size() && k < count; ++k) {
@@ -674,8 +692,12 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
         target = *parsed;
         return std::nullopt;
     };
-    auto de = [&]() -> TProtDataOBFR_DE& { return record.ProtocolData_DE.Data.Ensure(); };
-    auto general = [&]() -> TProtocolValues& { return record.ProtocolData.Values.Ensure(); };
+    auto de = [&]() -> TProtDataOBFR_DE& {
+        return record.MutableRare().ProtocolData_DE.Data.Ensure();
+    };
+    auto general = [&]() -> TProtocolValues& {
+        return record.MutableRare().ProtocolData.Values.Ensure();
+    };
 
     switch (rule->handler) {
         case Key::kId:
@@ -758,13 +780,16 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
             record.ShowIndex = ParseInt32Or(value, record.ShowIndex);
             break;
         case Key::kCreatedDe:
-            ParseCreated(value, record.ProtocolData_DE.Created);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData_DE.Created; });
             break;
         case Key::kCreatedGeneral:
-            ParseCreated(value, record.ProtocolData.Created);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData.Created; });
             break;
         case Key::kUsedGeneral:
-            ParseCreated(value, record.ProtocolData.Used);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData.Used; });
             break;
         case Key::kOEdits:
             SetTexts(value, general().ObjectTexts, false);
@@ -826,43 +851,55 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
             break;
         }
         case Key::kGraphString:
-            record.GraphString = value;
+            if (!value.empty() || record.RareData) record.MutableRare().GraphString = value;
             break;
         case Key::kShowIndexSina:
-            record.ShowIndex_SINA = ParseInt32Or(value, record.ShowIndex_SINA);
+            ParseRareNumber(value, record,
+                            [](TRareItemData& r) -> int32_t& { return r.ShowIndex_SINA; });
             break;
         case Key::kCreatedSina:
-            ParseCreated(value, record.ProtocolData_SINA.Created);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData_SINA.Created; });
             break;
         case Key::kShowIndexNcic:
-            record.ShowIndex_NCIC = ParseInt32Or(value, record.ShowIndex_NCIC);
+            ParseRareNumber(value, record,
+                            [](TRareItemData& r) -> int32_t& { return r.ShowIndex_NCIC; });
             break;
         case Key::kCreatedNcic:
-            ParseCreated(value, record.ProtocolData_NCIC.Created);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData_NCIC.Created; });
             break;
         case Key::kShowIndexRebt:
-            record.REBT_ShowIndex = ParseInt32Or(value, record.REBT_ShowIndex);
+            ParseRareNumber(value, record,
+                            [](TRareItemData& r) -> int32_t& { return r.REBT_ShowIndex; });
             break;
         case Key::kCreatedRebt:
-            ParseCreated(value, record.ProtocolData_REBT.Created);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData_REBT.Created; });
             break;
         case Key::kShowIndexPv:
-            record.PV_ShowIndex = ParseInt32Or(value, record.PV_ShowIndex);
+            ParseRareNumber(value, record,
+                            [](TRareItemData& r) -> int32_t& { return r.PV_ShowIndex; });
             break;
         case Key::kCreatedPv:
-            ParseCreated(value, record.ProtocolData_PV.Created);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData_PV.Created; });
             break;
         case Key::kShowIndexHd384:
-            record.HD384_ShowIndex = ParseInt32Or(value, record.HD384_ShowIndex);
+            ParseRareNumber(value, record,
+                            [](TRareItemData& r) -> int32_t& { return r.HD384_ShowIndex; });
             break;
         case Key::kCreatedHd384:
-            ParseCreated(value, record.ProtocolData_HD384.Created);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData_HD384.Created; });
             break;
         case Key::kShowIndexKehe:
-            record.KEHE_ShowIndex = ParseInt32Or(value, record.KEHE_ShowIndex);
+            ParseRareNumber(value, record,
+                            [](TRareItemData& r) -> int32_t& { return r.KEHE_ShowIndex; });
             break;
         case Key::kCreatedKehe:
-            ParseCreated(value, record.ProtocolData_KEHE.Created);
+            ParseRareCreated(value, record,
+                             [](TRareItemData& r) -> bool& { return r.ProtocolData_KEHE.Created; });
             break;
     }
     return std::nullopt;

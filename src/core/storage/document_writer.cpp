@@ -164,7 +164,7 @@ void KeyedCheckList(OutputBuffer& out, std::string_view key, const std::array<bo
 }
 
 void WriteDeReport(OutputBuffer& out, const TStructItemData& item) {
-    const TProtDataOBFR_DE* de = item.ProtocolData_DE.Data.get();
+    const TProtDataOBFR_DE* de = item.Rare().ProtocolData_DE.Data.get();
     if (de == nullptr) return;
     if (item.Type == kObject) {
         KeyedTextList(out, "EditBox_DE_P1: ", de->Texts_P1);
@@ -252,12 +252,12 @@ void WriteItem(OutputBuffer& out, const StructureNode& node) {
         for (std::string_view line : item.FpLines) {
             if (StartsWith(line, "F")) KeyedLine(out, "FP_String: ", line);
         }
-        if (!item.GraphString.empty()) KeyedLine(out, "GraphString: ", item.GraphString);
+        if (!item.Rare().GraphString.empty()) KeyedLine(out, "GraphString: ", item.Rare().GraphString);
     }
     WriteDeReport(out, item);
     if (item.ShowIndex != 0) {
         KeyedNumber(out, "ShowIndex: ", item.ShowIndex);
-        Keyed(out, "Created: ", item.ProtocolData_DE.Created ? "True" : "False");
+        Keyed(out, "Created: ", item.Rare().ProtocolData_DE.Created ? "True" : "False");
     }
     KeyedNumber(out, "----------", item.ID);
 }

@@ -59,7 +59,7 @@ void EditRecorder::WatchCircuitsOf(StructureNode& block) {
 void EditRecorder::WatchBlocksWithData() {
     if (!step_) return;
     document_.ForEachItem([this](StructureNode& node) {
-        if (node.data.Type != kBlock || !node.data.ProtocolData_DE.Data) return;
+        if (node.data.Type != kBlock || !node.data.Rare().ProtocolData_DE.Data) return;
         Watch(node);
         WatchCircuitsOf(node);
     });

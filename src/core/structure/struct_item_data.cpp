@@ -4,9 +4,15 @@
 
 namespace tessaro {
 
+const TRareItemData& TStructItemData::Rare() const {
+    static const TRareItemData kNone;
+    const TRareItemData* rare = RareData.get();
+    return rare ? *rare : kNone;
+}
+
 const TItemSettings& TStructItemData::Settings() const {
     static const TItemSettings kDefaults;
-    const TItemSettings* settings = SettingsData.get();
+    const TItemSettings* settings = Rare().SettingsData.get();
     return settings ? *settings : kDefaults;
 }
 
@@ -26,22 +32,26 @@ void TStructItemData::SetMeasure(int entry, bool set) {
 }
 
 void ClearCreatedFlags(TStructItemData& item) {
-    item.ProtocolData.Created = false;
-    item.ProtocolData_AN.Created = false;
-    item.ProtocolData_NCIC.Created = false;
-    item.ProtocolData_DE.Created = false;
-    item.ProtocolData_REBT.Created = false;
-    item.ProtocolData_SINA.Created = false;
-    item.ProtocolData_HD384.Created = false;
-    item.ProtocolData_KEHE.Created = false;
-    item.ProtocolData_PV.Created = false;
-    item.ProtocolData_RS.Created = false;
+    TRareItemData* rare = item.RareData.get();
+    if (rare == nullptr) return;  // nothing was ever created
+    rare->ProtocolData.Created = false;
+    rare->ProtocolData_AN.Created = false;
+    rare->ProtocolData_NCIC.Created = false;
+    rare->ProtocolData_DE.Created = false;
+    rare->ProtocolData_REBT.Created = false;
+    rare->ProtocolData_SINA.Created = false;
+    rare->ProtocolData_HD384.Created = false;
+    rare->ProtocolData_KEHE.Created = false;
+    rare->ProtocolData_PV.Created = false;
+    rare->ProtocolData_RS.Created = false;
 }
 
 void ClearNewItemReportData(TStructItemData& item) {
     ClearCreatedFlags(item);
-    item.ProtocolData_RS = {};
-    TProtocolValues* values = item.ProtocolData.Values.get();
+    TRareItemData* rare = item.RareData.get();
+    if (rare == nullptr) return;
+    rare->ProtocolData_RS = {};
+    TProtocolValues* values = rare->ProtocolData.Values.get();
     if (values == nullptr) return;
     switch (item.Type) {
         case item_type::kObject:

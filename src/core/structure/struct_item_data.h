@@ -8,7 +8,6 @@
 
 #include "core/structure/display_layout.h"
 #include "core/structure/line_list.h"
-#include "core/structure/rare_text.h"
 #include "core/structure/value_ptr.h"
 
 namespace tessaro {
@@ -131,33 +130,48 @@ struct TProtocolData_RS {
 inline constexpr uint8_t kVerdictNothingToJudge = 5;
 inline constexpr uint8_t kALineCodeDefault = 5;
 
-// The record of one structure item. A copy is deep: the two line lists and every report
-// record are the copy's own.
-struct TStructItemData {
-    // The members are ordered by size rather than by meaning: a whole-site document holds a
-    // hundred thousand records, and padding between them cost megabytes.
-    std::string Name;
-    RareText GraphString;
+// What few items carry: the report records and running numbers of the report styles, the
+// setting boxes and a measurement's graph. A whole site is a hundred thousand measurements
+// that carry none of it; kept apart, they pay one pointer for all of it.
+struct TRareItemData {
+    std::string GraphString;
     ValuePtr<TItemSettings> SettingsData;
-    // The result lines the file or the download stored. The display lines made from FpLines
-    // are not kept here: a result table makes them for the rows it shows.
-    LineList ResultLines;
-    LineList FpLines;
-    DisplayLayout Layout;
     TProtocolData ProtocolData;
     TProtocolData_DE ProtocolData_DE;
-    int32_t ID = -1;
-    int32_t PID = -1;
-    int32_t BID = -1;
-    int32_t Type = -1;
-    int32_t TableRow = 0;
-    int32_t ShowIndex = 0;
     int32_t REBT_ShowIndex = 0;
     int32_t ShowIndex_SINA = 0;
     int32_t HD384_ShowIndex = 0;
     int32_t KEHE_ShowIndex = 0;
     int32_t ShowIndex_NCIC = 0;
     int32_t PV_ShowIndex = 0;
+    TProtocolData_AN ProtocolData_AN;
+    TProtocolData_NCIC ProtocolData_NCIC;
+    TProtocolData_REBT ProtocolData_REBT;
+    TProtocolData_SINA ProtocolData_SINA;
+    TProtocolData_HD384 ProtocolData_HD384;
+    TProtocolData_KEHE ProtocolData_KEHE;
+    TProtocolData_PV ProtocolData_PV;
+    TProtocolData_RS ProtocolData_RS;
+};
+
+// The record of one structure item. A copy is deep: the two line lists and every report
+// record are the copy's own.
+struct TStructItemData {
+    // The members are ordered by size rather than by meaning: a whole-site document holds a
+    // hundred thousand records, and padding between them cost megabytes.
+    std::string Name;
+    // The result lines the file or the download stored. The display lines made from FpLines
+    // are not kept here: a result table makes them for the rows it shows.
+    LineList ResultLines;
+    LineList FpLines;
+    DisplayLayout Layout;
+    ValuePtr<TRareItemData> RareData;
+    int32_t ID = -1;
+    int32_t PID = -1;
+    int32_t BID = -1;
+    int32_t Type = -1;
+    int32_t TableRow = 0;
+    int32_t ShowIndex = 0;
     int32_t SubResultCount = 0;
     int32_t ProtVer = 1;
     std::array<uint8_t, 5> Measures{};
@@ -167,18 +181,13 @@ struct TStructItemData {
     uint8_t ALineCode = kALineCodeDefault;
     uint8_t TableVisible = 0;
     uint8_t TableHeaderDone = 0;
-    TProtocolData_AN ProtocolData_AN;
-    TProtocolData_NCIC ProtocolData_NCIC;
-    TProtocolData_REBT ProtocolData_REBT;
-    TProtocolData_SINA ProtocolData_SINA;
-    TProtocolData_HD384 ProtocolData_HD384;
-    TProtocolData_KEHE ProtocolData_KEHE;
-    TProtocolData_PV ProtocolData_PV;
-    TProtocolData_RS ProtocolData_RS;
 
+    // The rarely carried data; an item without any reads the defaults.
+    const TRareItemData& Rare() const;
+    TRareItemData& MutableRare() { return RareData.Ensure(); }
     // The setting texts; an item that never had any reads the defaults.
     const TItemSettings& Settings() const;
-    TItemSettings& MutableSettings() { return SettingsData.Ensure(); }
+    TItemSettings& MutableSettings() { return MutableRare().SettingsData.Ensure(); }
 
     bool MeasureIsSet(int entry) const;
     void SetMeasure(int entry, bool set);

@@ -34,7 +34,7 @@ StructureNode::~StructureNode() {
 }
 
 int32_t StructureNode::Image() const {
-    return ItemImageIndex(ShownImageType(data.Type, data.GraphString));
+    return ItemImageIndex(ShownImageType(data.Type, data.Rare().GraphString));
 }
 
 size_t StructureNode::IndexInParent() const {

@@ -297,7 +297,8 @@ void SetShowIndexToPositions(StructureDocument& document) {
 }
 
 void ReorderLimitRows(StructureNode& parent) {
-    TProtocolValues* values = parent.data.ProtocolData.Values.get();
+    TProtocolValues* values =
+        parent.data.RareData ? parent.data.MutableRare().ProtocolData.Values.get() : nullptr;
     if (values == nullptr || values->LimitRows.empty()) return;
     std::vector<TLimitRow> rows = std::move(values->LimitRows);
     std::vector<bool> taken(rows.size(), false);

@@ -50,7 +50,7 @@ void DrawGraph(TfrmMainForm& window) {
             return;
         case pv::GraphKind::TimeRecord: {
             auto& graph = GraphWindow<MeasurementGraphWindow>(window, "frmGraph");
-            graph.Fill(pv::ParseGraphString(node->data.GraphString));
+            graph.Fill(pv::ParseGraphString(node->data.Rare().GraphString));
             graph.show();
             graph.raise();
             return;

@@ -91,7 +91,7 @@ StructureNode* CertificateTop(TfrmChildForm& document) {
 bool HasCertificate(StructureNode& top) {
     bool created = false;
     ForEachInSubtree(top, [&](StructureNode& node) {
-        if (node.data.Type == item_type::kObject && node.data.ProtocolData_DE.Created)
+        if (node.data.Type == item_type::kObject && node.data.Rare().ProtocolData_DE.Created)
             created = true;
     });
     return created;

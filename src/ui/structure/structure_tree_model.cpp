@@ -63,7 +63,7 @@ QVariant StructureTreeModel::data(const QModelIndex& index, int role) const {
             return FromBytes(node->IsRoot() ? document_.RootText() : node->Text());
         case Qt::DecorationRole:
             if (node->IsRoot()) return {};
-            return ItemTreeIcon(ShownImageType(node->data.Type, node->data.GraphString),
+            return ItemTreeIcon(ShownImageType(node->data.Type, node->data.Rare().GraphString),
                                 node->stateImage == kStateImageHasAttachments, node->data.Verdict);
         case kVerdictRole:
             return node->data.Verdict;

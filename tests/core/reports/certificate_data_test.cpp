@@ -200,7 +200,7 @@ protected:
         CreateReportData(document, *object, sources.Get(&settings, loadLastUsed, names));
     }
     const std::vector<TFuseRCD_PrVal_DE>& Rows() {
-        return block->data.ProtocolData_DE.Data.get()->Rows_P2;
+        return block->data.Rare().ProtocolData_DE.Data.get()->Rows_P2;
     }
 
     StructureDocument document;
@@ -217,10 +217,10 @@ protected:
 
 TEST_F(CertificateData, CreateFillsRowsFromTheMeasurements) {
     Create();
-    ASSERT_TRUE(object->data.ProtocolData_DE.Created);
-    EXPECT_EQ(object->data.ProtocolData_DE.Data.get()->Texts_P1[10], "VX13");
-    EXPECT_EQ(object->data.ProtocolData_DE.Data.get()->Texts_P1[11], "12345");
-    EXPECT_EQ(block->data.ProtocolData_DE.Data.get()->Texts_P2[3], "Board");
+    ASSERT_TRUE(object->data.Rare().ProtocolData_DE.Created);
+    EXPECT_EQ(object->data.Rare().ProtocolData_DE.Data.get()->Texts_P1[10], "VX13");
+    EXPECT_EQ(object->data.Rare().ProtocolData_DE.Data.get()->Texts_P1[11], "12345");
+    EXPECT_EQ(block->data.Rare().ProtocolData_DE.Data.get()->Texts_P2[3], "Board");
     ASSERT_EQ(Rows().size(), 4u);
     EXPECT_EQ(Rows()[0].Fields[1], "Board");
     EXPECT_EQ(Rows()[0].ItemNumber, block->data.ShowIndex);
@@ -240,9 +240,9 @@ TEST_F(CertificateData, CreateFillsRowsFromTheMeasurements) {
     EXPECT_EQ(Rows()[3].Fields[17], "40");
     EXPECT_EQ(Rows()[3].Fields[18], "1.2");
     EXPECT_EQ(Rows()[3].Fields[11], "");  // no part measured: no separators
-    EXPECT_TRUE(fuse1->data.ProtocolData_DE.Created);
-    EXPECT_TRUE(rcd->data.ProtocolData_DE.Created);
-    EXPECT_FALSE(fuse1->data.ProtocolData_DE.Data);
+    EXPECT_TRUE(fuse1->data.Rare().ProtocolData_DE.Created);
+    EXPECT_TRUE(rcd->data.Rare().ProtocolData_DE.Created);
+    EXPECT_FALSE(fuse1->data.Rare().ProtocolData_DE.Data);
 }
 
 TEST_F(CertificateData, LastUsedValuesLoadOnlyWhenAsked) {
@@ -256,8 +256,8 @@ TEST_F(CertificateData, LastUsedValuesLoadOnlyWhenAsked) {
     names.SetLocation(25, "Attic");
 
     Create(false, &names);
-    const TProtDataOBFR_DE* objectData = object->data.ProtocolData_DE.Data.get();
-    const TProtDataOBFR_DE* blockData = block->data.ProtocolData_DE.Data.get();
+    const TProtDataOBFR_DE* objectData = object->data.Rare().ProtocolData_DE.Data.get();
+    const TProtDataOBFR_DE* blockData = block->data.Rare().ProtocolData_DE.Data.get();
     EXPECT_EQ(objectData->Texts_P1[4], "");
     EXPECT_FALSE(objectData->Checks_P1[6]);
     // the structure's own values come in whatever the option says
@@ -265,8 +265,8 @@ TEST_F(CertificateData, LastUsedValuesLoadOnlyWhenAsked) {
     EXPECT_EQ(blockData->Texts_P3[54], "Attic");
 
     Create(true, &names);
-    objectData = object->data.ProtocolData_DE.Data.get();
-    blockData = block->data.ProtocolData_DE.Data.get();
+    objectData = object->data.Rare().ProtocolData_DE.Data.get();
+    blockData = block->data.Rare().ProtocolData_DE.Data.get();
     EXPECT_EQ(objectData->Texts_P1[4], "Contractor Ltd");
     EXPECT_TRUE(objectData->Checks_P1[6]);
     EXPECT_EQ(objectData->Texts_P1[28], "");
@@ -284,7 +284,7 @@ TEST_F(CertificateData, EntriesAreStoredAndSharedLikeTheForm) {
 
     // loading a sheet stores without spreading
     model.Store({ControlKind::Text, 3, 1}, "C-1", false);
-    EXPECT_EQ(object->data.ProtocolData_DE.Data.get()->Texts_P1[0], "");
+    EXPECT_EQ(object->data.Rare().ProtocolData_DE.Data.get()->Texts_P1[0], "");
     EXPECT_FALSE(document.modified);
 
     model.Store({ControlKind::Text, 3, 1}, "C-2", true);
@@ -293,7 +293,7 @@ TEST_F(CertificateData, EntriesAreStoredAndSharedLikeTheForm) {
     model.Store({ControlKind::Text, 3, 6}, "Plant", true);
     EXPECT_TRUE(document.modified);
     for (StructureNode* item : {object, block, &second, &secondBlock}) {
-        const TProtDataOBFR_DE& data = *item->data.ProtocolData_DE.Data.get();
+        const TProtDataOBFR_DE& data = *item->data.Rare().ProtocolData_DE.Data.get();
         EXPECT_EQ(data.Texts_P1[0], "C-2") << item->data.Name;
         EXPECT_EQ(data.Texts_P2[0], "C-2");
         EXPECT_EQ(data.Texts_P3[0], "C-2");
@@ -302,7 +302,7 @@ TEST_F(CertificateData, EntriesAreStoredAndSharedLikeTheForm) {
         EXPECT_EQ(data.Texts_P3[3], "Client");
         EXPECT_EQ(data.Texts_P2[3], item == block ? "Board" : item == &secondBlock ? "" : "");
     }
-    EXPECT_EQ(object->data.ProtocolData_DE.Data.get()->Texts_P1[5],
+    EXPECT_EQ(object->data.Rare().ProtocolData_DE.Data.get()->Texts_P1[5],
               "");  // box 6 is the sheet's own
     EXPECT_EQ(settings.ReadString("reEditBoxDE_P3_5", ""), "Contractor");
     EXPECT_FALSE(settings.ValueExists("reEditBoxDE_P3_4"));
@@ -313,15 +313,15 @@ TEST_F(CertificateData, EntriesAreStoredAndSharedLikeTheForm) {
     EXPECT_EQ(model.Value({ControlKind::Text, 3, 60}), "III");
 
     model.StoreCheck({ControlKind::Check, 3, 2}, true, true);
-    EXPECT_TRUE(block->data.ProtocolData_DE.Data.get()->Checks_P3[1]);
+    EXPECT_TRUE(block->data.Rare().ProtocolData_DE.Data.get()->Checks_P3[1]);
     EXPECT_TRUE(settings.ReadBool("cbChBoxDE_P3_2", false));
     model.StoreCheck({ControlKind::Check, 3, 6}, true, true);
     EXPECT_FALSE(settings.ValueExists("cbChBoxDE_P3_6"));
 
     EXPECT_TRUE(model.Store({ControlKind::Devices, 3, 0, 24, 21}, "3", true));
-    EXPECT_EQ(block->data.ProtocolData_DE.Data.get()->Devices_P3[24][21], "3");
+    EXPECT_EQ(block->data.Rare().ProtocolData_DE.Data.get()->Devices_P3[24][21], "3");
     EXPECT_TRUE(model.Store({ControlKind::Location, 3, 31}, "Very long location name", true));
-    EXPECT_EQ(block->data.ProtocolData_DE.Data.get()->Texts_P3[30], "Very long location name");
+    EXPECT_EQ(block->data.Rare().ProtocolData_DE.Data.get()->Texts_P3[30], "Very long location name");
 }
 
 TEST_F(CertificateData, DeviceCellsAreNotKeptWithASemicolonAtTheEnd) {
@@ -332,7 +332,7 @@ TEST_F(CertificateData, DeviceCellsAreNotKeptWithASemicolonAtTheEnd) {
         {"2", "2"}, {"1;2", "1;2"}, {"2;", "2"}, {"2;;", "2"}, {";", ""}, {";2", ";2"}};
     for (const auto& [typed, kept] : cases) {
         EXPECT_TRUE(model.Store({ControlKind::Devices, 3, 0, 4, 21}, typed, true));
-        EXPECT_EQ(block->data.ProtocolData_DE.Data.get()->Devices_P3[4][21], kept) << typed;
+        EXPECT_EQ(block->data.Rare().ProtocolData_DE.Data.get()->Devices_P3[4][21], kept) << typed;
     }
 }
 
@@ -367,9 +367,9 @@ TEST_F(CertificateData, RowsFollowAddedAndDeletedCircuits) {
 
     const EditResult newBlock = AddItem(document, kBlock, object);
     ASSERT_EQ(newBlock.outcome, EditOutcome::kDone);
-    EXPECT_TRUE(newBlock.item->data.ProtocolData_DE.Created);
-    ASSERT_TRUE(newBlock.item->data.ProtocolData_DE.Data);
-    EXPECT_EQ(newBlock.item->data.ProtocolData_DE.Data.get()->Rows_P2.size(), 1u);
+    EXPECT_TRUE(newBlock.item->data.Rare().ProtocolData_DE.Created);
+    ASSERT_TRUE(newBlock.item->data.Rare().ProtocolData_DE.Data);
+    EXPECT_EQ(newBlock.item->data.Rare().ProtocolData_DE.Data.get()->Rows_P2.size(), 1u);
 
     // deleting Kitchen takes its row and the row of the Fuse inside it
     DeleteItem(document, fuse1);
@@ -403,13 +403,13 @@ TEST_F(CertificateData, MovingACircuitMovesItsRowAndRenumbers) {
     DragRequest request{document, *fuse2, document, &other, false};
     ASSERT_EQ(DragDrop(request).outcome, EditOutcome::kDone);
     ASSERT_EQ(Rows().size(), 3u);
-    const auto& moved = other.data.ProtocolData_DE.Data.get()->Rows_P2;
+    const auto& moved = other.data.Rare().ProtocolData_DE.Data.get()->Rows_P2;
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_EQ(moved[1].Fields[1], "Bath");
     EXPECT_EQ(moved[1].Fields[3], "3");
     // every row points at its item under the numbers the move gave
     for (StructureNode* b : {block, &other})
-        for (const auto& row : b->data.ProtocolData_DE.Data.get()->Rows_P2)
+        for (const auto& row : b->data.Rare().ProtocolData_DE.Data.get()->Rows_P2)
             ASSERT_NE(FindByReportNumber(document, row.ItemNumber), nullptr);
     EXPECT_EQ(FindByReportNumber(document, moved[1].ItemNumber), fuse2);
     document.SetEditHooks(nullptr);
@@ -433,7 +433,7 @@ struct EditedGarage {
         row.Fields[2] = "NYM";
     }
     std::vector<TFuseRCD_PrVal_DE>& Rows() {
-        return board->data.ProtocolData_DE.Data.get()->Rows_P2;
+        return board->data.MutableRare().ProtocolData_DE.Data.get()->Rows_P2;
     }
     void ExpectEditsKept(StructureDocument& document) {
         ASSERT_EQ(Rows().size(), 2u);
@@ -459,7 +459,7 @@ TEST_F(CertificateData, ADragWithinOneObjectLeavesTheOtherObjectsRowsAlone) {
     garage.ExpectEditsKept(document);
     // the Object the drag touched is refreshed from its measurements
     EXPECT_EQ(Rows().at(1).Fields[7], "250");
-    ASSERT_EQ(other.data.ProtocolData_DE.Data.get()->Rows_P2.size(), 2u);
+    ASSERT_EQ(other.data.Rare().ProtocolData_DE.Data.get()->Rows_P2.size(), 2u);
 
     // a reorder among siblings is a drag too
     ASSERT_TRUE(DragDrop({document, *rcd, document, fuse1, true}).Succeeded());
@@ -494,7 +494,7 @@ TEST_F(CertificateData, ADragBetweenDocumentsCarriesTheRowAndLeavesOtherObjectsA
     targetGarage.ExpectEditsKept(target);
     ASSERT_EQ(Rows().size(), 3u);
     EXPECT_EQ(Rows()[2].Fields[1], "RCD");
-    const auto& flatRows = flatBoard.data.ProtocolData_DE.Data.get()->Rows_P2;
+    const auto& flatRows = flatBoard.data.Rare().ProtocolData_DE.Data.get()->Rows_P2;
     ASSERT_EQ(flatRows.size(), 2u);
     EXPECT_EQ(flatRows[1].Fields[1], "Bath");
     EXPECT_EQ(flatRows[1].Fields[3], "3");
@@ -505,13 +505,13 @@ TEST_F(CertificateData, ADragBetweenDocumentsCarriesTheRowAndLeavesOtherObjectsA
 
 TEST_F(CertificateData, ReportDataSurvivesSaveAndReopen) {
     Create();
-    TProtDataOBFR_DE& objectData = *object->data.ProtocolData_DE.Data.get();
+    TProtDataOBFR_DE& objectData = *object->data.MutableRare().ProtocolData_DE.Data.get();
     objectData.Texts_P1[3] =
         "M\xFCller GmbH\r\nHauptstra\xDF"
         "e 1\r\nBerlin";
     objectData.Checks_P1[83] = true;
     objectData.Texts_P4[1] = "P-7";
-    TProtDataOBFR_DE& blockData = *block->data.ProtocolData_DE.Data.get();
+    TProtDataOBFR_DE& blockData = *block->data.MutableRare().ProtocolData_DE.Data.get();
     blockData.Rows_P2[1].Fields[0] = "1a";
     blockData.Rows_P2[2].Fields[19] = "F3";
     blockData.Devices_P3[0][0] = "2";
@@ -536,11 +536,11 @@ TEST_F(CertificateData, ReportDataSurvivesSaveAndReopen) {
         const TStructItemData& a = before[i]->data;
         const TStructItemData& b = after[i]->data;
         EXPECT_EQ(a.ShowIndex, b.ShowIndex) << a.Name;
-        EXPECT_EQ(a.ProtocolData_DE.Created, b.ProtocolData_DE.Created) << a.Name;
+        EXPECT_EQ(a.Rare().ProtocolData_DE.Created, b.Rare().ProtocolData_DE.Created) << a.Name;
         if (a.Type != kObject && a.Type != kBlock) continue;
-        ASSERT_TRUE(b.ProtocolData_DE.Data) << a.Name;
-        const TProtDataOBFR_DE& x = *a.ProtocolData_DE.Data.get();
-        const TProtDataOBFR_DE& y = *b.ProtocolData_DE.Data.get();
+        ASSERT_TRUE(b.Rare().ProtocolData_DE.Data) << a.Name;
+        const TProtDataOBFR_DE& x = *a.Rare().ProtocolData_DE.Data.get();
+        const TProtDataOBFR_DE& y = *b.Rare().ProtocolData_DE.Data.get();
         if (a.Type == kObject) {
             EXPECT_EQ(x.Texts_P1, y.Texts_P1);
             EXPECT_EQ(x.Checks_P1, y.Checks_P1);

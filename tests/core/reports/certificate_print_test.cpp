@@ -80,8 +80,8 @@ TEST_F(CertificatePrintTest, EverySheetPrintsInItsOrientationWithItsData) {
 }
 
 TEST_F(CertificatePrintTest, ChecksAndLocationNamesPrintAsTheFormShowsThem) {
-    object->data.ProtocolData_DE.Data.get()->Checks_P1[76] = true;  // box 77
-    block->data.ProtocolData_DE.Data.get()->Texts_P3[30] = "A location name of thirty chars";
+    object->data.MutableRare().ProtocolData_DE.Data.get()->Checks_P1[76] = true;  // box 77
+    block->data.MutableRare().ProtocolData_DE.Data.get()->Texts_P3[30] = "A location name of thirty chars";
     const CertificatePrint print = Print();
     EXPECT_EQ(CountOf(print.BuildPage(0), "X"), 1);
     EXPECT_TRUE(Holds(print.BuildPage(3), " A location name of "));

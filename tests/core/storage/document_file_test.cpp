@@ -76,11 +76,11 @@ TEST(ReadDocument, ReadsEverySectionOfAVersion7File) {
               "All items (0)\n  House (1)\n    Board (2)\n      F1 (5)\n        Loop (23)\n      "
               "F2 (5)\n");
     const StructureNode& house = *document.FindById(1);
-    ASSERT_NE(house.data.ProtocolData_DE.Data.get(), nullptr);
-    EXPECT_EQ(house.data.ProtocolData_DE.Data.get()->Texts_P1[1], "Line\nbreak");
-    EXPECT_TRUE(house.data.ProtocolData_DE.Data.get()->Checks_P1[2]);
-    EXPECT_TRUE(house.data.ProtocolData_DE.Created);
-    const auto& row = document.FindById(2)->data.ProtocolData_DE.Data.get()->Rows_P2.at(0);
+    ASSERT_NE(house.data.Rare().ProtocolData_DE.Data.get(), nullptr);
+    EXPECT_EQ(house.data.Rare().ProtocolData_DE.Data.get()->Texts_P1[1], "Line\nbreak");
+    EXPECT_TRUE(house.data.Rare().ProtocolData_DE.Data.get()->Checks_P1[2]);
+    EXPECT_TRUE(house.data.Rare().ProtocolData_DE.Created);
+    const auto& row = document.FindById(2)->data.Rare().ProtocolData_DE.Data.get()->Rows_P2.at(0);
     EXPECT_EQ(row.Fields[0], "F1");
     EXPECT_EQ(row.Fields[1], "L1");
     EXPECT_EQ(row.ItemNumber, 3);
@@ -216,13 +216,13 @@ TEST(ReadDocument, KeysMatchWholeAndItemsDoNotInheritFromEachOther) {
     ASSERT_TRUE(ReadDocumentBytes(document, file, StorageReadOptions()));
     const TStructItemData& object = document.FindById(1)->data;
     EXPECT_EQ(object.ShowIndex, 0) << "ShowIndex_SINA is not ShowIndex";
-    EXPECT_EQ(object.ShowIndex_SINA, 3);
-    EXPECT_TRUE(object.ProtocolData_SINA.Created);
-    EXPECT_FALSE(object.ProtocolData_DE.Created) << "Created_SINA is not Created";
+    EXPECT_EQ(object.Rare().ShowIndex_SINA, 3);
+    EXPECT_TRUE(object.Rare().ProtocolData_SINA.Created);
+    EXPECT_FALSE(object.Rare().ProtocolData_DE.Created) << "Created_SINA is not Created";
     const TStructItemData& measurement = document.FindById(2)->data;
     EXPECT_EQ(measurement.ProtVer, 1);
-    EXPECT_EQ(measurement.ProtocolData_DE.Data.get(), nullptr);
-    EXPECT_EQ(measurement.ShowIndex_SINA, 0);
+    EXPECT_EQ(measurement.Rare().ProtocolData_DE.Data.get(), nullptr);
+    EXPECT_EQ(measurement.Rare().ShowIndex_SINA, 0);
 }
 
 TEST(ReadDocument, ReportKeysDependOnTheVersion) {
@@ -237,20 +237,20 @@ TEST(ReadDocument, ReportKeysDependOnTheVersion) {
         return document;
     };
     // A measurement's graph is kept from files of every version, downloads among them.
-    EXPECT_EQ(read(15)->FindById(1)->data.GraphString, "g");
-    EXPECT_EQ(read(7)->FindById(1)->data.GraphString, "g");
-    EXPECT_TRUE(read(7)->FindById(1)->data.ProtocolData_DE.Created);
-    EXPECT_TRUE(read(30)->FindById(1)->data.ProtocolData.Created);
-    EXPECT_FALSE(read(30)->FindById(1)->data.ProtocolData_DE.Created);
-    EXPECT_EQ(read(9)->FindById(1)->data.REBT_ShowIndex, 6);
-    EXPECT_EQ(read(7)->FindById(1)->data.REBT_ShowIndex, 0);
+    EXPECT_EQ(read(15)->FindById(1)->data.Rare().GraphString, "g");
+    EXPECT_EQ(read(7)->FindById(1)->data.Rare().GraphString, "g");
+    EXPECT_TRUE(read(7)->FindById(1)->data.Rare().ProtocolData_DE.Created);
+    EXPECT_TRUE(read(30)->FindById(1)->data.Rare().ProtocolData.Created);
+    EXPECT_FALSE(read(30)->FindById(1)->data.Rare().ProtocolData_DE.Created);
+    EXPECT_EQ(read(9)->FindById(1)->data.Rare().REBT_ShowIndex, 6);
+    EXPECT_EQ(read(7)->FindById(1)->data.Rare().REBT_ShowIndex, 0);
 }
 
 TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
     StructureDocument document;
     ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), StorageReadOptions()));
-    document.FindById(2)->data.ProtocolData_DE.Data.Ensure().Devices_P3[3][21] = "x";
-    document.FindById(2)->data.ProtocolData_DE.Data.Ensure().Texts_P3[0] = "two\r\nlines";
+    document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure().Devices_P3[3][21] = "x";
+    document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure().Texts_P3[0] = "two\r\nlines";
     document.instrumentData.UserData = "a\rb";
     const std::string first = SerializeDocument(document);
 
@@ -261,7 +261,7 @@ TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
     EXPECT_EQ(again.instrumentData.UserData, "a\rb");
     EXPECT_EQ(again.printHeader.Footer, "Footer");
     EXPECT_EQ(again.reportComments, document.reportComments);
-    const auto* de = again.FindById(2)->data.ProtocolData_DE.Data.get();
+    const auto* de = again.FindById(2)->data.Rare().ProtocolData_DE.Data.get();
     ASSERT_NE(de, nullptr);
     EXPECT_EQ(de->Devices_P3[3][21], "x");
     EXPECT_EQ(de->Texts_P3[0], "two\r\nlines");
@@ -298,7 +298,7 @@ TEST(WriteDocument, AMeasurementKeepsItsGraph) {
     ASSERT_TRUE(ReadDocumentBytes(reopened, saved, StorageReadOptions()));
     ASSERT_EQ(reopened.Root()->ChildCount(), 2u);
     StructureNode& withGraph = reopened.Root()->Child(0);
-    EXPECT_EQ(withGraph.data.GraphString, graph);
+    EXPECT_EQ(withGraph.data.Rare().GraphString, graph);
     EXPECT_EQ(SerializeDocument(reopened), saved);
 
     const int32_t graphImage = ItemImageIndex(item_type::kGraphMeasurement);
@@ -313,7 +313,7 @@ TEST(WriteDocument, AMeasurementKeepsItsGraph) {
 TEST(WriteDocument, DeviceTableCellsWithSemicolonsKeepTheirPlace) {
     StructureDocument document;
     ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), StorageReadOptions()));
-    TProtDataOBFR_DE& board = document.FindById(2)->data.ProtocolData_DE.Data.Ensure();
+    TProtDataOBFR_DE& board = document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure();
     board.Devices_P3[0][0] = "1;2";
     board.Devices_P3[0][5] = "3;";
     board.Devices_P3[0][21] = "4;";
@@ -325,7 +325,7 @@ TEST(WriteDocument, DeviceTableCellsWithSemicolonsKeepTheirPlace) {
 
     StructureDocument again;
     ASSERT_TRUE(ReadDocumentBytes(again, SerializeDocument(document), StorageReadOptions()));
-    const TProtDataOBFR_DE* read = again.FindById(2)->data.ProtocolData_DE.Data.get();
+    const TProtDataOBFR_DE* read = again.FindById(2)->data.Rare().ProtocolData_DE.Data.get();
     ASSERT_NE(read, nullptr);
     for (size_t column = 0; column < written.Devices_P3.size(); ++column)
         EXPECT_EQ(read->Devices_P3[column], written.Devices_P3[column]) << "column " << column;
@@ -341,7 +341,7 @@ TEST(WriteDocument, WritesExactlyTheKnownBytes) {
     document.printHeader.FirmData = "Firm";
     document.endTableLines = {"7", "------", ""};
     document.reportComments = {"------", "two\rlines", ""};
-    TProtDataOBFR_DE& board = document.FindById(2)->data.ProtocolData_DE.Data.Ensure();
+    TProtDataOBFR_DE& board = document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure();
     board.Devices_P3[0][0] = "dev\r\nice";
     board.Devices_P3[24][21] = "last";
     board.Texts_P3[59] = "t\r\n";

@@ -321,11 +321,11 @@ TEST(RedefineAll, UndefinedItemsTakeTheTypeOfTheirLevel) {
 
 TEST(CopySubtree, CopiesShareNothingWithTheirSource) {
     DragFixture f;
-    f.block1->data.ProtocolData_DE.Data.Ensure().Texts_P2[0] = "board";
+    f.block1->data.MutableRare().ProtocolData_DE.Data.Ensure().Texts_P2[0] = "board";
     StructureNode& copy = CopySubtree(*f.block1, *f.object, f.document, f.document);
-    copy.data.ProtocolData_DE.Data.Ensure().Texts_P2[0] = "changed";
+    copy.data.MutableRare().ProtocolData_DE.Data.Ensure().Texts_P2[0] = "changed";
     copy.Child(0).Child(0).data.ResultLines.push_back("X#more");
-    EXPECT_EQ(f.block1->data.ProtocolData_DE.Data.get()->Texts_P2[0], "board");
+    EXPECT_EQ(f.block1->data.Rare().ProtocolData_DE.Data.get()->Texts_P2[0], "board");
     EXPECT_EQ(f.measurement->data.ResultLines.size(), 1u);
 }
 
@@ -456,7 +456,7 @@ TEST(ReorderLimitRows, RowsFollowTheTreeAndTheBlockRowGoesLast) {
     f.block2->data.ShowIndex = 6;
     f.fuse->data.ShowIndex = 7;
     f.rcd->data.ShowIndex = 8;
-    auto& rows = f.object->data.ProtocolData.Values.Ensure().LimitRows;
+    auto& rows = f.object->data.MutableRare().ProtocolData.Values.Ensure().LimitRows;
     auto row = [](int32_t number, LimitRowKind kind) {
         TLimitRow r;
         r.ItemNumber = number;
@@ -467,7 +467,7 @@ TEST(ReorderLimitRows, RowsFollowTheTreeAndTheBlockRowGoesLast) {
             row(7, LimitRowKind::kFuse), row(5, LimitRowKind::kFuse)};
     ReorderLimitRows(*f.object);
     std::vector<int32_t> order;
-    for (const TLimitRow& r : f.object->data.ProtocolData.Values.get()->LimitRows)
+    for (const TLimitRow& r : f.object->data.Rare().ProtocolData.Values.get()->LimitRows)
         order.push_back(r.ItemNumber);
     EXPECT_EQ(order, (std::vector<int32_t>{5, 7, 8, 99, 1}));
 }
