@@ -969,15 +969,16 @@ void OrderByBidChain(std::vector<std::unique_ptr<StructureNode>>& children) {
 struct TreeAssembly {
     static void Append(StructureNode& parent, std::unique_ptr<StructureNode> child) {
         child->parent_ = &parent;
-        parent.children_.push_back(std::move(child));
+        parent.MutableChildren().push_back(std::move(child));
     }
     static void OrderChildren(StructureNode& root) {
         std::vector<StructureNode*> pending{&root};
         while (!pending.empty()) {
             StructureNode* node = pending.back();
             pending.pop_back();
-            OrderByBidChain(node->children_);
-            for (auto& child : node->children_)
+            if (!node->children_) continue;
+            OrderByBidChain(*node->children_);
+            for (auto& child : *node->children_)
                 pending.push_back(child.get());
         }
     }
@@ -986,7 +987,8 @@ struct TreeAssembly {
 namespace {
 
 // The position of the first item with each ID. A saved file numbers its items 1, 2, 3, ..., so
-// the IDs usually index a vector; a file with far-flung IDs falls back to a hash map.
+// the IDs usually index a vector; a file with far-flung IDs falls back to a hash map. Positions
+// are 32 bits: a document the reader accepts holds far fewer items than that.
 class FirstItemById {
 public:
     explicit FirstItemById(const std::vector<std::unique_ptr<StructureNode>>& items) {
@@ -1001,9 +1003,9 @@ public:
         for (size_t i = 0; i < items.size(); ++i) {
             const int32_t id = items[i]->data.ID;
             if (!dense) {
-                sparse_.emplace(id, i);
+                sparse_.emplace(id, static_cast<uint32_t>(i));
             } else if (positions_[static_cast<size_t>(id)] == kNone) {
-                positions_[static_cast<size_t>(id)] = i;
+                positions_[static_cast<size_t>(id)] = static_cast<uint32_t>(i);
             }
         }
     }
@@ -1019,9 +1021,9 @@ public:
     }
 
 private:
-    static constexpr size_t kNone = SIZE_MAX;
-    std::vector<size_t> positions_;
-    std::unordered_map<int32_t, size_t> sparse_;  // emplace keeps the first of an ID
+    static constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> positions_;
+    std::unordered_map<int32_t, uint32_t> sparse_;  // emplace keeps the first of an ID
 };
 
 std::unique_ptr<StructureNode> Restructure(std::vector<std::unique_ptr<StructureNode>> items,
@@ -1030,40 +1032,54 @@ std::unique_ptr<StructureNode> Restructure(std::vector<std::unique_ptr<Structure
     const size_t count = items.size();
     // The first item of each ID; the root answers to its own ID.
     const FirstItemById firstById(items);
-    constexpr size_t kRootIndex = SIZE_MAX;
+    constexpr uint32_t kRootIndex = UINT32_MAX;
 
     // Which top-level tree each item belongs to, so that a PID chain that loops back onto
     // itself goes to the unknown item instead of cutting a subtree off the tree.
-    std::vector<size_t> group(count);
+    std::vector<uint32_t> group(count);
     for (size_t i = 0; i < count; ++i)
-        group[i] = i;
-    auto findGroup = [&group](size_t i) {
-        size_t top = i;
+        group[i] = static_cast<uint32_t>(i);
+    auto findGroup = [&group](uint32_t i) {
+        uint32_t top = i;
         while (group[top] != top && group[top] != kRootIndex)
             top = group[top];
-        const size_t result = group[top] == kRootIndex ? kRootIndex : top;
+        const uint32_t result = group[top] == kRootIndex ? kRootIndex : top;
         while (i != top) {
-            const size_t next = group[i];
+            const uint32_t next = group[i];
             group[i] = result == kRootIndex ? kRootIndex : top;
             i = next;
         }
         return result;
     };
 
-    std::vector<StructureNode*> nodes(count);
-    for (size_t i = 0; i < count; ++i)
-        nodes[i] = items[i].get();
+    // The items are handed to their parents in file order; an item handed over early must still
+    // be found as the parent of a later one. Owned here until then, so that a whole site's
+    // list of owners is not held beside the list of items.
+    struct NotYetHandedOver {
+        std::vector<StructureNode*> nodes;
+        size_t next = 0;
+        ~NotYetHandedOver() {
+            for (size_t i = next; i < nodes.size(); ++i)
+                delete nodes[i];
+        }
+    } pending;
+    pending.nodes.reserve(count);
+    for (auto& item : items)
+        pending.nodes.push_back(item.release());
+    std::vector<std::unique_ptr<StructureNode>>().swap(items);
+    const std::vector<StructureNode*>& nodes = pending.nodes;
     StructureNode* unknown = nullptr;
     for (size_t i = 0; i < count; ++i) {
-        std::unique_ptr<StructureNode> node = std::move(items[i]);
+        std::unique_ptr<StructureNode> node(nodes[i]);
+        pending.next = i + 1;
         const int32_t pid = node->data.PID;
         StructureNode* parent = nullptr;
         if (pid == -1) {
             parent = root.get();
             group[i] = kRootIndex;
         } else if (const auto found = firstById.Find(pid)) {
-            const size_t target = *found;
-            const size_t targetGroup = findGroup(target);
+            const auto target = static_cast<uint32_t>(*found);
+            const uint32_t targetGroup = findGroup(target);
             if (targetGroup != i) {
                 parent = nodes[target];
                 group[i] = targetGroup;

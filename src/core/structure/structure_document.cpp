@@ -22,15 +22,27 @@ void StructureNode::operator delete(StructureNode* node, std::destroying_delete_
 }
 
 StructureNode::~StructureNode() {
+    if (!children_) return;
     // Tear the subtree down without recursion: a loaded chain may be thousands of levels deep.
-    std::vector<std::unique_ptr<StructureNode>> pending = std::move(children_);
+    ChildList pending = std::move(*children_);
     while (!pending.empty()) {
         std::unique_ptr<StructureNode> node = std::move(pending.back());
         pending.pop_back();
-        for (auto& child : node->children_)
+        if (!node->children_) continue;
+        for (auto& child : *node->children_)
             pending.push_back(std::move(child));
-        node->children_.clear();
+        node->children_.reset();
     }
+}
+
+const StructureNode::ChildList& StructureNode::Children() const {
+    static const ChildList kNone;
+    return children_ ? *children_ : kNone;
+}
+
+StructureNode::ChildList& StructureNode::MutableChildren() {
+    if (!children_) children_ = std::make_unique<ChildList>();
+    return *children_;
 }
 
 int32_t StructureNode::Image() const {
@@ -39,7 +51,7 @@ int32_t StructureNode::Image() const {
 
 size_t StructureNode::IndexInParent() const {
     if (parent_ == nullptr) return 0;
-    const auto& siblings = parent_->children_;
+    const ChildList& siblings = parent_->Children();
     for (size_t i = 0; i < siblings.size(); ++i) {
         if (siblings[i].get() == this) return i;
     }
@@ -67,7 +79,7 @@ int StructureNode::SubtreeDepth() const {
         auto [node, depth] = pending.back();
         pending.pop_back();
         deepest = std::max(deepest, depth);
-        for (const auto& child : node->children_)
+        for (const auto& child : node->Children())
             pending.emplace_back(child.get(), depth + 1);
     }
     return deepest;
@@ -165,12 +177,12 @@ StructureNode& StructureDocument::InsertChild(StructureNode& parent, TStructItem
 StructureNode& StructureDocument::InsertSubtree(StructureNode& parent,
                                                 std::unique_ptr<StructureNode> subtree,
                                                 size_t index) {
-    index = std::min(index, parent.children_.size());
+    index = std::min(index, parent.ChildCount());
     Notify([&](StructureObserver& o) { o.ItemAboutToBeInserted(parent, index); });
     StructureNode& node = *subtree;
     node.parent_ = &parent;
-    parent.children_.insert(parent.children_.begin() + static_cast<std::ptrdiff_t>(index),
-                            std::move(subtree));
+    StructureNode::ChildList& children = parent.MutableChildren();
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(subtree));
     IndexSubtree(node);
     Notify([&](StructureObserver& o) { o.ItemInserted(parent, index); });
     if (changeLog_) changeLog_->Inserted(node);
@@ -190,8 +202,9 @@ std::unique_ptr<StructureNode> StructureDocument::Detach(StructureNode& node) {
     const size_t index = node.IndexInParent();
     Notify([&](StructureObserver& o) { o.ItemAboutToBeRemoved(parent, index); });
     UnindexSubtree(node);
-    std::unique_ptr<StructureNode> detached = std::move(parent.children_[index]);
-    parent.children_.erase(parent.children_.begin() + static_cast<std::ptrdiff_t>(index));
+    StructureNode::ChildList& siblings = parent.MutableChildren();
+    std::unique_ptr<StructureNode> detached = std::move(siblings[index]);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(index));
     detached->parent_ = nullptr;
     Notify([&](StructureObserver& o) { o.ItemRemoved(parent, index); });
     return detached;
@@ -203,14 +216,16 @@ void StructureDocument::Move(StructureNode& node, StructureNode& newParent, size
     // The index the node will have once it is out of its old place.
     size_t finalIndex = index;
     const size_t countAfterRemoval =
-        newParent.children_.size() - (&oldParent == &newParent ? 1 : 0);
+        newParent.ChildCount() - (&oldParent == &newParent ? 1 : 0);
     finalIndex = std::min(finalIndex, countAfterRemoval);
     Notify([&](StructureObserver& o) { o.ItemAboutToBeMoved(node, newParent, finalIndex); });
-    std::unique_ptr<StructureNode> owned = std::move(oldParent.children_[oldIndex]);
-    oldParent.children_.erase(oldParent.children_.begin() + static_cast<std::ptrdiff_t>(oldIndex));
+    StructureNode::ChildList& oldSiblings = oldParent.MutableChildren();
+    std::unique_ptr<StructureNode> owned = std::move(oldSiblings[oldIndex]);
+    oldSiblings.erase(oldSiblings.begin() + static_cast<std::ptrdiff_t>(oldIndex));
     owned->parent_ = &newParent;
-    newParent.children_.insert(
-        newParent.children_.begin() + static_cast<std::ptrdiff_t>(finalIndex), std::move(owned));
+    StructureNode::ChildList& newSiblings = newParent.MutableChildren();
+    newSiblings.insert(newSiblings.begin() + static_cast<std::ptrdiff_t>(finalIndex),
+                       std::move(owned));
     Notify([&](StructureObserver& o) { o.ItemMoved(node); });
     if (changeLog_) changeLog_->Moved(node, oldParent, oldIndex);
 }

@@ -48,9 +48,10 @@ public:
     const std::string& Text() const { return data.Name; }
     int32_t Image() const;
     StructureNode* Parent() const { return parent_; }
-    size_t ChildCount() const { return children_.size(); }
-    StructureNode& Child(size_t index) const { return *children_[index]; }
-    const std::vector<std::unique_ptr<StructureNode>>& Children() const { return children_; }
+    using ChildList = std::vector<std::unique_ptr<StructureNode>>;
+    size_t ChildCount() const { return children_ ? children_->size() : 0; }
+    StructureNode& Child(size_t index) const { return *(*children_)[index]; }
+    const ChildList& Children() const;
     // Position among the parent's children (0 for a node without parent).
     size_t IndexInParent() const;
     // The root is level 0.
@@ -64,8 +65,11 @@ public:
 private:
     friend class StructureDocument;
     friend struct TreeAssembly;  // the document reader builds a loaded tree in one piece
+    ChildList& MutableChildren();
+
     StructureNode* parent_ = nullptr;
-    std::vector<std::unique_ptr<StructureNode>> children_;
+    // Most items of a large document are measurements without children: they pay a pointer.
+    std::unique_ptr<ChildList> children_;
 };
 
 // The levels the desktop's tree shows of a deeper file (editing stops at level 10); the prints
