@@ -90,8 +90,15 @@ std::uint8_t PropagatedVerdict(std::uint8_t own, const std::vector<std::uint8_t>
 template <typename Tree>
 void EvaluateVerdicts(Tree& tree, DocumentResults& results) {
     using Item = typename Tree::Item;
+    // 1. Measurement items (every item's own function lines), unless a tree that offers
+    // `bool MeasurementsJudged()` says they were judged while their display lines were made.
+    bool judged = false;
+    if constexpr (requires(const Tree& t) { t.MeasurementsJudged(); })
+        judged = tree.MeasurementsJudged();
+
     // Depth first, children in order, without the root. A file may hold a chain of any depth,
-    // so the walk keeps its own stack instead of recursing.
+    // so the walk keeps its own stack instead of recursing. Judged measurements are left out:
+    // the passes below only read them as children, and they are most of a whole site.
     std::vector<Item> order;
     std::vector<Item> pending;
     auto pushChildren = [&](const Item& item) {
@@ -103,15 +110,10 @@ void EvaluateVerdicts(Tree& tree, DocumentResults& results) {
     while (!pending.empty()) {
         const Item item = pending.back();
         pending.pop_back();
-        order.push_back(item);
+        if (!judged || !IsMeasurementType(tree.Type(item))) order.push_back(item);
         pushChildren(item);
     }
 
-    // 1. Measurement items (every item's own function lines), unless a tree that offers
-    // `bool MeasurementsJudged()` says they were judged while their display lines were made.
-    bool judged = false;
-    if constexpr (requires(const Tree& t) { t.MeasurementsJudged(); })
-        judged = tree.MeasurementsJudged();
     for (const Item& item : order) {
         if (judged) break;
         tree.SetVerdict(item, MeasurementVerdict(tree.FpLines(item), tree.ProtVer(item),

@@ -978,6 +978,8 @@ struct TreeAssembly {
             pending.pop_back();
             if (!node->children_) continue;
             OrderByBidChain(*node->children_);
+            // The lists grew one child at a time; a whole site keeps them for its lifetime.
+            node->children_->shrink_to_fit();
             for (auto& child : *node->children_)
                 pending.push_back(child.get());
         }
