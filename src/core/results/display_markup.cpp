@@ -377,26 +377,6 @@ bool IsTitleLine(std::string_view line) {
     return holdsLevel1 && ReadLineHead(line).type != 'N';
 }
 
-LineHead ReadLineHead(std::string_view line) {
-    LineHead head;
-    if (line.empty() || line.front() != 'X') return head;
-    head.isDisplayLine = true;
-    // The type and level codes stand in front of the first text; a "##" there is text.
-    for (std::size_t i = 1; i + 1 < line.size() && line[i] == '#'; i += 2) {
-        const char code = line[i + 1];
-        if (code == 'P' && i + 2 < line.size()) {
-            head.type = line[i + 2];
-            ++i;
-        } else if (code == 'L' && i + 2 < line.size() && line[i + 2] >= '1' && line[i + 2] <= '3') {
-            head.level = line[i + 2] - '0';
-            ++i;
-        } else {
-            break;
-        }
-    }
-    return head;
-}
-
 bool LevelShown(int level, DetailLevel detail) {
     switch (detail) {
         case DetailLevel::Full:

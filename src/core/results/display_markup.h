@@ -131,7 +131,26 @@ struct LineHead {
     int level = 1;
     bool isDisplayLine = false;
 };
-LineHead ReadLineHead(std::string_view line);
+// Inline: the table reads the head of every line it lays out or shows.
+inline LineHead ReadLineHead(std::string_view line) {
+    LineHead head;
+    if (line.empty() || line.front() != 'X') return head;
+    head.isDisplayLine = true;
+    // The type and level codes stand in front of the first text; a "##" there is text.
+    for (std::size_t i = 1; i + 1 < line.size() && line[i] == '#'; i += 2) {
+        const char code = line[i + 1];
+        if (code == 'P' && i + 2 < line.size()) {
+            head.type = line[i + 2];
+            ++i;
+        } else if (code == 'L' && i + 2 < line.size() && line[i + 2] >= '1' && line[i + 2] <= '3') {
+            head.level = line[i + 2] - '0';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return head;
+}
 
 // A title line holds "#L1"; a hidden ("N") line that holds it too is no measurement of its own.
 bool IsTitleLine(std::string_view line);

@@ -890,8 +890,9 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
                             [](TRareItemData& r) -> int32_t& { return r.HD384_ShowIndex; });
             break;
         case Key::kCreatedHd384:
-            ParseRareCreated(value, record,
-                             [](TRareItemData& r) -> bool& { return r.ProtocolData_HD384.Created; });
+            ParseRareCreated(value, record, [](TRareItemData& r) -> bool& {
+                return r.ProtocolData_HD384.Created;
+            });
             break;
         case Key::kShowIndexKehe:
             ParseRareNumber(value, record,

@@ -121,8 +121,8 @@ private:
     using Words = std::unique_ptr<std::uint16_t[], FreeWords>;
     static Words NewWords(std::size_t count, RecordArena* arena) {
         bool inArena = false;
-        auto* block = static_cast<std::uint16_t*>(
-            AllocateRecordPiece((count + 1) * sizeof(std::uint16_t), arena, inArena));
+        auto* block = static_cast<std::uint16_t*>(AllocateRecordPiece(
+            (count + 1) * sizeof(std::uint16_t), alignof(std::uint16_t), arena, inArena));
         block[0] = inArena ? 1 : 0;
         return Words(block + 1);
     }

@@ -56,8 +56,9 @@ LineList::Block* LineList::Allocate(std::size_t lineCapacity, std::size_t textCa
     if (lineCapacity > INT32_MAX || textCapacity > UINT32_MAX)
         throw std::length_error("the lines of one item exceed 4 GB");
     bool inArena = false;
-    void* memory = AllocateRecordPiece(
-        sizeof(Block) + lineCapacity * sizeof(std::uint32_t) + textCapacity, arena, inArena);
+    void* memory =
+        AllocateRecordPiece(sizeof(Block) + lineCapacity * sizeof(std::uint32_t) + textCapacity,
+                            alignof(Block), arena, inArena);
     return new (memory) Block{0, static_cast<std::uint32_t>(lineCapacity), inArena ? 1u : 0u, 0,
                               static_cast<std::uint32_t>(textCapacity)};
 }

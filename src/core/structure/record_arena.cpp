@@ -33,10 +33,13 @@ struct RecordArena::Chunk {
     Chunk* older;
 };
 
-void* RecordArena::Allocate(std::size_t bytes) {
-    bytes = (bytes + kAlignment - 1) & ~(kAlignment - 1);
+void* RecordArena::Allocate(std::size_t bytes, std::size_t alignment) {
     if (bytes > kLargestPiece) return nullptr;
-    if (static_cast<std::size_t>(end_ - next_) < bytes) {
+    // Line lists need only 4 bytes of alignment: packing them tightly saves a megabyte on a
+    // whole site.
+    const auto at = reinterpret_cast<std::uintptr_t>(next_);
+    const std::size_t padding = (alignment - at % alignment) % alignment;
+    if (next_ == nullptr || static_cast<std::size_t>(end_ - next_) < padding + bytes) {
         if (source_ == nullptr) source_ = chunkSource.load();
         void* memory = source_->TakeChunk(kChunkBytes);
         if (memory == nullptr) return nullptr;
@@ -44,6 +47,8 @@ void* RecordArena::Allocate(std::size_t bytes) {
         ++chunkCount_;
         next_ = static_cast<char*>(memory) + ((sizeof(Chunk) + kAlignment - 1) & ~(kAlignment - 1));
         end_ = static_cast<char*>(memory) + kChunkBytes;
+    } else {
+        next_ += padding;
     }
     void* piece = next_;
     next_ += bytes;
@@ -82,9 +87,10 @@ RecordArenaScope::~RecordArenaScope() {
     arena_->Drop();
 }
 
-void* AllocateRecordPiece(std::size_t bytes, RecordArena* arena, bool& inArena) {
+void* AllocateRecordPiece(std::size_t bytes, std::size_t alignment, RecordArena* arena,
+                          bool& inArena) {
     if (arena != nullptr) {
-        if (void* piece = arena->Allocate(bytes)) {
+        if (void* piece = arena->Allocate(bytes, alignment)) {
             inArena = true;
             return piece;
         }

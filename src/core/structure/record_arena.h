@@ -33,14 +33,14 @@ public:
     static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
     // A larger piece would leave much of a chunk unused: such records take the heap.
     static constexpr std::size_t kLargestPiece = kChunkBytes / 32;
-    static constexpr std::size_t kAlignment = 8;
+    static constexpr std::size_t kAlignment = 8;  // the most a piece asks for
 
     RecordArena(const RecordArena&) = delete;
     RecordArena& operator=(const RecordArena&) = delete;
 
-    // A piece of `bytes`, aligned to kAlignment; null when it is larger than kLargestPiece or
-    // no chunk could be had (the caller then takes the heap).
-    void* Allocate(std::size_t bytes);
+    // A piece of `bytes` aligned to `alignment` (a power of two up to kAlignment); null when it
+    // is larger than kLargestPiece or no chunk could be had (the caller then takes the heap).
+    void* Allocate(std::size_t bytes, std::size_t alignment = kAlignment);
     // Gives back a piece that any arena handed out.
     static void Free(void* piece) noexcept;
 
@@ -83,7 +83,8 @@ private:
 
 // Memory for a record's piece: from the arena when one is given and the piece fits, else from
 // the heap. `inArena` tells the caller which, for FreeRecordPiece.
-void* AllocateRecordPiece(std::size_t bytes, RecordArena* arena, bool& inArena);
+void* AllocateRecordPiece(std::size_t bytes, std::size_t alignment, RecordArena* arena,
+                          bool& inArena);
 void FreeRecordPiece(void* piece, bool inArena) noexcept;
 
 }  // namespace tessaro

@@ -175,12 +175,13 @@ struct TStructItemData {
     int32_t SubResultCount = 0;
     int32_t ProtVer = 1;
     std::array<uint8_t, 5> Measures{};
-    uint8_t TableHeaderRow = 0;
-    uint8_t TableSubHeaderRow = 0;
     uint8_t Verdict = kVerdictNothingToJudge;
     uint8_t ALineCode = kALineCodeDefault;
-    uint8_t TableVisible = 0;
-    uint8_t TableHeaderDone = 0;
+    // The result table's marks, 0 or 1, in one byte: the record then fills its last word.
+    uint8_t TableHeaderRow : 1 = 0;
+    uint8_t TableSubHeaderRow : 1 = 0;
+    uint8_t TableVisible : 1 = 0;
+    uint8_t TableHeaderDone : 1 = 0;
 
     // The rarely carried data; an item without any reads the defaults.
     const TRareItemData& Rare() const;

@@ -9,7 +9,8 @@ namespace tessaro {
 
 std::unique_ptr<StructureNode> StructureNode::Make(TStructItemData record, RecordArena* arena) {
     bool inArena = false;
-    void* memory = AllocateRecordPiece(sizeof(StructureNode), arena, inArena);
+    void* memory =
+        AllocateRecordPiece(sizeof(StructureNode), alignof(StructureNode), arena, inArena);
     auto* node = ::new (memory) StructureNode(std::move(record));
     node->inArena_ = inArena;
     return std::unique_ptr<StructureNode>(node);
@@ -113,6 +114,7 @@ StructureDocument::StructureDocument(std::string rootText) : rootText_(std::move
 StructureDocument::~StructureDocument() = default;
 
 StructureNode* StructureDocument::FindById(int32_t id) const {
+    EnsureIndex();
     if (id >= 0 && static_cast<size_t>(id) < denseIndex_.size() && denseIndex_[id] != nullptr) {
         return denseIndex_[id];
     }
@@ -120,7 +122,13 @@ StructureNode* StructureDocument::FindById(int32_t id) const {
     return found == sparseIndex_.end() ? nullptr : found->second;
 }
 
-void StructureDocument::AddToIndex(StructureNode& node) {
+void StructureDocument::EnsureIndex() const {
+    if (indexed_) return;
+    indexed_ = true;
+    if (root_) ForEachInSubtree(*root_, [this](StructureNode& node) { AddToIndex(node); });
+}
+
+void StructureDocument::AddToIndex(StructureNode& node) const {
     const int32_t id = node.data.ID;
     if (FindById(id) != nullptr) return;  // a repeated ID of a loaded file: the first one wins
     const size_t denseLimit = 4 * itemCount_ + 65536;
@@ -135,7 +143,7 @@ void StructureDocument::AddToIndex(StructureNode& node) {
     }
 }
 
-void StructureDocument::RemoveFromIndex(StructureNode& node) {
+void StructureDocument::RemoveFromIndex(StructureNode& node) const {
     const int32_t id = node.data.ID;
     if (id >= 0 && static_cast<size_t>(id) < denseIndex_.size() && denseIndex_[id] == &node) {
         denseIndex_[id] = nullptr;
@@ -146,6 +154,7 @@ void StructureDocument::RemoveFromIndex(StructureNode& node) {
 }
 
 void StructureDocument::IndexSubtree(StructureNode& top) {
+    EnsureIndex();
     ForEachInSubtree(top, [this](StructureNode& node) {
         AddToIndex(node);
         ++itemCount_;
@@ -153,6 +162,7 @@ void StructureDocument::IndexSubtree(StructureNode& top) {
 }
 
 void StructureDocument::UnindexSubtree(StructureNode& top) {
+    EnsureIndex();
     ForEachInSubtree(top, [this](StructureNode& node) {
         RemoveFromIndex(node);
         --itemCount_;
@@ -215,8 +225,7 @@ void StructureDocument::Move(StructureNode& node, StructureNode& newParent, size
     const size_t oldIndex = node.IndexInParent();
     // The index the node will have once it is out of its old place.
     size_t finalIndex = index;
-    const size_t countAfterRemoval =
-        newParent.ChildCount() - (&oldParent == &newParent ? 1 : 0);
+    const size_t countAfterRemoval = newParent.ChildCount() - (&oldParent == &newParent ? 1 : 0);
     finalIndex = std::min(finalIndex, countAfterRemoval);
     Notify([&](StructureObserver& o) { o.ItemAboutToBeMoved(node, newParent, finalIndex); });
     StructureNode::ChildList& oldSiblings = oldParent.MutableChildren();
@@ -237,6 +246,7 @@ void StructureDocument::Delete(StructureNode& node) {
 
 void StructureDocument::SetId(StructureNode& node, int32_t id) {
     if (node.data.ID == id) return;
+    EnsureIndex();
     RemoveFromIndex(node);
     node.data.ID = id;
     AddToIndex(node);
@@ -251,10 +261,11 @@ void StructureDocument::ReplaceTree(std::unique_ptr<StructureNode> root) {
 }
 
 void StructureDocument::RebuildIndex() {
-    std::fill(denseIndex_.begin(), denseIndex_.end(), nullptr);
+    std::vector<StructureNode*>().swap(denseIndex_);
     sparseIndex_.clear();
+    indexed_ = false;
     itemCount_ = 0;
-    if (root_) IndexSubtree(*root_);
+    if (root_) ForEachInSubtree(*root_, [this](StructureNode&) { ++itemCount_; });
 }
 
 void StructureDocument::NotifyChanged(StructureNode& node) {

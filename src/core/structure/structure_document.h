@@ -119,6 +119,7 @@ public:
     // Replaces the whole tree, e.g. by a loaded one, and rebuilds the index.
     void ReplaceTree(std::unique_ptr<StructureNode> root);
     void Clear() { ReplaceTree(nullptr); }
+    // Forgets the index; it is made again from the tree when an ID is next looked up.
     void RebuildIndex();
     // Tells observers that an item's text, type or images changed.
     void NotifyChanged(StructureNode& node);
@@ -165,8 +166,9 @@ public:
 private:
     void IndexSubtree(StructureNode& top);
     void UnindexSubtree(StructureNode& top);
-    void AddToIndex(StructureNode& node);
-    void RemoveFromIndex(StructureNode& node);
+    void AddToIndex(StructureNode& node) const;
+    void RemoveFromIndex(StructureNode& node) const;
+    void EnsureIndex() const;
     template <typename Call>
     void Notify(Call&& call) {
         for (StructureObserver* observer : observers_)
@@ -177,8 +179,11 @@ private:
     std::unique_ptr<StructureNode> root_;
     // IDs are small and dense (positions and counter values): most live in a vector indexed
     // by ID; whatever a loaded file holds beyond that goes to the map.
-    std::vector<StructureNode*> denseIndex_;
-    std::unordered_map<int32_t, StructureNode*> sparseIndex_;
+    // Made on the first lookup after a new tree: a command that reads a whole site and never
+    // looks an ID up does not pay a megabyte for it. Once made, every change keeps it in step.
+    mutable std::vector<StructureNode*> denseIndex_;
+    mutable std::unordered_map<int32_t, StructureNode*> sparseIndex_;
+    mutable bool indexed_ = true;
     size_t itemCount_ = 0;
     int32_t idCounter_ = -1;
     TStructItemData template_;
