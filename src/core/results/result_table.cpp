@@ -202,7 +202,7 @@ void ResultTable::AddItem(StructureNode& item, bool firstOfParent) {
     TStructItemData& data = item.data;
     EnsureLayout(data, *lines_);
     const DisplayLayout& layout = data.Layout;
-    Entry entry{&item, nextRow_, 1, static_cast<std::uint32_t>(space_.size())};
+    Entry entry{&item, nextRow_, 1};
     data.SubResultCount = static_cast<std::int32_t>(layout.TitleCount());
     data.TableRow = nextRow_;
     data.TableVisible = 1;
@@ -270,9 +270,9 @@ bool ResultTable::IsGroupRow(std::int32_t row) const {
 }
 
 RowSpace ResultTable::SpaceOf(std::int32_t row) const {
-    const Entry* entry = EntryOf(row);
-    if (entry == nullptr) return {};
-    return space_[entry->spaceBegin + static_cast<std::size_t>(row - entry->firstRow)];
+    // One space per grid row, in row order: the grid asks for every row when it lays out.
+    if (row < 1 || row >= nextRow_) return {};
+    return space_[static_cast<std::size_t>(row - 1)];
 }
 
 std::string ResultTable::PathText(const StructureNode& item) {

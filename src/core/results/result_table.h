@@ -74,9 +74,8 @@ public:
 private:
     struct Entry {
         StructureNode* item;
-        std::int32_t firstRow;     // the group row
-        std::int32_t rowCount;     // group row and measurement rows
-        std::uint32_t spaceBegin;  // index of the group row's space in space_
+        std::int32_t firstRow;  // the group row
+        std::int32_t rowCount;  // group row and measurement rows
     };
 
     // The entry's result lines, stored and made, with the index of each title line and the type
@@ -88,7 +87,7 @@ private:
     void MarkHeader(StructureNode& item, bool firstOfParent);
 
     std::vector<Entry> entries_;
-    std::vector<RowSpace> space_;  // per grid row from row 1
+    std::vector<RowSpace> space_;  // per grid row from row 1, in row order
     // Makes the display lines; generating decodes into its work area, so reading a row that is
     // not cached changes it.
     mutable std::optional<DisplayLineMaker> lines_;
