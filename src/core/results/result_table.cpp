@@ -135,8 +135,28 @@ void ResultTable::Build(StructureDocument& document, StructureNode* selected,
         });
     }
     if (selected == nullptr) return;
-    if (IsMeasurementType(selected->data.Type)) {
-        AddItem(*selected, true);
+    // A whole site's table holds a hundred thousand entries: sized once, it never holds a
+    // list and its doubled copy at the same time.
+    std::size_t entries = 0, rows = 0;
+    ForEachShownMeasurement(*selected, [&](StructureNode& item, bool) {
+        ++entries;
+        rows += RowsOf(item.data.Layout);
+    });
+    entries_.reserve(entries);
+    space_.reserve(rows);
+    ForEachShownMeasurement(*selected,
+                            [this](StructureNode& item, bool first) { AddItem(item, first); });
+}
+
+std::size_t ResultTable::RowsOf(const DisplayLayout& layout) const {
+    if (options_.detail == DetailLevel::Low) return layout.TitleCount() > 0 ? 2 : 1;
+    return 1 + layout.TitleCount();
+}
+
+template <typename Visit>
+void ResultTable::ForEachShownMeasurement(StructureNode& selected, const Visit& visit) const {
+    if (IsMeasurementType(selected.data.Type)) {
+        visit(selected, true);
         return;
     }
     // Depth first without recursion; each level remembers whether it met a measurement yet.
@@ -145,7 +165,7 @@ void ResultTable::Build(StructureDocument& document, StructureNode* selected,
         std::size_t next;
         bool measurementSeen;
     };
-    std::vector<Level> stack{{selected, 0, false}};
+    std::vector<Level> stack{{&selected, 0, false}};
     while (!stack.empty()) {
         Level& level = stack.back();
         if (level.next >= level.node->ChildCount()) {
@@ -154,7 +174,7 @@ void ResultTable::Build(StructureDocument& document, StructureNode* selected,
         }
         StructureNode& child = level.node->Child(level.next++);
         if (IsMeasurementType(child.data.Type)) {
-            AddItem(child, !level.measurementSeen);
+            visit(child, !level.measurementSeen);
             level.measurementSeen = true;
         } else if (options_.subItems) {
             stack.push_back({&child, 0, false});
@@ -208,17 +228,17 @@ void ResultTable::AddItem(StructureNode& item, bool firstOfParent) {
     data.TableVisible = 1;
     MarkHeader(item, firstOfParent);
 
-    space_.push_back({layout.HeaderText() ? 2 : 1, 0});
+    space_.push_back({static_cast<std::uint16_t>(layout.HeaderText() ? 2 : 1), 0});
     if (options_.detail == DetailLevel::Low) {
         if (layout.TitleCount() > 0) {
-            space_.push_back(Unpacked(layout.Low()));
+            space_.push_back(layout.Low());
             entry.rowCount = 2;
         }
     } else {
         const bool full = options_.detail == DetailLevel::Full;
         for (std::size_t k = 0; k < layout.TitleCount(); ++k) {
             const DisplayLayout::Title title = layout.TitleAt(k);
-            space_.push_back(Unpacked(full ? title.full : title.medium));
+            space_.push_back(full ? title.full : title.medium);
         }
         entry.rowCount = 1 + static_cast<std::int32_t>(layout.TitleCount());
     }
@@ -272,7 +292,7 @@ bool ResultTable::IsGroupRow(std::int32_t row) const {
 RowSpace ResultTable::SpaceOf(std::int32_t row) const {
     // One space per grid row, in row order: the grid asks for every row when it lays out.
     if (row < 1 || row >= nextRow_) return {};
-    return space_[static_cast<std::size_t>(row - 1)];
+    return Unpacked(space_[static_cast<std::size_t>(row - 1)]);
 }
 
 std::string ResultTable::PathText(const StructureNode& item) {

@@ -84,10 +84,17 @@ private:
     const LineList& LinesOf(const Entry& entry) const;
     const Entry* EntryOf(std::int32_t row) const;
     void AddItem(StructureNode& item, bool firstOfParent);
+    // The measurements the table shows for `selected`, in order, each with whether it is the
+    // first of its parent's.
+    template <typename Visit>
+    void ForEachShownMeasurement(StructureNode& selected, const Visit& visit) const;
+    // The grid rows an item with this layout takes at the table's level of detail.
+    std::size_t RowsOf(const DisplayLayout& layout) const;
     void MarkHeader(StructureNode& item, bool firstOfParent);
 
     std::vector<Entry> entries_;
-    std::vector<RowSpace> space_;  // per grid row from row 1, in row order
+    // Per grid row from row 1, in row order, as a layout keeps it.
+    std::vector<DisplayLayout::Space> space_;
     // Makes the display lines; generating decodes into its work area, so reading a row that is
     // not cached changes it.
     mutable std::optional<DisplayLineMaker> lines_;
