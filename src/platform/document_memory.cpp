@@ -6,6 +6,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace tessaro::platform {
 
@@ -23,10 +26,18 @@ void* HugePageChunks::TakeChunk(std::size_t bytes) {
     void* chunk = reinterpret_cast<void*>(aligned);
     // Only a request: where the system gives no huge pages the chunk stays ordinary memory.
     ::madvise(chunk, bytes, MADV_HUGEPAGE);
+#if defined(__SANITIZE_ADDRESS__)
+    // The records in the chunk hold the heap's pointers; the leak checker scans only the heap
+    // unless told.
+    __lsan_register_root_region(chunk, bytes);
+#endif
     return chunk;
 }
 
 void HugePageChunks::GiveBackChunk(void* chunk, std::size_t bytes) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(chunk, bytes);
+#endif
     ::munmap(chunk, bytes);
 }
 #else
