@@ -222,7 +222,7 @@ void ResultTable::AddItem(StructureNode& item, bool firstOfParent) {
     TStructItemData& data = item.data;
     EnsureLayout(data, *lines_);
     const DisplayLayout& layout = data.Layout;
-    Entry entry{&item, nextRow_, 1};
+    const Entry entry{&item, nextRow_, static_cast<std::int32_t>(RowsOf(layout))};
     data.SubResultCount = static_cast<std::int32_t>(layout.TitleCount());
     data.TableRow = nextRow_;
     data.TableVisible = 1;
@@ -230,17 +230,13 @@ void ResultTable::AddItem(StructureNode& item, bool firstOfParent) {
 
     space_.push_back({static_cast<std::uint16_t>(layout.HeaderText() ? 2 : 1), 0});
     if (options_.detail == DetailLevel::Low) {
-        if (layout.TitleCount() > 0) {
-            space_.push_back(layout.Low());
-            entry.rowCount = 2;
-        }
+        if (layout.TitleCount() > 0) space_.push_back(layout.Low());
     } else {
         const bool full = options_.detail == DetailLevel::Full;
         for (std::size_t k = 0; k < layout.TitleCount(); ++k) {
             const DisplayLayout::Title title = layout.TitleAt(k);
             space_.push_back(full ? title.full : title.medium);
         }
-        entry.rowCount = 1 + static_cast<std::int32_t>(layout.TitleCount());
     }
     nextRow_ += entry.rowCount;
     entries_.push_back(entry);

@@ -44,7 +44,6 @@ void* RecordArena::Allocate(std::size_t bytes, std::size_t alignment) {
         void* memory = source_->TakeChunk(kChunkBytes);
         if (memory == nullptr) return nullptr;
         newest_ = new (memory) Chunk{this, newest_};
-        ++chunkCount_;
         next_ = static_cast<char*>(memory) + ((sizeof(Chunk) + kAlignment - 1) & ~(kAlignment - 1));
         end_ = static_cast<char*>(memory) + kChunkBytes;
     } else {

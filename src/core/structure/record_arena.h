@@ -47,9 +47,6 @@ public:
     // The arena a reading made current on this thread, or null.
     static RecordArena* Current();
 
-    // The bytes of chunks taken so far (for tests and measurements).
-    std::size_t ChunkBytes() const { return chunkCount_ * kChunkBytes; }
-
 private:
     friend class RecordArenaScope;
     struct Chunk;
@@ -62,7 +59,6 @@ private:
     Chunk* newest_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
-    std::size_t chunkCount_ = 0;
     ArenaChunkSource* source_ = nullptr;
 };
 
