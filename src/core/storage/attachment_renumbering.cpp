@@ -226,17 +226,24 @@ void MoveBack(const fs::path& folder, const MovePlan& moves, std::vector<std::st
     }
 }
 
+// Whether the stage holds anything but its own mark: files of a save that could not put them
+// back, or whatever a person put there. What a dead save left of writing the mark is swept
+// first: a save killed at that moment would otherwise stop every later one.
+bool StageHoldsFiles(const fs::path& stage, std::error_code& error) {
+    RemoveStaleTemporaryFiles(stage / kMovedOutMark);
+    for (fs::directory_iterator it(stage, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() != kMovedOutMark) return true;
+    }
+    return false;
+}
+
 void RemoveStage(const fs::path& folder) {
     std::error_code error;
     const fs::path stage = folder / kRenameStage;
-    fs::directory_iterator it(stage, error);
-    if (error) return;  // no stage of ours, or whatever took its name: not ours to remove
+    if (!fs::is_directory(stage, error))
+        return;  // no stage of ours, or whatever took its name: not ours to remove
     // Whatever is still staged is kept where a person can find it rather than deleted.
-    bool empty = true;
-    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        if (it->path().filename() != kMovedOutMark) empty = false;
-    }
-    if (empty && !error) fs::remove_all(stage, error);
+    if (!StageHoldsFiles(stage, error) && !error) fs::remove_all(stage, error);
 }
 
 void ReplaceFolder(const fs::path& staging, const fs::path& target,
@@ -477,9 +484,10 @@ std::string AttachmentRenumbering::MoveOutBeforeCommit() {
     // files must not mix with it.
     std::error_code error;
     const fs::path stage = oldFolder_ / kRenameStage;
-    for (fs::directory_iterator it(stage, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename() != kMovedOutMark)
-            return stage.string() + " holds files left by an earlier save; move them away first";
+    if (fs::is_directory(stage, error) && StageHoldsFiles(stage, error)) {
+        // Nothing has moved yet: the journal written for this save goes with it.
+        RemoveJournal(oldFolder_);
+        return stage.string() + " holds files left by an earlier save; move them away first";
     }
     std::vector<std::string> failures;
     MoveOut(oldFolder_, plan_, failures);

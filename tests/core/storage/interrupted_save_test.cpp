@@ -124,6 +124,55 @@ TEST_F(InterruptedSave, AJournalIsFinishedWhenTheNewFileIsThereAndRolledBackWhen
     }
 }
 
+// A process id that no process has any more.
+pid_t DeadProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// What a save finds in the renaming stage of the attachment folder. A save killed while it
+// wrote the stage's mark leaves the mark's temporary file: that must not stop the next save.
+// A file someone put there stops the save before anything moves, and leaves no journal behind.
+TEST_F(InterruptedSave, TheNextSaveSweepsADeadSavesStageAndStopsAtFilesLeftThere) {
+    const struct {
+        const char* name;
+        std::string (*leftFile)();
+        bool saves;
+    } cases[] = {
+        {"mark of a killed save",
+         [] { return "moved-out.tmp-" + std::to_string(DeadProcess()) + "-7"; }, true},
+        {"file left by someone", [] { return std::string("0"); }, false},
+    };
+    for (const auto& left : cases) {
+        SCOPED_TRACE(left.name);
+        StructureDocument document;
+        MakeDocument(document, 5);
+        const fs::path stage = AttachmentFolderOf(path_) / ".tessaro-renumbering";
+        fs::create_directories(stage);
+        const fs::path leftFile = stage / left.leftFile();
+        ASSERT_EQ(WriteFileAtomically(leftFile, ""), "");
+        const auto before = ReadFileBytes(path_);
+        test::RotateBlocks(document);
+        const WriteResult saved = WriteDocument(document, path_);
+        EXPECT_EQ(static_cast<bool>(saved), left.saves) << saved.error;
+        EXPECT_EQ(fs::exists(stage), !left.saves);
+        if (!left.saves) {
+            EXPECT_NE(saved.error.find("holds files left by an earlier save"), std::string::npos)
+                << saved.error;
+            EXPECT_TRUE(fs::exists(leftFile));
+            EXPECT_EQ(ReadFileBytes(path_), before);
+            EXPECT_FALSE(fs::exists(AttachmentJournalOf(path_)));
+            fs::remove(leftFile);
+        }
+        ExpectFilesOnTheirItems(5, left.name);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(InterruptedSave, ReadOnlyFilesFollowTheirItemsAndFilesThatCannotAreReported) {
     StructureDocument document;
     MakeDocument(document, 3);
