@@ -82,10 +82,8 @@ void RunVerdictPasses(StructureDocument& document, DocumentResults& results,
 
 void DisplayLineMaker::AppendDisplayLines(const TStructItemData& item, LineList& out) {
     if (!IsMeasurementType(item.Type)) return;
-    if (const LineList* kept = item.Layout.KeptLines(); kept != nullptr && Fits(item.Layout)) {
-        out.ReserveMore(kept->size(), kept->TextSize());
-        for (std::string_view line : *kept)
-            out.push_back(line);
+    if (item.Layout.KeptLines() && Fits(item.Layout)) {
+        item.Layout.AppendKeptLines(out);
         return;
     }
     CollectLines(item, results_, &context_, &out, nullptr);
@@ -131,8 +129,8 @@ void JudgeAndLayOut(TStructItemData& item, DocumentResults& results, const Displ
     item.Verdict = judge.Verdict();
     // While a document is read, its layouts live with its items.
     RecordArena* arena = RecordArena::Current();
-    item.Layout = LayoutOfLines(item.ResultLines, lines, WrapWidthOf(item, context), arena);
-    if (keep == KeepDisplayLines::Yes) item.Layout.KeepLines(lines, arena);
+    item.Layout = LayoutOfLines(item.ResultLines, lines, WrapWidthOf(item, context), arena,
+                                keep == KeepDisplayLines::Yes);
 }
 
 namespace {

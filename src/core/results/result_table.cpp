@@ -82,7 +82,7 @@ void EnsureLayout(TStructItemData& item, DisplayLineMaker& lines) {
 }  // namespace
 
 DisplayLayout LayoutOfLines(const LineList& storedLines, const LineList& displayLines,
-                            std::uint16_t wrapWidth, RecordArena* arena) {
+                            std::uint16_t wrapWidth, RecordArena* arena, bool keepLines) {
     const std::size_t count = storedLines.size() + displayLines.size();
     const auto line = [&](std::size_t i) {
         return i < storedLines.size() ? storedLines[i] : displayLines[i - storedLines.size()];
@@ -109,7 +109,7 @@ DisplayLayout LayoutOfLines(const LineList& storedLines, const LineList& display
     }
     if (!titles.empty()) titles.back() = {Packed(full), Packed(medium)};
     return DisplayLayout(static_cast<std::uint32_t>(displayLines.size()), headerText, wrapWidth,
-                         Packed(low), titles, arena);
+                         Packed(low), titles, keepLines ? &displayLines : nullptr, arena);
 }
 
 void ResultTable::Clear() {

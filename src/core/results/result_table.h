@@ -27,8 +27,10 @@ struct RowSpace {
 
 // The layout of a measurement's result lines: its stored lines, then `displayLines` made
 // from its function lines. `wrapWidth` is the width its wrapped texts were fitted to (0: none).
+// `keepLines`: the layout keeps the display lines as well.
 DisplayLayout LayoutOfLines(const LineList& storedLines, const LineList& displayLines,
-                            std::uint16_t wrapWidth, RecordArena* arena = nullptr);
+                            std::uint16_t wrapWidth, RecordArena* arena = nullptr,
+                            bool keepLines = false);
 
 class ResultTable {
 public:
