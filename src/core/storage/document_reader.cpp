@@ -406,6 +406,7 @@ private:
     bool ReadEndData();
     bool ReadComments();
     std::optional<ReadFailure> ReadItems();
+    std::optional<ReadFailure> ReadItemBlocks();
     // Reads one block into record; false when the block ended the file without ID and Type.
     std::optional<ReadFailure> ReadItemBlock(TStructItemData& record);
     std::optional<ReadFailure> ApplyKey(TStructItemData& record, const KeyedLine& keyed);
@@ -582,6 +583,23 @@ std::optional<ReadFailure> Reader::Read() {
 }
 
 std::optional<ReadFailure> Reader::ReadItems() {
+    if (options_.sink == nullptr) return ReadItemBlocks();
+    std::optional<ReadFailure> failure;
+    try {
+        failure = ReadItemBlocks();
+    } catch (...) {
+        // The sink may still be working on items that go with this reader.
+        try {
+            options_.sink->ItemsRead();
+        } catch (...) {
+        }
+        throw;
+    }
+    options_.sink->ItemsRead();
+    return failure;
+}
+
+std::optional<ReadFailure> Reader::ReadItemBlocks() {
     std::string_view line;
     if (!lines_.SkipUntil(
             line, [](std::string_view l) { return l == "$StructureItems%" || l == "------"; }) ||
@@ -604,13 +622,14 @@ std::optional<ReadFailure> Reader::ReadItems() {
         record.SubResultCount = static_cast<int32_t>(std::count_if(
             record.ResultLines.begin(), record.ResultLines.end(),
             [](std::string_view l) { return l.find("#L1") != std::string_view::npos; }));
-        if (options_.sink) {
-            for (std::string_view fp : record.FpLines) {
-                if (StartsWith(fp, "F")) options_.sink->FunctionLine(record, fp, record.ProtVer);
-            }
-            options_.sink->ItemLoaded(record);
-        }
         items.push_back(StructureNode::Make(std::move(record), RecordArena::Current()));
+        if (options_.sink) {
+            TStructItemData& item = items.back()->data;
+            for (std::string_view fp : item.FpLines) {
+                if (StartsWith(fp, "F")) options_.sink->FunctionLine(item, fp, item.ProtVer);
+            }
+            options_.sink->ItemLoaded(item);
+        }
     }
     return std::nullopt;
 }

@@ -19,7 +19,11 @@ class FunctionLineSink {
 public:
     virtual ~FunctionLineSink() = default;
     virtual void FunctionLine(TStructItemData& item, std::string_view line, int32_t protVer) = 0;
+    // The item is complete and in its place: it stays where it is until ItemsRead.
     virtual void ItemLoaded(TStructItemData& /*item*/) {}
+    // No more items come (all were read, or reading stopped); once this returns the sink no
+    // longer touches them.
+    virtual void ItemsRead() {}
     // The instrument data section has been read (the regional variant is derived from it).
     virtual void InstrumentDataRead(TInstrumentData& /*data*/) {}
 };

@@ -21,6 +21,26 @@ HeapChunks heapChunks;
 std::atomic<ArenaChunkSource*> chunkSource{&heapChunks};
 thread_local RecordArena* currentArena = nullptr;
 
+// While an arena is shared, each thread's own part of it: a slab to hand pieces out of and
+// holds taken for pieces to come.
+struct ThreadSlab {
+    RecordArena* arena = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    std::size_t spareHolds = 0;
+};
+thread_local ThreadSlab threadSlab;
+
+constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
+// Larger pieces are cut from the chunk itself: they would leave much of a slab unused.
+constexpr std::size_t kLargestSlabPiece = kSlabBytes / 16;
+constexpr std::size_t kHoldsAtOnce = 1024;
+
+std::size_t PaddingFor(const char* at, std::size_t alignment) {
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    return (alignment - address % alignment) % alignment;
+}
+
 }  // namespace
 
 void SetArenaChunkSource(ArenaChunkSource* source) {
@@ -35,10 +55,19 @@ struct RecordArena::Chunk {
 
 void* RecordArena::Allocate(std::size_t bytes, std::size_t alignment) {
     if (bytes > kLargestPiece) return nullptr;
+    return shared_ ? AllocateShared(bytes, alignment) : AllocateUnshared(bytes, alignment);
+}
+
+void* RecordArena::AllocateUnshared(std::size_t bytes, std::size_t alignment) {
+    char* piece = Carve(bytes, alignment);
+    if (piece != nullptr) Hold();
+    return piece;
+}
+
+char* RecordArena::Carve(std::size_t bytes, std::size_t alignment) {
     // Line lists need only 4 bytes of alignment: packing them tightly saves a megabyte on a
     // whole site.
-    const auto at = reinterpret_cast<std::uintptr_t>(next_);
-    const std::size_t padding = (alignment - at % alignment) % alignment;
+    const std::size_t padding = PaddingFor(next_, alignment);
     if (next_ == nullptr || static_cast<std::size_t>(end_ - next_) < padding + bytes) {
         if (source_ == nullptr) source_ = chunkSource.load();
         void* memory = source_->TakeChunk(kChunkBytes);
@@ -49,10 +78,60 @@ void* RecordArena::Allocate(std::size_t bytes, std::size_t alignment) {
     } else {
         next_ += padding;
     }
-    void* piece = next_;
+    char* piece = next_;
     next_ += bytes;
-    Hold();
     return piece;
+}
+
+void* RecordArena::AllocateShared(std::size_t bytes, std::size_t alignment) {
+    if (bytes > kLargestSlabPiece) {
+        std::lock_guard lock(sharing_);
+        return AllocateUnshared(bytes, alignment);
+    }
+    ThreadSlab& slab = threadSlab;
+    if (slab.arena != this) {
+        RetireThreadSlab();
+        slab.arena = this;
+    }
+    std::size_t padding = PaddingFor(slab.next, alignment);
+    if (slab.next == nullptr || static_cast<std::size_t>(slab.end - slab.next) < padding + bytes) {
+        char* fresh = nullptr;
+        std::size_t size = kSlabBytes;
+        {
+            std::lock_guard lock(sharing_);
+            // The end of a chunk makes a smaller slab rather than a gap.
+            const std::size_t left = next_ == nullptr ? 0 : static_cast<std::size_t>(end_ - next_);
+            if (left >= kLargestSlabPiece + kAlignment && left < kSlabBytes)
+                size = left & ~(kAlignment - 1);
+            fresh = Carve(size, kAlignment);
+        }
+        if (fresh == nullptr) return nullptr;
+        slab.next = fresh;
+        slab.end = fresh + size;
+        padding = 0;
+    }
+    if (slab.spareHolds == 0) {
+        holds_.fetch_add(kHoldsAtOnce, std::memory_order_relaxed);
+        slab.spareHolds = kHoldsAtOnce;
+    }
+    --slab.spareHolds;
+    char* piece = slab.next + padding;
+    slab.next = piece + bytes;
+    return piece;
+}
+
+void RecordArena::RetireThreadSlab() noexcept {
+    ThreadSlab& slab = threadSlab;
+    RecordArena* arena = slab.arena;
+    const std::size_t spare = slab.spareHolds;
+    slab = ThreadSlab{};
+    if (arena != nullptr && spare > 0) arena->Drop(spare);
+}
+
+void RecordArena::EndSharing() {
+    shared_ = false;
+    // What is left of this thread's slab stays unused: pieces go on from the chunk.
+    if (threadSlab.arena == this) RetireThreadSlab();
 }
 
 void RecordArena::Free(void* piece) noexcept {
@@ -66,7 +145,11 @@ RecordArena* RecordArena::Current() {
 }
 
 void RecordArena::Drop() noexcept {
-    if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    Drop(1);
+}
+
+void RecordArena::Drop(std::size_t holds) noexcept {
+    if (holds_.fetch_sub(holds, std::memory_order_acq_rel) == holds) delete this;
 }
 
 RecordArena::~RecordArena() {
@@ -81,8 +164,14 @@ RecordArenaScope::RecordArenaScope() : arena_(new RecordArena), before_(currentA
     currentArena = arena_;
 }
 
+RecordArenaScope::RecordArenaScope(RecordArena& shared) : arena_(&shared), before_(currentArena) {
+    arena_->Hold();
+    currentArena = arena_;
+}
+
 RecordArenaScope::~RecordArenaScope() {
     currentArena = before_;
+    if (threadSlab.arena == arena_) RecordArena::RetireThreadSlab();
     arena_->Drop();
 }
 

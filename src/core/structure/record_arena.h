@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 namespace tessaro {
 
@@ -47,6 +48,15 @@ public:
     // The arena a reading made current on this thread, or null.
     static RecordArena* Current();
 
+    // While shared, a second thread may fill the arena too (see RecordArenaScope). Each thread
+    // then takes slabs of a chunk under a lock and hands out pieces of its slab on its own, and
+    // takes holds for many pieces at a time: two threads that took a lock or counted a hold for
+    // every piece would spend more time waiting for each other than they save. Called by the
+    // thread that made the arena, before the other thread starts and after it ended, so that
+    // both see the same state without a lock.
+    void BeginSharing() { shared_ = true; }
+    void EndSharing();
+
 private:
     friend class RecordArenaScope;
     struct Chunk;
@@ -54,12 +64,21 @@ private:
     ~RecordArena();
     void Hold() noexcept { holds_.fetch_add(1, std::memory_order_relaxed); }
     void Drop() noexcept;
+    void Drop(std::size_t holds) noexcept;
+    void* AllocateUnshared(std::size_t bytes, std::size_t alignment);
+    void* AllocateShared(std::size_t bytes, std::size_t alignment);
+    // Bytes from the newest chunk (a new one when they do not fit), without a hold.
+    char* Carve(std::size_t bytes, std::size_t alignment);
+    // Lets go of this thread's slab and gives back the holds it took and did not use.
+    static void RetireThreadSlab() noexcept;
 
     std::atomic<std::size_t> holds_{1};  // the creator's and one per piece in use
     Chunk* newest_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
     ArenaChunkSource* source_ = nullptr;
+    bool shared_ = false;
+    std::mutex sharing_;  // over the chunks while shared
 };
 
 // A fresh arena, current on this thread while the scope lives (the one before is current
@@ -67,6 +86,10 @@ private:
 class RecordArenaScope {
 public:
     RecordArenaScope();
+    // Makes an arena that another thread is filling current on this thread as well (it must be
+    // shared: RecordArena::BeginSharing); what this thread allocates goes there too, rather than
+    // into an arena of its own whose last chunk would be left mostly empty.
+    explicit RecordArenaScope(RecordArena& shared);
     ~RecordArenaScope();
     RecordArenaScope(const RecordArenaScope&) = delete;
     RecordArenaScope& operator=(const RecordArenaScope&) = delete;

@@ -168,7 +168,9 @@ DisplayLineMaker ResultPanel::LineMaker() {
 }
 
 FunctionLineSink* ResultPanel::ResultsWhileReading() {
-    readingResults_ = std::make_unique<results::ResultsWhileReading>(results_, Context());
+    // The user waits for the window: the measurements are laid out beside the reading.
+    readingResults_ = std::make_unique<results::ResultsWhileReading>(
+        results_, Context(), results::KeepDisplayLines::No, results::SecondThread::Yes);
     return readingResults_.get();
 }
 

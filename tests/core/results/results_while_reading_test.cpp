@@ -68,16 +68,80 @@ void ExpectSameAsAfterReading(std::string_view bytes, const std::string& what) {
     });
     EvaluateDocumentVerdicts(after, afterResults);
 
-    StructureDocument during("All items");
-    DocumentResults duringResults({}, {});
-    ResultsWhileReading sink(duringResults, context);
-    ReadOptions options;
-    options.sink = &sink;
-    ASSERT_TRUE(ReadDocumentBytes(during, bytes, options));
-    sink.Finish(during);
+    const bool formatError = afterResults.TakeFormatError();
+    for (const SecondThread thread : {SecondThread::No, SecondThread::Yes}) {
+        SCOPED_TRACE(thread == SecondThread::Yes ? "second thread" : "reader's thread");
+        StructureDocument during("All items");
+        DocumentResults duringResults({}, {});
+        ResultsWhileReading sink(duringResults, context, KeepDisplayLines::No, thread);
+        ReadOptions options;
+        options.sink = &sink;
+        ASSERT_TRUE(ReadDocumentBytes(during, bytes, options));
+        sink.Finish(during);
 
-    EXPECT_EQ(ResultsOf(during), ResultsOf(after));
-    EXPECT_EQ(duringResults.TakeFormatError(), afterResults.TakeFormatError());
+        EXPECT_EQ(ResultsOf(during), ResultsOf(after));
+        EXPECT_EQ(duringResults.TakeFormatError(), formatError);
+    }
+}
+
+// Many measurements of every kind below, so that they are handed over in several batches.
+std::string ManyMeasurements(std::size_t count, std::string_view lastBlock = {}) {
+    std::string file =
+        "Version: 7\r\n$InstrumentData%\r\n21: AUS\r\n------\r\n$HeaderOperator%\r\n------\r\n"
+        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n"
+        "------\r\n$StructureItems%\r\nID: 1\r\nPID: -1\r\nBID: -1\r\nName: O\r\nType: 1\r\n"
+        "----------1\r\n";
+    const char* const kLines[] = {
+        "FP_String: F;51;0;2;1;0;230;230;0;50;\r\n",
+        "FP_String: F;51;0;0;1;0;230;230;0;50;\r\nFP_String: F;999;1;2;3;\r\n",
+        "ResText: A;1;1;\r\nFP_String: F;51;0;0;1;0;230;230;0;50;\r\n",
+        "FP_String: F;202;0;1;1.2G;1000;1;1;1;1;1;x;a;b;\r\n",
+        "ResText: X#PR#L1Stored\r\nFP_String: F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;\r\n",
+    };
+    int id = 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 7 == 0) {
+            file += "ID: " + std::to_string(id) + "\r\nPID: 1\r\nBID: -1\r\nName: F" +
+                    std::to_string(id) + "\r\nType: 5\r\n----------" + std::to_string(id) +
+                    "\r\n";
+            ++id;
+        }
+        const int fuse = id - 1;
+        file += "ID: " + std::to_string(id) + "\r\nPID: " + std::to_string(fuse) +
+                "\r\nBID: -1\r\nName: M\r\nType: 23\r\n" + kLines[i % std::size(kLines)] +
+                "----------" + std::to_string(id) + "\r\n";
+        ++id;
+    }
+    file += lastBlock;
+    return file;
+}
+
+TEST(ResultsWhileReading, AreTheSameWhenASecondThreadMakesThem) {
+    ExpectSameAsAfterReading(ManyMeasurements(3 * ResultsWhileReading::kBatch + 17),
+                             "several batches");
+}
+
+// A file that turns out broken after many measurements were handed over: the reading fails
+// as it would on one thread, and the second thread is done with the items before they go.
+TEST(ResultsWhileReading, AReadingThatFailsLateLeavesTheSecondThreadNothingToTouch) {
+    const ResultTexts texts = Texts();
+    DisplayContext context;
+    context.texts = &texts;
+    const std::string bytes = ManyMeasurements(
+        4 * ResultsWhileReading::kBatch, "ID: x\r\nPID: 1\r\nType: 23\r\n----------x\r\n");
+    std::string errors[2];
+    for (const SecondThread thread : {SecondThread::No, SecondThread::Yes}) {
+        StructureDocument document("All items");
+        DocumentResults results({}, {});
+        ResultsWhileReading sink(results, context, KeepDisplayLines::Yes, thread);
+        ReadOptions options;
+        options.sink = &sink;
+        const ReadResult read = ReadDocumentBytes(document, bytes, options);
+        EXPECT_FALSE(read);
+        errors[static_cast<int>(thread)] = read.error;
+    }
+    EXPECT_FALSE(errors[0].empty());
+    EXPECT_EQ(errors[1], errors[0]);
 }
 
 TEST(ResultsWhileReading, AreTheResultsOfTheReadDocument) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "core/structure/line_list.h"
@@ -97,6 +100,55 @@ TEST(RecordArena, RecordsTakeTheArenaOnlyWhereAskedAndKeepWorkingWhenTheyGrow) {
     node.reset();
     EXPECT_EQ(chunks.givenBack, 1);
     EXPECT_EQ(copy.size(), 3u);
+}
+
+// A reading's arena filled by the reader and a second thread at once: every piece is its own,
+// and the chunks go back only with the last piece, whichever thread made it.
+TEST(RecordArena, TwoThreadsFillASharedArenaAndItsChunksGoWithTheLastPiece) {
+    CountedChunks chunks;
+    constexpr int kPieces = 20000;
+    std::vector<void*> readerPieces, workerPieces;
+    {
+        RecordArenaScope scope;
+        RecordArena& arena = scope.Arena();
+        arena.BeginSharing();
+        // Sizes as records take them, now and then one too large for a slab.
+        const auto fill = [&arena](std::vector<void*>& pieces, unsigned char mark) {
+            for (int i = 0; i < kPieces; ++i) {
+                const std::size_t bytes =
+                    i % 997 == 0 ? 6000 : 8 + static_cast<std::size_t>(i % 300);
+                void* piece = RecordArena::Current()->Allocate(bytes, i % 2 == 0 ? 8 : 2);
+                ASSERT_NE(piece, nullptr);
+                std::memset(piece, mark, bytes);
+                pieces.push_back(piece);
+            }
+        };
+        std::thread worker([&] {
+            RecordArenaScope joined(arena);
+            fill(workerPieces, 0xBB);
+        });
+        fill(readerPieces, 0xAA);
+        worker.join();
+        arena.EndSharing();
+        // Pieces after the sharing come from the chunk again.
+        readerPieces.push_back(arena.Allocate(40, 8));
+    }
+    ASSERT_GT(chunks.taken, 1);
+    for (void* piece : workerPieces)
+        EXPECT_EQ(*static_cast<unsigned char*>(piece), 0xBB);
+    std::vector<void*> all = readerPieces;
+    all.insert(all.end(), workerPieces.begin(), workerPieces.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    void* last = workerPieces.back();
+    workerPieces.pop_back();
+    for (void* piece : readerPieces)
+        RecordArena::Free(piece);
+    for (void* piece : workerPieces)
+        RecordArena::Free(piece);
+    EXPECT_EQ(chunks.givenBack, 0);
+    RecordArena::Free(last);
+    EXPECT_EQ(chunks.givenBack, chunks.taken);
 }
 
 }  // namespace
