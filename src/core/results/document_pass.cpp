@@ -82,7 +82,7 @@ void RunVerdictPasses(StructureDocument& document, DocumentResults& results,
 
 void DisplayLineMaker::AppendDisplayLines(const TStructItemData& item, LineList& out) {
     if (!IsMeasurementType(item.Type)) return;
-    if (item.Layout.KeptLines() && Fits(item.Layout)) {
+    if (item.Layout.KeepsLines() && Fits(item.Layout)) {
         item.Layout.AppendKeptLines(out);
         return;
     }

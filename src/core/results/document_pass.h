@@ -42,7 +42,7 @@ private:
     LineList scratch_;
 };
 
-// Whether a layout keeps the display lines it was made from (DisplayLayout::KeptLines).
+// Whether a layout keeps the display lines it was made from (DisplayLayout::KeepsLines).
 enum class KeepDisplayLines : bool { No, Yes };
 
 // Whether the item's display lines depend on the width of the result column.

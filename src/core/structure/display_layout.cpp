@@ -100,11 +100,11 @@ const unsigned char* DisplayLayout::KeptBytes() const {
 
 std::size_t DisplayLayout::BlockBytes() const {
     const std::size_t layoutBytes = LayoutWordCount() * kWord;
-    return KeptLines() ? layoutBytes + kSizeBytes + KeptByteCount() : layoutBytes;
+    return KeepsLines() ? layoutBytes + kSizeBytes + KeptByteCount() : layoutBytes;
 }
 
 void DisplayLayout::AppendKeptLines(LineList& out) const {
-    if (!KeptLines()) return;
+    if (!KeepsLines()) return;
     const std::uint32_t bytes = KeptByteCount();
     // The length bytes count towards the room taken: a little more than the text needs.
     out.ReserveMore(DisplayLines(), bytes);

@@ -28,7 +28,7 @@ public:
 
     DisplayLayout() = default;
     // `wrapWidth`: the column width its wrapped texts were fitted to; 0 when it has none.
-    // `keptLines`: the display lines themselves, kept in the same block (see KeptLines), or
+    // `keptLines`: the display lines themselves, kept in the same block (see KeepsLines), or
     // null. `arena`: where the block goes (null: the heap).
     DisplayLayout(std::uint32_t displayLines, bool headerText, std::uint16_t wrapWidth, Space low,
                   const std::vector<Title>& titles, const LineList* keptLines = nullptr,
@@ -56,7 +56,7 @@ public:
     // Whether the display lines themselves are kept, for a job that reads every row once soon
     // after they were made (an export, a printed report): making them again would cost it as
     // much as reading the file.
-    bool KeptLines() const { return words_ && (words_[3] & kKeptLinesFlag) != 0; }
+    bool KeepsLines() const { return words_ && (words_[3] & kKeptLinesFlag) != 0; }
     // Appends the kept display lines to `out` (nothing when none are kept).
     void AppendKeptLines(LineList& out) const;
 

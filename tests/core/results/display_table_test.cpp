@@ -698,7 +698,7 @@ TEST(ResultTable, KeptLinesAreShownOnlyAtTheirWidth) {
     ASSERT_GT(madeLines.size(), 1u);
 
     JudgeAndLayOut(item, f.results, f.context, KeepDisplayLines::Yes);
-    ASSERT_TRUE(item.Layout.KeptLines());
+    ASSERT_TRUE(item.Layout.KeepsLines());
     item.FpLines = {};
     f.Show(table, f.fuse, {true, DetailLevel::Full});
     EXPECT_EQ(table.RowLines(2), madeLines);

@@ -84,32 +84,49 @@ void ExpectSameAsAfterReading(std::string_view bytes, const std::string& what) {
     }
 }
 
-// Many measurements of every kind below, so that they are handed over in several batches.
+// A file's sections up to its items, and an Object (ID 1).
+constexpr std::string_view kHeadAndObject =
+    "Version: 7\r\n$InstrumentData%\r\n21: AUS\r\n------\r\n$HeaderOperator%\r\n------\r\n"
+    "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n"
+    "------\r\n$StructureItems%\r\nID: 1\r\nPID: -1\r\nBID: -1\r\nName: O\r\nType: 1\r\n"
+    "----------1\r\n";
+
+// Measurement blocks that each judge in their own way.
+const struct MeasurementBlock {
+    const char* what;
+    const char* lines;
+} kMeasurementBlocks[] = {
+    {"failed, then a line that would pass",
+     "FP_String: F;51;0;2;1;0;230;230;0;50;\r\n"
+     "FP_String: F;51;0;0;1;0;230;230;0;50;\r\n"},
+    {"an unknown code after a pass",
+     "FP_String: F;51;0;0;1;0;230;230;0;50;\r\n"
+     "FP_String: F;999;1;2;3;\r\n"},
+    {"a line that is no function line",
+     "FP_String: G;51;0;0;1;\r\n"
+     "FP_String: F;51;0;3;1;0;230;230;0;50;\r\n"},
+    {"an A line decides", "ResText: A;1;1;\r\nFP_String: F;51;0;0;1;0;230;230;0;50;\r\n"},
+    {"an insulation tester", "FP_String: F;202;0;1;1.2G;1000;1;1;1;1;1;x;a;b;\r\n"},
+    {"a stored display line before the function line",
+     "ResText: X#PR#L1Stored\r\nFP_String: F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;\r\n"},
+};
+
+// Many measurements of every kind above, seven to a fuse, so that they are handed over in
+// several batches.
 std::string ManyMeasurements(std::size_t count, std::string_view lastBlock = {}) {
-    std::string file =
-        "Version: 7\r\n$InstrumentData%\r\n21: AUS\r\n------\r\n$HeaderOperator%\r\n------\r\n"
-        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n"
-        "------\r\n$StructureItems%\r\nID: 1\r\nPID: -1\r\nBID: -1\r\nName: O\r\nType: 1\r\n"
-        "----------1\r\n";
-    const char* const kLines[] = {
-        "FP_String: F;51;0;2;1;0;230;230;0;50;\r\n",
-        "FP_String: F;51;0;0;1;0;230;230;0;50;\r\nFP_String: F;999;1;2;3;\r\n",
-        "ResText: A;1;1;\r\nFP_String: F;51;0;0;1;0;230;230;0;50;\r\n",
-        "FP_String: F;202;0;1;1.2G;1000;1;1;1;1;1;x;a;b;\r\n",
-        "ResText: X#PR#L1Stored\r\nFP_String: F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;\r\n",
-    };
+    std::string file(kHeadAndObject);
     int id = 2;
     for (std::size_t i = 0; i < count; ++i) {
         if (i % 7 == 0) {
             file += "ID: " + std::to_string(id) + "\r\nPID: 1\r\nBID: -1\r\nName: F" +
-                    std::to_string(id) + "\r\nType: 5\r\n----------" + std::to_string(id) +
-                    "\r\n";
+                    std::to_string(id) + "\r\nType: 5\r\n----------" + std::to_string(id) + "\r\n";
             ++id;
         }
         const int fuse = id - 1;
         file += "ID: " + std::to_string(id) + "\r\nPID: " + std::to_string(fuse) +
-                "\r\nBID: -1\r\nName: M\r\nType: 23\r\n" + kLines[i % std::size(kLines)] +
-                "----------" + std::to_string(id) + "\r\n";
+                "\r\nBID: -1\r\nName: M\r\nType: 23\r\n" +
+                kMeasurementBlocks[i % std::size(kMeasurementBlocks)].lines + "----------" +
+                std::to_string(id) + "\r\n";
         ++id;
     }
     file += lastBlock;
@@ -127,8 +144,8 @@ TEST(ResultsWhileReading, AReadingThatFailsLateLeavesTheSecondThreadNothingToTou
     const ResultTexts texts = Texts();
     DisplayContext context;
     context.texts = &texts;
-    const std::string bytes = ManyMeasurements(
-        4 * ResultsWhileReading::kBatch, "ID: x\r\nPID: 1\r\nType: 23\r\n----------x\r\n");
+    const std::string bytes = ManyMeasurements(4 * ResultsWhileReading::kBatch,
+                                               "ID: x\r\nPID: 1\r\nType: 23\r\n----------x\r\n");
     std::string errors[2];
     for (const SecondThread thread : {SecondThread::No, SecondThread::Yes}) {
         StructureDocument document("All items");
@@ -154,33 +171,12 @@ TEST(ResultsWhileReading, AreTheResultsOfTheReadDocument) {
 }
 
 TEST(ResultsWhileReading, JudgeEachMeasurementAsItsOwnPassWould) {
-    const std::string head =
-        "Version: 7\r\n$InstrumentData%\r\n21: AUS\r\n------\r\n$HeaderOperator%\r\n------\r\n"
-        "$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n------\r\n\r\n$ReportComments%\r\n"
-        "------\r\n$StructureItems%\r\nID: 1\r\nPID: -1\r\nBID: -1\r\nName: O\r\nType: 1\r\n"
-        "----------1\r\nID: 2\r\nPID: 1\r\nBID: -1\r\nName: F\r\nType: 5\r\n----------2\r\n";
-    const struct {
-        const char* what;
-        std::string block;
-    } cases[] = {
-        {"failed, then a line that would pass",
-         "FP_String: F;51;0;2;1;0;230;230;0;50;\r\n"
-         "FP_String: F;51;0;0;1;0;230;230;0;50;\r\n"},
-        {"an unknown code after a pass",
-         "FP_String: F;51;0;0;1;0;230;230;0;50;\r\n"
-         "FP_String: F;999;1;2;3;\r\n"},
-        {"a line that is no function line",
-         "FP_String: G;51;0;0;1;\r\n"
-         "FP_String: F;51;0;3;1;0;230;230;0;50;\r\n"},
-        {"an A line decides", "ResText: A;1;1;\r\nFP_String: F;51;0;0;1;0;230;230;0;50;\r\n"},
-        {"an insulation tester", "FP_String: F;202;0;1;1.2G;1000;1;1;1;1;1;x;a;b;\r\n"},
-        {"a stored display line before the function line",
-         "ResText: X#PR#L1Stored\r\nFP_String: F;52;10;0;B;16A;0.4s;80;0.45;1.2k;0.9k;0.5k;\r\n"},
-    };
-    for (const auto& c : cases) {
+    const std::string head = std::string(kHeadAndObject) +
+                             "ID: 2\r\nPID: 1\r\nBID: -1\r\nName: F\r\nType: 5\r\n----------2\r\n";
+    for (const MeasurementBlock& block : kMeasurementBlocks) {
         const std::string bytes = head + "ID: 3\r\nPID: 2\r\nBID: -1\r\nName: M\r\nType: 23\r\n" +
-                                  c.block + "----------3\r\n";
-        ExpectSameAsAfterReading(bytes, c.what);
+                                  block.lines + "----------3\r\n";
+        ExpectSameAsAfterReading(bytes, block.what);
     }
 }
 

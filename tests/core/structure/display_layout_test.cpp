@@ -35,7 +35,7 @@ TEST(DisplayLayout, KeptLinesComeBackAsTheyWere) {
     for (const std::vector<std::string>& lines : cases) {
         SCOPED_TRACE(::testing::PrintToString(lines.size()));
         const DisplayLayout layout = LayoutKeeping(lines);
-        ASSERT_TRUE(layout.KeptLines());
+        ASSERT_TRUE(layout.KeepsLines());
         std::vector<std::string> expected{"stored"};
         expected.insert(expected.end(), lines.begin(), lines.end());
         EXPECT_EQ(KeptOf(layout), expected);
@@ -56,7 +56,7 @@ TEST(DisplayLayout, CopiesKeepTheLinesAndKeepingIsNoDifferenceInRoom) {
     EXPECT_EQ(KeptOf(copy), KeptOf(kept));
     const std::vector<DisplayLayout::Title> titles{{{3, 1}, {2, 0}}, {{1, 0}, {1, 0}}};
     const DisplayLayout plain(2, true, 40, {2, 1}, titles);
-    EXPECT_FALSE(plain.KeptLines());
+    EXPECT_FALSE(plain.KeepsLines());
     EXPECT_EQ(KeptOf(plain), LineList{"stored"});
     EXPECT_EQ(plain, kept);
     EXPECT_TRUE(plain.SameRoom(copy));
@@ -67,7 +67,7 @@ TEST(DisplayLayout, CopiesKeepTheLinesAndKeepingIsNoDifferenceInRoom) {
 TEST(DisplayLayout, LinesOtherThanTheCountedOnesAreNotKept) {
     const LineList lines{"a", "b"};
     const DisplayLayout layout(3, false, 0, {}, {}, &lines);
-    EXPECT_FALSE(layout.KeptLines());
+    EXPECT_FALSE(layout.KeepsLines());
     EXPECT_EQ(layout.DisplayLines(), 3u);
 }
 
