@@ -434,7 +434,8 @@ private:
     void Title(std::string_view text) {
         line_.assign(kTitle);
         line_ += text;
-        if (!TitleWithoutMark(code_)) {
+        // A status the line did not give gets no mark: an OK there would be our own invention.
+        if (!TitleWithoutMark(code_) && data_.StatusRead) {
             const std::uint8_t status = Header(HeaderField::Status);
             for (const StatusMark& mark : kStatusMarks) {
                 if (mark.status == status) line_ += mark.mark;

@@ -269,6 +269,7 @@ private:
         for (const MapEntry& entry : map.entries) {
             if (entry.token == token) {
                 if (byte && entry.value != kLeave) *byte = entry.value;
+                if (header == HeaderField::Status) data_.StatusRead = true;
                 return true;
             }
         }
@@ -434,6 +435,7 @@ DecodeOutcome DecodeFunctionLine(std::string_view line, const DecodeContext& con
     ClearRecord(data, data.Filled);
     data.Filled = RecordId::None;
     data.Code.clear();
+    data.StatusRead = false;
 
     const std::size_t codeEnd = line.size() < 3 ? std::string_view::npos : line.find(';', 2);
     if (codeEnd == std::string_view::npos) return DecodeOutcome::NoCode;

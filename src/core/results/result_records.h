@@ -282,6 +282,10 @@ inline constexpr std::size_t kRecordCount = static_cast<std::size_t>(RecordId::N
 // line holds anything; the others are empty.
 struct TResultsData {
     std::string Code;  // function code of the last decoded line; empty when none was read
+    // Whether the last decoded line's own status field was read. A Status byte keeps what an
+    // earlier line left when the field is missing, empty or a token outside its map, so a
+    // judgement that trusted the byte alone could show a pass the instrument never gave.
+    bool StatusRead = false;
 
     TFunct_VOLT VOLT;
     TFunct_ISO ISO;

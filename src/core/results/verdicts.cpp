@@ -41,7 +41,12 @@ const JudgementRow kStatusCounts[] = {
     {{30}, RecordId::REBT_02},
     {{31}, RecordId::REBT_73},
     {{32}, RecordId::REBT_75},
+    {{33}, RecordId::TCH_VOLT},
     {{35}, RecordId::INC_NEUTR},
+    {{36}, RecordId::VISUAL_DCR},
+    {{37}, RecordId::VISUAL_DPR},
+    {{38}, RecordId::VISUAL_ICR},
+    {{39}, RecordId::VISUAL_IPR},
     {{40}, RecordId::RPE},
     {{42}, RecordId::Zs},
     {{64}, RecordId::SOCKET},
@@ -51,6 +56,7 @@ const JudgementRow kStatusCounts[] = {
     {{71}, RecordId::CONTVOLT},
     {{72}, RecordId::STEPVOLT},
     {{80}, RecordId::RES_MICRO},
+    {{81}, RecordId::VOLT_MICRO},
 };
 
 constexpr int kNothingToJudgeCodes[] = {201, 202, 204, 206, 207};
@@ -91,6 +97,12 @@ void MeasurementJudge::Take(std::string_view line, DecodeOutcome outcome, TResul
     const JudgedCode judged = JudgementOf(FunctionCodeOf(line));
     switch (judged.judgement) {
         case LineJudgement::Status: {
+            // A status the line did not give (missing, empty, a token outside its map) is no
+            // pass: the byte still holds whatever an earlier line left there.
+            if (!data.StatusRead) {
+                if (verdict_ == kVerdictPassed) verdict_ = kVerdictOther;
+                break;
+            }
             const std::uint8_t* status = AccessOf(data, judged.record).Header(HeaderField::Status);
             const std::uint8_t value = status ? *status : 0;
             if (value == 1) {
