@@ -59,6 +59,17 @@ void BM_PrepareDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Every edit of the tree (a drag, a delete, an undo) evaluates the verdicts again: the desktop
+// must stay responsive on a whole site.
+void BM_VerdictsAfterAnEdit(benchmark::State& state) {
+    auto document = LargeDocument(static_cast<int>(state.range(0)));
+    DocumentResults results;
+    PrepareDocumentResults(*document, results);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReevaluateVerdicts(*document));
+}
+BENCHMARK(BM_VerdictsAfterAnEdit)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_BuildTableOfRoot(benchmark::State& state) {
     const ResultTexts texts = BenchTexts();
     DisplayContext context;

@@ -100,7 +100,8 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
       serial_(serial) {
     setAttribute(Qt::WA_DeleteOnClose);
     document_->SetAttachmentHooks(&attachments_);
-    rowKeeper_ = std::make_unique<reports::CertificateRowKeeper>(CertificateSources());
+    rowKeeper_ =
+        std::make_unique<reports::CertificateRowKeeper>(CertificateSources(), &verdictKeeper_);
     document_->SetEditHooks(rowKeeper_.get());
     model_ = new StructureTreeModel(*document_, context.Text("Structure_15"), this);
     tree_ = new StructureTreeView(*this, [&mainWindow](int wanted) -> TfrmChildForm* {

@@ -6,6 +6,7 @@
 
 #include "core/reports/certificate_hooks.h"
 #include "core/reports/certificate_pages.h"
+#include "core/results/verdict_keeper.h"
 #include "core/shell/command_state.h"
 #include "core/storage/attachments.h"
 #include "core/structure/settings_panel.h"
@@ -132,6 +133,7 @@ private:
     reports::TFileProtData_DE certificatePages_;
     results::DocumentResults certificateResults_;
     InstallationNames installationNames_;
+    results::VerdictKeeper verdictKeeper_;
     std::unique_ptr<reports::CertificateRowKeeper> rowKeeper_;
 };
 

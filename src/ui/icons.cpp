@@ -112,9 +112,9 @@ QIcon ItemTypeIconWithAttachment(int type) {
     return QIcon(pixmap);
 }
 
-QIcon ItemTreeIcon(int type, bool withAttachment, std::uint8_t verdict) {
-    static std::map<std::tuple<int, bool, std::uint8_t>, QIcon> cache;
-    const auto key = std::make_tuple(type, withAttachment, verdict);
+QIcon ItemTreeIcon(int type, bool withAttachment, std::uint8_t verdict, std::uint8_t branchMark) {
+    static std::map<std::tuple<int, bool, std::uint8_t, std::uint8_t>, QIcon> cache;
+    const auto key = std::make_tuple(type, withAttachment, verdict, branchMark);
     if (const auto found = cache.find(key); found != cache.end()) return found->second;
     QPixmap pixmap(kTreeIconWidth, kSize);
     pixmap.fill(Qt::transparent);
@@ -152,6 +152,12 @@ QIcon ItemTreeIcon(int type, bool withAttachment, std::uint8_t verdict) {
         }
         default:
             break;  // nothing to judge: no mark
+    }
+    if (branchMark == 1 || branchMark == 7) {
+        // High like a superscript, so that it never reads as the item's own verdict.
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(branchMark == 1 ? red : amber);
+        painter.drawEllipse(QRectF(kSize + 5.5, 0.5, 7, 7));
     }
     painter.end();
     return cache.emplace(key, QIcon(pixmap)).first->second;

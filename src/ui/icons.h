@@ -36,8 +36,11 @@ QIcon ItemTypeIcon(int type);
 QIcon ItemTypeIconWithAttachment(int type);
 // A tree item's picture: its type icon and, right of it, a small mark of its verdict (a check
 // for passed, a cross for failed, "!" for another judgement, "?" for undecodable results;
-// nothing when there is nothing to judge). Wider than high: see kTreeIconSize.
-QIcon ItemTreeIcon(int type, bool withAttachment, std::uint8_t verdict);
+// nothing when there is nothing to judge). Wider than high: see kTreeIconSize. `branchMark`
+// (1 or 7; 5 for none) puts a small red or amber dot above the verdict's place: something below
+// the item was judged worse than the item itself.
+QIcon ItemTreeIcon(int type, bool withAttachment, std::uint8_t verdict,
+                   std::uint8_t branchMark = 5);
 inline constexpr QSize kTreeIconSize(29, 20);
 QIcon CommandIconOf(CommandIcon icon);
 // The program's window icon.

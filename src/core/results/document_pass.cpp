@@ -76,9 +76,79 @@ void RunVerdictPasses(StructureDocument& document, DocumentResults& results,
     if (document.Root() == nullptr) return;
     VerdictTree tree(document, measurementsJudged);
     EvaluateVerdicts(tree, results);
+    MarkBranches(document);
 }
 
 }  // namespace
+
+std::uint8_t WorseVerdict(std::uint8_t a, std::uint8_t b) {
+    // Copied (2) and undecodable (3) judgements count like "to check" for an item above.
+    auto severity = [](std::uint8_t verdict) {
+        switch (verdict) {
+            case kVerdictFailed:
+                return 3;
+            case kVerdictPassed:
+                return 1;
+            case kVerdictNothingToJudge:
+                return 0;
+            default:
+                return 2;
+        }
+    };
+    auto normal = [](std::uint8_t verdict) {
+        return verdict == kVerdictCopiedOther || verdict == kVerdictUndecodable ? kVerdictOther
+                                                                                : verdict;
+    };
+    return severity(a) >= severity(b) ? normal(a) : normal(b);
+}
+
+void MarkBranches(StructureDocument& document) {
+    if (document.Root() == nullptr) return;
+    // Parents before children, so the reverse walk settles every child before its parent; a
+    // file may hold a chain of any depth, so no recursion.
+    std::vector<StructureNode*> order;
+    ForEachInSubtree(*document.Root(), [&](StructureNode& node) { order.push_back(&node); });
+    for (StructureNode* node : order)
+        node->branchVerdict = kVerdictNothingToJudge;
+    for (auto position = order.rbegin(); position != order.rend(); ++position) {
+        StructureNode& node = **position;
+        StructureNode* parent = node.Parent();
+        if (parent == nullptr) continue;
+        const std::uint8_t below =
+            IsMeasurementType(node.data.Type) ? node.data.Verdict : node.branchVerdict;
+        parent->branchVerdict = WorseVerdict(parent->branchVerdict, below);
+    }
+}
+
+std::uint8_t BranchMark(const StructureNode& node) {
+    if (IsMeasurementType(node.data.Type)) return kVerdictNothingToJudge;
+    const std::uint8_t own = WorseVerdict(node.data.Verdict, kVerdictNothingToJudge);
+    const std::uint8_t branch = node.branchVerdict;
+    if (branch != kVerdictFailed && branch != kVerdictOther) return kVerdictNothingToJudge;
+    return WorseVerdict(own, branch) == own ? kVerdictNothingToJudge : branch;
+}
+
+std::vector<StructureNode*> ReevaluateVerdicts(StructureDocument& document) {
+    std::vector<StructureNode*> changed;
+    if (document.Root() == nullptr) return changed;
+    struct Before {
+        StructureNode* node;
+        std::uint8_t verdict;
+        std::uint8_t branch;
+    };
+    std::vector<Before> before;
+    before.reserve(document.ItemCount());
+    ForEachInSubtree(*document.Root(), [&](StructureNode& node) {
+        before.push_back({&node, node.data.Verdict, node.branchVerdict});
+    });
+    DocumentResults results;
+    RunVerdictPasses(document, results, true);
+    for (const Before& item : before) {
+        if (item.node->data.Verdict != item.verdict || item.node->branchVerdict != item.branch)
+            changed.push_back(item.node);
+    }
+    return changed;
+}
 
 void DisplayLineMaker::AppendDisplayLines(const TStructItemData& item, LineList& out) {
     if (!IsMeasurementType(item.Type)) return;

@@ -66,6 +66,19 @@ std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults&
 std::size_t PrepareDocumentResults(StructureDocument& document, DocumentResults& results,
                                    const DisplayContext& context);
 
+// The worse of two verdicts as an item above them counts it: failed, then "to check" (7, which
+// copied and undecodable verdicts become), then passed, then nothing to judge.
+std::uint8_t WorseVerdict(std::uint8_t a, std::uint8_t b);
+// Sets every item's branchVerdict: the worst verdict of the measurements anywhere below it.
+void MarkBranches(StructureDocument& document);
+// The mark a view shows beside an item's own verdict when a measurement below it was judged
+// worse: failed (1) or "to check" (7); 5 when the branch says nothing the verdict does not.
+std::uint8_t BranchMark(const StructureNode& node);
+// After an edit of the tree (add, delete, move, drop, type change, undo, redo): the verdicts of
+// the structure items and the branch marks from the measurements' own verdicts, which an edit
+// of the tree does not change. Returns the items whose verdict or branch mark changed.
+std::vector<StructureNode*> ReevaluateVerdicts(StructureDocument& document);
+
 // The verdict passes over a structure document.
 void EvaluateDocumentVerdicts(StructureDocument& document, DocumentResults& results);
 // The same, for a document whose measurement items were all judged by JudgeMeasurement or

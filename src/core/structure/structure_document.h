@@ -39,6 +39,10 @@ public:
     TStructItemData data;
     int32_t stateImage = kStateImageNone;
     bool expanded = false;
+    // The worst verdict of the measurements anywhere below the item, as the verdict passes
+    // left it (5: none judged). A Block keeps the verdict of its own measurements; this is
+    // how a view tells that a circuit under it failed.
+    std::uint8_t branchVerdict = 5;
 
 private:
     bool inArena_ = false;  // declared here, where the record's padding has room for it

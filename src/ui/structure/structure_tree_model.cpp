@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "core/results/document_pass.h"
 #include "core/structure/item_types.h"
 #include "ui/icons.h"
 #include "ui/text_codec.h"
@@ -64,9 +65,12 @@ QVariant StructureTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DecorationRole:
             if (node->IsRoot()) return {};
             return ItemTreeIcon(ShownImageType(node->data.Type, node->data.Rare().GraphString),
-                                node->stateImage == kStateImageHasAttachments, node->data.Verdict);
+                                node->stateImage == kStateImageHasAttachments, node->data.Verdict,
+                                results::BranchMark(*node));
         case kVerdictRole:
             return node->data.Verdict;
+        case kBranchMarkRole:
+            return results::BranchMark(*node);
         case kStateImageRole:
             return node->stateImage;
         case Qt::ToolTipRole:

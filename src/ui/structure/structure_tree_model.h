@@ -38,6 +38,8 @@ public:
     static constexpr int kStateImageRole = Qt::UserRole + 1;
     // The item's verdict code, as its tree icon shows it.
     static constexpr int kVerdictRole = Qt::UserRole + 2;
+    // 1 or 7 when a measurement below the item was judged worse than the item; else 5.
+    static constexpr int kBranchMarkRole = Qt::UserRole + 3;
 
 private:
     void ItemAboutToBeInserted(const StructureNode& parent, size_t index) override;
