@@ -241,6 +241,33 @@ TEST_F(CertificateUiTest, GridCopyPasteFollowsTheRowsTheBlockHas) {
     EXPECT_EQ(messages_.shown[0].text, context_->Text("msgPasteDifer_35"));
 }
 
+// The grid drawn over the printed sheet must put every column's cells under that column's
+// heading: a grid that drifted showed the rated current under the RCD's heading.
+TEST_F(CertificateUiTest, GridColumnsStandOverThePrintedCells) {
+    auto sheets = Created();
+    for (int sheet : {2, 3}) {
+        SheetForm* form = sheets->Form(sheet);
+        QTableWidget* grid = form->Grid();
+        ASSERT_NE(grid, nullptr);
+        const ElementKind kind = sheet == 2 ? ElementKind::CircuitCell : ElementKind::DeviceCell;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            for (int r : {0, 21}) {
+                const reports::SheetElement* cell = form->Layout().Find(kind, c, r);
+                ASSERT_NE(cell, nullptr);
+                const QPoint shown =
+                    grid->geometry().topLeft() +
+                    QPoint(grid->columnViewportPosition(c), grid->rowViewportPosition(r));
+                EXPECT_NEAR(shown.x(), cell->box.x, 2) << "sheet " << sheet << " column " << c;
+                EXPECT_NEAR(shown.y(), cell->box.y, 3) << "sheet " << sheet << " row " << r;
+            }
+        }
+        const int columns = grid->columnCount();
+        const int gridRight = grid->columnViewportPosition(columns - 1) +
+                              grid->columnWidth(columns - 1) + grid->geometry().left();
+        EXPECT_GE(gridRight, form->Layout().Find(kind, columns - 1, 0)->box.Right()) << sheet;
+    }
+}
+
 TEST_F(CertificateUiTest, AMatrixCellLosesTheSemicolonAtItsEndWithOneMessage) {
     auto sheets = Created();
     sheets->ShowPage(4);  // sheet 3 of board 1
@@ -276,8 +303,9 @@ TEST_F(CertificateUiTest, LocationLabelsShowTwentyCharactersAndKeepTheWholeName)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(form->Location(31)->Shown(), " Kitchen and dining ");
-    EXPECT_EQ(document_->Document().FindById(2)->data.Rare().ProtocolData_DE.Data.get()->Texts_P3[30],
-              "Kitchen and dining room");
+    EXPECT_EQ(
+        document_->Document().FindById(2)->data.Rare().ProtocolData_DE.Data.get()->Texts_P3[30],
+        "Kitchen and dining room");
     // labels from 48 on open their editor on the left of the label
     form->EditLocation(50);
     EXPECT_LT(editor->geometry().right(), form->Location(50)->geometry().left());

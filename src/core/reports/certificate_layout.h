@@ -56,7 +56,9 @@ struct SheetLayout {
 
     const SheetElement* Find(ElementKind kind, int number, int row = 0) const;
     const SheetElement* FindNamed(std::string_view name) const;
-    // Column widths of the sheet's grid (sheet 2: 20, sheet 3: 25).
+    // Column widths of the sheet's grid (sheet 2: 20, sheet 3: 25): from each column's cells to
+    // the next column's, the last one as wide as its cells, so that a grid of these columns
+    // placed at the first cell stands under the printed headings.
     std::vector<int> GridColumnWidths() const;
 };
 

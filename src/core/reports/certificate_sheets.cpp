@@ -500,10 +500,17 @@ const SheetElement* SheetLayout::FindNamed(std::string_view name) const {
 }
 
 std::vector<int> SheetLayout::GridColumnWidths() const {
-    std::vector<int> widths;
+    std::vector<const SheetElement*> cells;
     const ElementKind kind = sheet == 2 ? ElementKind::CircuitCell : ElementKind::DeviceCell;
     for (const SheetElement& element : elements)
-        if (element.kind == kind && element.row == 0) widths.push_back(element.box.width);
+        if (element.kind == kind && element.row == 0) cells.push_back(&element);
+    // The printed cells leave room for the rules between them; a grid whose columns were only
+    // as wide as the cells would drift left of the headings, one rule per column.
+    std::vector<int> widths;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        widths.push_back(c + 1 < cells.size() ? cells[c + 1]->box.x - cells[c]->box.x
+                                              : cells[c]->box.width);
+    }
     return widths;
 }
 

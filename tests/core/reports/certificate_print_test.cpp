@@ -81,7 +81,8 @@ TEST_F(CertificatePrintTest, EverySheetPrintsInItsOrientationWithItsData) {
 
 TEST_F(CertificatePrintTest, ChecksAndLocationNamesPrintAsTheFormShowsThem) {
     object->data.MutableRare().ProtocolData_DE.Data.get()->Checks_P1[76] = true;  // box 77
-    block->data.MutableRare().ProtocolData_DE.Data.get()->Texts_P3[30] = "A location name of thirty chars";
+    block->data.MutableRare().ProtocolData_DE.Data.get()->Texts_P3[30] =
+        "A location name of thirty chars";
     const CertificatePrint print = Print();
     EXPECT_EQ(CountOf(print.BuildPage(0), "X"), 1);
     EXPECT_TRUE(Holds(print.BuildPage(3), " A location name of "));
@@ -172,6 +173,22 @@ TEST(CertificateSettings, TypesSwitchTheWordingOnlyForGermanyAndAustria) {
 TEST(CertificateLayout, GridColumnsMatchTheData) {
     EXPECT_EQ(CertificateSheet(2, Wording::Zveh, {}).GridColumnWidths().size(), 20u);
     EXPECT_EQ(CertificateSheet(3, Wording::Zveh, {}).GridColumnWidths().size(), 25u);
+    // A grid of these columns, placed at the first cell, has every column start where the
+    // printed cells (and so their headings) start, and ends where the last one ends.
+    for (int sheet : {2, 3}) {
+        const SheetLayout layout = CertificateSheet(sheet, Wording::Zveh, {});
+        const ElementKind kind = sheet == 2 ? ElementKind::CircuitCell : ElementKind::DeviceCell;
+        const std::vector<int> widths = layout.GridColumnWidths();
+        int left = layout.Find(kind, 0, 0)->box.x;
+        for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+            const SheetElement* cell = layout.Find(kind, c, 0);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(left, cell->box.x) << "sheet " << sheet << " column " << c;
+            EXPECT_GE(widths[static_cast<std::size_t>(c)], cell->box.width);
+            left += widths[static_cast<std::size_t>(c)];
+        }
+        EXPECT_EQ(left, layout.Find(kind, static_cast<int>(widths.size()) - 1, 0)->box.Right());
+    }
     // every box and check box of the data has its place on the form
     for (int sheet = 1; sheet <= 4; ++sheet) {
         const SheetLayout layout = CertificateSheet(sheet, Wording::Zveh, {});

@@ -181,7 +181,7 @@ void SheetForm::BuildControls() {
 void SheetForm::BuildGrid() {
     const ElementKind kind =
         layout_.sheet == 2 ? ElementKind::CircuitCell : ElementKind::DeviceCell;
-    const std::vector<int> widths = layout_.GridColumnWidths();
+    std::vector<int> widths = layout_.GridColumnWidths();
     const SheetElement* first = layout_.Find(kind, 0, 0);
     const SheetElement* last = layout_.Find(kind, static_cast<int>(widths.size()) - 1, 21);
     if (first == nullptr || last == nullptr) return;
@@ -195,8 +195,13 @@ void SheetForm::BuildGrid() {
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setFont(QtFontOf(first->font));
     const int rowHeight = first->box.height + 2;
+    // The grid starts a pixel left of the first cell and draws its rule right of the last.
+    widths.back() += 2;
+    // The matrix columns are narrower than a header's smallest section by default.
+    grid_->horizontalHeader()->setMinimumSectionSize(1);
+    grid_->verticalHeader()->setMinimumSectionSize(1);
     for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-        grid_->setColumnWidth(c, widths[static_cast<std::size_t>(c)] + 2);
+        grid_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     for (int r = 0; r < 22; ++r)
         grid_->setRowHeight(r, rowHeight);
     grid_->setGeometry(first->box.x - 1, first->box.y - 1, last->box.Right() - first->box.x + 3,

@@ -26,6 +26,7 @@ public:
               const ReportRenderer& renderer, QWidget* parent = nullptr);
 
     int Sheet() const { return layout_.sheet; }
+    const reports::SheetLayout& Layout() const { return layout_; }
     // Shows the shown page's data (nothing goes back to the data while loading).
     void Load();
     // The background changes with the logo, the "E-CHECK" mark and the wording.
