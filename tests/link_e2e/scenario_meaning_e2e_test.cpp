@@ -54,14 +54,21 @@ const std::map<std::string, Meaning> kMeanings = {
        ";  U12: 401V\n;  U13: 399V\n;  U23: 402V\n",
        ";Zs(rcd)      OK\n;  Z: 0.52Ohm\n;    Isc: 442A\n", ";    Isc lim: 100A\n",
        "F4 / AUTOTEST      OK\n", "Insulation resistance      OK\n;  R: 1.2GOhm  Um: 510V\n",
-       ";  R: 0.21Ohm\n;    R+: 0.20Ohm\n;    R-: 0.22Ohm\n"}}},
+       // The RCD type as the instrument's symbol: the automatic test's times carry their
+       // waveform and multiplier (Windows-1252 degree sign).
+       ";    Type: AC\n;    Multiplier: x 1\n",
+       ";  tAC x 1 0\xB0: 20ms\n;  tAC x 1 180\xB0: 22ms\n", ";  tAC x 1/2 180\xB0: 155ms\n",
+       ";05.10.2026  14:09\n", ";  R: 0.21Ohm\n;    R+: 0.20Ohm\n;    R-: 0.22Ohm\n"}}},
     {"house.ini",
      {"VX13",
       {"House Miller / Main board / F1 Kitchen / Socket sink / Low resistance      OK\n",
        "F2 Living room / Insulation resistance      OK\n", ";  R: >199.9MOhm  Um: 512V\n",
        "Main earthing conductor / Low resistance      OK\n",
-       ";  Uln: 231.4V\n;  Ulpe: 230.9V\n;  Unpe: 0.5V\n;  f: 50.0Hz\n"}}},
-    {"upload.ini", {"VX13", {"Object1 / Voltage      OK\n", ";  Uln: 231.4V\n"}}},
+       ";  Uln: 231.4V\n;  Ulpe: 230.9V\n;  Unpe: 0.5V\n;  f: 50.0Hz\n",
+       // Each record's date line ("D;" and six numbers) as the measurement's date and time.
+       "Voltage      OK\n;12.11.2026  09:12\n", ";12.11.2026  09:44\n"}}},
+    {"upload.ini",
+     {"VX13", {"Object1 / Voltage      OK\n;12.11.2026  09:12\n", ";  Uln: 231.4V\n"}}},
     // The machine tester's values as its records carry them (the labels are the display's).
     {"machine.ini",
      {"VX33",
