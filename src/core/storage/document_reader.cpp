@@ -53,6 +53,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 constexpr std::string_view kItemEnd = "----------";
+// A lightning rod's sketch: this line, then lines of hex pairs up to "PictureEnd".
+constexpr std::string_view kPictureKey = "Picture";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -260,8 +262,6 @@ std::optional<KeyedLine> SplitKeyedLine(std::string_view line) {
         keyed.value = line.substr(colon + 2);
     } else if (!line.empty() && line.back() == ':') {
         keyed.key = line.substr(0, line.size() - 1);  // a value emptied by trailing-space trimming
-    } else if (line == "Picture") {
-        keyed.key = line;
     } else {
         return std::nullopt;
     }
@@ -431,6 +431,8 @@ private:
         KeyedLine keyed;
         size_t number;
     };
+    // After a "Picture" line: the sketch's lines, read on to their end.
+    Span SketchLines();
     Span SpanOf(std::string_view part) const {
         return part.empty() ? Span{} : Span{lines_.PositionOf(part), part.size()};
     }
@@ -647,6 +649,12 @@ std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
             break;
         }
         if (line.empty()) continue;
+        if (line == kPictureKey) {
+            const Span key = SpanOf(line);
+            const size_t number = lines_.LineNumber();
+            pendingLines_.push_back({key, SketchLines(), {}, false, number});
+            continue;
+        }
         if (const auto keyed = SplitKeyedLine(line)) {
             const bool rowsKey = !keyed->rowNumber.empty();
             pendingLines_.push_back({rowsKey ? Span{} : SpanOf(keyed->key), SpanOf(keyed->value),
@@ -671,6 +679,26 @@ std::optional<ReadFailure> Reader::ReadItemBlock(TStructItemData& record) {
     if (!ended && (record.ID != -1 || record.Type != -1))
         cutOffBlockLine = blockLines_.front().number;
     return std::nullopt;
+}
+
+Reader::Span Reader::SketchLines() {
+    // The sketch's hex lines stand inside the item's block: they are taken here, where they
+    // stand. Reading them after the block would take the items behind it for the sketch. A
+    // sketch without its end line ends with the block, so no later item is lost to it.
+    size_t first = 0, end = 0;
+    std::string_view line;
+    while (true) {
+        const size_t position = lines_.Position();
+        const size_t lineNumber = lines_.LineNumber();
+        if (!lines_.Next(line) || line == "PictureEnd") break;
+        if (StartsWith(line, kItemEnd)) {
+            lines_.Seek(position, lineNumber);
+            break;
+        }
+        if (end == 0) first = lines_.PositionOf(line);
+        end = lines_.PositionOf(line) + line.size();
+    }
+    return end == 0 ? Span{} : Span{first, end - first};
 }
 
 void Reader::ReserveFunctionLines(TStructItemData& record) const {
@@ -858,14 +886,20 @@ std::optional<ReadFailure> Reader::ApplyKey(TStructItemData& record, const Keyed
         case Key::kPicture: {
             std::string& picture = general().RodPicture;
             picture.clear();
-            std::string_view line;
-            while (lines_.Next(line) && line != "PictureEnd") {
+            // The value is the sketch's lines with their line ends; each line's pairs count
+            // from its first character up to the first that is no hex pair.
+            for (size_t start = 0; start < value.size();) {
+                size_t end = value.find_first_of("\r\n", start);
+                if (end == std::string_view::npos) end = value.size();
+                const std::string_view line = value.substr(start, end - start);
                 for (size_t i = 0; i + 1 < line.size(); i += 2) {
                     const int high = HexDigit(line[i]);
                     const int low = HexDigit(line[i + 1]);
                     if (high < 0 || low < 0) break;
                     picture += static_cast<char>(high * 16 + low);
                 }
+                start = value.find_first_not_of("\r\n", end);
+                if (start == std::string_view::npos) break;
             }
             break;
         }

@@ -246,11 +246,56 @@ TEST(ReadDocument, ReportKeysDependOnTheVersion) {
     EXPECT_EQ(read(7)->FindById(1)->data.Rare().REBT_ShowIndex, 0);
 }
 
+// A lightning rod's sketch stands inside its block; whatever follows the rod is read too, in
+// every version that carries sketches, with or without the sketch's end line.
+TEST(ReadDocument, ASketchIsReadWhereItStandsAndTheItemsAfterItToo) {
+    const std::string rod =
+        "ID: 2\r\nPID: 1\r\nBID: -1\r\nName: Rod\r\nType: 3\r\nPicture\r\n424D0A\r\n"
+        "FF00zz11\r\n";
+    const std::string after =
+        "ID: 3\r\nPID: 1\r\nBID: 2\r\nName: Board\r\nType: 2\r\n----------\r\n"
+        "ID: 4\r\nPID: 3\r\nBID: -1\r\nName: F1\r\nType: 5\r\n----------\r\n";
+    struct Case {
+        const char* what;
+        std::string sketchEnd;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"with its end line", "PictureEnd\r\nS_Edits: a;\r\n", std::string("BM\n\xFF\0", 5)},
+        {"without its end line", "", std::string("BM\n\xFF\0", 5)},
+        {"empty", "PictureEnd\r\n", ""},
+    };
+    for (int version : {3, 9, 30, 32}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(version) + ", " + c.what);
+            const std::string file = Head(version) +
+                                     "ID: 1\r\nPID: -1\r\nBID: -1\r\nName: O\r\nType: 1\r\n"
+                                     "----------\r\n" +
+                                     rod + c.sketchEnd + "----------\r\n" + after;
+            std::string withoutHex = file;
+            if (c.bytes.empty()) {
+                const size_t hex = withoutHex.find("424D0A");
+                withoutHex.erase(hex, std::string("424D0A\r\nFF00zz11\r\n").size());
+            }
+            StructureDocument document;
+            const ReadResult result = ReadDocumentBytes(document, withoutHex, StorageReadOptions());
+            ASSERT_TRUE(result);
+            EXPECT_FALSE(result.Incomplete()) << result.warning;
+            EXPECT_EQ(Outline(document),
+                      "All items (0)\n  O (1)\n    Rod (3)\n    Board (2)\n      F1 (5)\n");
+            const auto* values = document.FindById(2)->data.Rare().ProtocolData.Values.get();
+            ASSERT_NE(values, nullptr);
+            EXPECT_EQ(values->RodPicture, c.bytes);
+        }
+    }
+}
+
 TEST(WriteDocument, RoundTripKeepsTreeTextsAndReportData) {
     StructureDocument document;
     ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), StorageReadOptions()));
     document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure().Devices_P3[3][21] = "x";
-    document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure().Texts_P3[0] = "two\r\nlines";
+    document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure().Texts_P3[0] =
+        "two\r\nlines";
     document.instrumentData.UserData = "a\rb";
     const std::string first = SerializeDocument(document);
 
@@ -313,7 +358,8 @@ TEST(WriteDocument, AMeasurementKeepsItsGraph) {
 TEST(WriteDocument, DeviceTableCellsWithSemicolonsKeepTheirPlace) {
     StructureDocument document;
     ASSERT_TRUE(ReadDocumentBytes(document, Bytes(kData / "site_v7.tsr"), StorageReadOptions()));
-    TProtDataOBFR_DE& board = document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure();
+    TProtDataOBFR_DE& board =
+        document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure();
     board.Devices_P3[0][0] = "1;2";
     board.Devices_P3[0][5] = "3;";
     board.Devices_P3[0][21] = "4;";
@@ -341,7 +387,8 @@ TEST(WriteDocument, WritesExactlyTheKnownBytes) {
     document.printHeader.FirmData = "Firm";
     document.endTableLines = {"7", "------", ""};
     document.reportComments = {"------", "two\rlines", ""};
-    TProtDataOBFR_DE& board = document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure();
+    TProtDataOBFR_DE& board =
+        document.FindById(2)->data.MutableRare().ProtocolData_DE.Data.Ensure();
     board.Devices_P3[0][0] = "dev\r\nice";
     board.Devices_P3[24][21] = "last";
     board.Texts_P3[59] = "t\r\n";
