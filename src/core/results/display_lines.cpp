@@ -144,15 +144,13 @@ constexpr SlotRow kSensorRows[] = {Res(0, "E: "), LimKey(1, kLimitKey)};
 constexpr SlotRow kImdRows[] = {Res(0, "R1: "), Res(1, "R2: "),       Res(2, "I1: "),
                                 Res(3, "I2: "), LimKey(4, kLimitKey), LimKey(5, kLimitKey)};
 constexpr SlotRow kIsflRows[] = {Res(0, "Isc1: "), Res(1, "Isc2: "), LimKey(2, kLimitKey)};
-constexpr SlotRow kErtcontRows[] = {Res(0, "R: "),
-                                    Par(1, "R+: "),
-                                    Par(2, "R-: "),
-                                    LimKey(3, kLimitKey),
-                                    ParKey(4, LanguageKey("text560")),
+constexpr SlotRow kErtcontRows[] = {Res(0, "R: "), Par(1, "R+: "), Par(2, "R-: "),
+                                    LimKey(3, kLimitKey), ParKey(4, LanguageKey("text560")),
+                                    // The device: its type, its current, the conductor's
+                                    // cross-section.
                                     ParKey(5, LanguageKey("text561")),
-                                    ParKey(6, LanguageKey("text562")),
-                                    ParKey(7, LanguageKey("text564")),
-                                    Lim(8, "Re_lim: ")};
+                                    ParKey(7, LanguageKey("text562")),
+                                    ParKey(6, LanguageKey("text564")), Lim(8, "Re_lim: ")};
 constexpr SlotRow kPolarRows[] = {Res(1, "U: ")};
 constexpr SlotRow kCorrConnRows[] = {Res(1, "Rln: "),      Res(2, "Rlpe: "),
                                      Res(3, "Rnpe: "),     Lim(4, "Rln_lim: "),
