@@ -16,7 +16,8 @@ struct ColumnLayout {
 };
 
 // Letters a markup text takes on screen: an instrument symbol ("#S258") is one letter, so is a
-// doubled "#". Other codes take no room.
+// doubled "#". Style codes take no room; text codes ("#K") count as none too, as their texts
+// are not known here, so cells should not hold them.
 int VisibleWidth(std::string_view markup);
 
 // prefix + label + the cells, each padded so that the next starts under its header. A label
