@@ -4,6 +4,8 @@
 #include <charconv>
 #include <span>
 
+#include "core/results/column_rows.h"
+#include "core/results/phase_analysis_lines.h"
 #include "core/results/record_catalogue.h"
 #include "core/text/language_texts.h"
 
@@ -123,6 +125,7 @@ constexpr SlotRow kZloopRows[] = {ParKey(1, LanguageKey("Quant_Isc")),
                                   Par(14, "IscMinLPE: "),
                                   Par(15, "IscStd: "),
                                   Par(16, "Ub: "),
+                                  Par(17, "RCD: "),
                                   Lim(18, "Rlim: "),
                                   Par(19, "Uc: ")};
 constexpr SlotRow kRcdResultRows[] = {Res(2, "t: "), Res(0, "I: "), Res(3, "Uc: "), Res(4, "Uc1: "),
@@ -141,31 +144,25 @@ constexpr SlotRow kSensorRows[] = {Res(0, "E: "), LimKey(1, kLimitKey)};
 constexpr SlotRow kImdRows[] = {Res(0, "R1: "), Res(1, "R2: "),       Res(2, "I1: "),
                                 Res(3, "I2: "), LimKey(4, kLimitKey), LimKey(5, kLimitKey)};
 constexpr SlotRow kIsflRows[] = {Res(0, "Isc1: "), Res(1, "Isc2: "), LimKey(2, kLimitKey)};
-constexpr SlotRow kErtcontRows[] = {Res(0, "R: "),
-                                    Par(1, "R+: "),
-                                    Par(2, "R-: "),
-                                    LimKey(3, kLimitKey),
-                                    ParKey(4, LanguageKey("text560")),
+constexpr SlotRow kErtcontRows[] = {Res(0, "R: "), Par(1, "R+: "), Par(2, "R-: "),
+                                    LimKey(3, kLimitKey), ParKey(4, LanguageKey("text560")),
+                                    // The device: its type, its current, the conductor's
+                                    // cross-section.
                                     ParKey(5, LanguageKey("text561")),
-                                    ParKey(6, LanguageKey("text562")),
-                                    ParKey(7, LanguageKey("text564")),
-                                    Lim(8, "Re_lim: ")};
+                                    ParKey(7, LanguageKey("text562")),
+                                    ParKey(6, LanguageKey("text564")), Lim(8, "Re_lim: ")};
 constexpr SlotRow kPolarRows[] = {Res(1, "U: ")};
 constexpr SlotRow kCorrConnRows[] = {Res(1, "Rln: "),      Res(2, "Rlpe: "),
                                      Res(3, "Rnpe: "),     Lim(4, "Rln_lim: "),
                                      Lim(5, "Rlpe_lim: "), Lim(6, "Rnpe_lim: ")};
-constexpr SlotRow kFoltloopRows[] = {Res(1, "R: "),
-                                     Res(0, "Z: "),
-                                     Res(2, "Z1: "),
-                                     Res(3, "Z2: "),
-                                     ParKey(4, LanguageKey("text561")),
-                                     ParKey(5, LanguageKey("text562")),
-                                     ParKey(6, LanguageKey("text578")),
-                                     ParKey(7, LanguageKey("text579")),
-                                     ParKey(8, LanguageKey("text564")),
-                                     Lim(9, "Rphe_lim: "),
-                                     ParKey(10, LanguageKey("text584")),
-                                     Lim(11, "Zphe_lim: ")};
+constexpr SlotRow kFoltloopResults[] = {Res(1, "R: "), Res(0, "Z: "), Res(2, "Z1: "),
+                                        Res(3, "Z2: ")};
+// The protective device of the high-current loop test: a fuse or an RCD.
+constexpr SlotRow kFoltloopDevice[] = {
+    ParKey(5, LanguageKey("text561")), ParKey(8, LanguageKey("text562")),
+    ParKey(6, LanguageKey("text564")), ParKey(7, LanguageKey("text585")),
+    ParKey(10, LanguageKey("text584"))};
+constexpr SlotRow kFoltloopLimits[] = {Lim(9, "Rphe_lim: "), Lim(11, "Zphe_lim: ")};
 constexpr SlotRow kRingRows[] = {
     Res(0, "r1: "),        Res(1, "rn: "),        Res(2, "r2: "),         Res(11, "R1+RN: "),
     Res(5, "(r1+rN)/4: "), Res(6, "(r1+r2)/4: "), Res(3, "(R1+Rn)max: "), Res(4, "(R1+R2)max: "),
@@ -185,7 +182,7 @@ constexpr SlotRow kIncNeutrRows[] = {Res(0, "Z: "), ParKey(1, LanguageKey("Quant
                                      Par(2, "R: "), Par(3, "Xl: "), Lim(4, "Z_lim: ")};
 constexpr SlotRow kRpeRows[] = {Res(1, "R: "), LimKey(0, kLimitKey)};
 constexpr SlotRow kZsRows[] = {Res(1, "Zs: "), Res(4, "Uc: "), Par(2, "Idn: "),
-                               LimKey(0, kLimitKey)};
+                               ParKey(3, LanguageKey("Quant_type")), LimKey(0, kLimitKey)};
 constexpr SlotRow kSocketRows[] = {Res(0, "Rln: "), Res(1, "Rlpe: "), Res(2, "Rnpe: "),
                                    Res(3, "Rpe: "), LimKey(4, kLimitKey)};
 constexpr SlotRow kContVoltRows[] = {Res(0, "U: "),    Res(1, "Um: "),   Par(2, "Iset: "),
@@ -207,13 +204,25 @@ constexpr SlotRow kVoltToRows[] = {Res(0, "U: "), Res(1, "f: ")};
 constexpr SlotRow kIsoToRows[] = {Res(0, "R: "),  Res(1, "U: "),    Res(2, "I: "),
                                   Res(3, "C: "),  Res(4, "Rmax: "), Res(5, "Rmin: "),
                                   Par(6, "Un: "), Par(7, "tm: ")};
-constexpr SlotRow kDiagnToRows[] = {Res(0, "R: "),   Res(1, "U: "),    Res(2, "I: "),
-                                    Res(3, "C: "),   Res(4, "Rmax: "), Res(5, "Rmin: "),
-                                    Par(7, "DAR: "), Par(8, "PI: "),   Par(9, "DD: "),
-                                    Par(10, "Un: "), Par(11, "tm: ")};
-constexpr SlotRow kStepvToRows[] = {Res(0, "R: "),       Res(1, "U: "),   Res(2, "I: "),
-                                    Res(3, "C: "),       Par(15, "tm: "), Par(16, "Un_start: "),
-                                    Par(17, "Un_stop: ")};
+constexpr SlotRow kTesterResults[] = {Res(0, "R: "), Res(1, "U: "), Res(2, "I: "), Res(3, "C: ")};
+constexpr SlotRow kDiagnToParams[] = {Par(7, "DAR: "), Par(8, "PI: "), Par(9, "DD: "),
+                                      Par(10, "Un: "), Par(11, "tm: ")};
+// The diagnostic test reads the resistance at three times of its own choosing.
+struct TimedResistance {
+    int resistance;
+    int time;
+    std::string_view fallback;  // the label when the instrument sent no time
+};
+constexpr TimedResistance kDiagnToTimes[] = {{4, 12, "R1: "}, {5, 13, "R2: "}, {6, 14, "R3: "}};
+// The step voltage test: per step its resistance, the step voltage and the voltage measured.
+struct VoltageStep {
+    int resistance;
+    int voltage;
+    int measured;
+};
+constexpr VoltageStep kVoltageSteps[] = {
+    {4, 9, 16}, {5, 10, 17}, {6, 11, 18}, {7, 12, 19}, {8, 13, 20}};
+constexpr SlotRow kStepvToParams[] = {Par(14, "Un: "), Par(15, "tm: ")};
 constexpr SlotRow kWithstToRows[] = {Res(0, "U: "),       Res(1, "I: "),      Par(2, "Un_start: "),
                                      Par(3, "Un_stop: "), Par(4, "Itrigg: "), Par(5, "Tstep: "),
                                      Par(6, "Tend: "),    Par(7, "tm: ")};
@@ -391,9 +400,9 @@ public:
             case RecordId::ISO_TO:
                 return Tester(Lang("Funct_INSUL-RES"), kIsoToRows);
             case RecordId::DIAGN_TO:
-                return Tester(Lang("Funct_DIAGN-TEST"), kDiagnToRows);
+                return DiagnTo();
             case RecordId::STEPV_TO:
-                return Tester(Lang("Funct_STEP-VOLT"), kStepvToRows);
+                return StepvTo();
             case RecordId::WITHST_TO:
                 return Tester(Lang("Funct_WITH-VOLT"), kWithstToRows);
             case RecordId::HV_MT:
@@ -558,23 +567,25 @@ private:
             if (r.Mode >= 14 && r.Mode <= 23) title += kIsoSinglePairs[r.Mode - 14];
         }
         Title(title);
-        if (code_ == 18) {
-            static constexpr std::string_view kLabels[] = {"Rln: ", "Rlpe: ", "Rnpe: "};
-            for (int slot = 0; slot < 3; ++slot) {
-                if (Has(slot)) Line(kResult, kLabels[slot], Slot(slot));
+        // Each resistance with the test voltage applied for it. A test of one pair shows it as
+        // "R"; tests of several pairs, and code 18 always, name each pair.
+        static constexpr int kResistances = 7;
+        int measured = 0;
+        for (int slot = 0; slot < kResistances; ++slot) {
+            if (Has(slot)) ++measured;
+        }
+        const RecordInfo& info = InfoOf(RecordId::ISO);
+        for (int slot = 0; slot < kResistances; ++slot) {
+            if (!Has(slot)) continue;
+            line_.assign(kResult);
+            if (measured == 1 && code_ != 18) {
+                line_ += "R";
+            } else {
+                line_ += info.slots[static_cast<std::size_t>(slot)].name;
             }
-            for (int slot = 3; slot < 7; ++slot) {
-                if (Has(slot)) Line(kResult, "R: ", Slot(slot));
-            }
-        } else {
-            for (int slot = 0; slot < 7; ++slot) {
-                if (!Has(slot)) continue;
-                std::string line(kResult);
-                line += "R: " + ValueText(Slot(slot));
-                if (Has(7 + slot)) line += "  Um: " + ValueText(Slot(7 + slot));
-                out_.push_back(std::move(line));
-                break;
-            }
+            line_ += ": " + ValueText(Slot(slot));
+            if (Has(kResistances + slot)) line_ += "  Um: " + ValueText(Slot(kResistances + slot));
+            out_.push_back(line_);
         }
         Rows(kIsoRows);
         System();
@@ -823,8 +834,20 @@ private:
     }
 
     void Foltloop() {
-        Simple(data_.FOLTLOOP.Mode == 1 ? "#K521 " + Lang("text581") : "#K521 " + Lang("text580"),
-               kFoltloopRows);
+        Title(data_.FOLTLOOP.Mode == 1 ? "#K521 " + Lang("text581") : "#K521 " + Lang("text580"));
+        Rows(kFoltloopResults);
+        // The device arrives as the word the decoder chose; the line answers whether it is an
+        // RCD.
+        if (Has(4)) {
+            const std::string& device = Slot(4).Value;
+            std::string line(kParam);
+            line += "RCD: ";
+            line += device == "RCD" ? "YES" : device == "FUSE" ? "NO" : device;
+            out_.push_back(std::move(line));
+        }
+        Rows(kFoltloopDevice);
+        Rows(kFoltloopLimits);
+        System();
     }
 
     void Ring() {
@@ -949,6 +972,7 @@ private:
             static constexpr std::array<int, 3> kRows[] = {{0, 22, 23}, {0, 24, 25}, {0, 26, 27}};
             table("     DC        AC", kRows);
             if (Has(28)) Line(kResult, "#S276: ", Slot(28));
+            InverterPhases();
         }
         if (Has(10) || Has(11)) {
             static constexpr std::string_view kSources[] = {"MANUAL", "MEAS.", "SYNCH."};
@@ -978,19 +1002,111 @@ private:
             out_.push_back(std::string(kParam) + "Module settings: ");
             Rows(kModule);
         }
+        MeasurementSettings();
     }
 
-    void Uif() {
-        const auto& r = data_.UIf;
-        Title(r.Mode == 1 ? Lang("Funct_UIf") + " " + Lang("Phase_15") + "  3 " : Lang("Funct_UI"));
-        const RecordInfo& info = InfoOf(RecordId::UIf);
-        for (std::size_t slot = 0; slot < record_.slots.size(); ++slot) {
-            const TResultValue& value = record_.slots[slot];
-            if (value.Value.empty() || info.slots[slot].kind != SlotKind::Value) continue;
-            std::string label(info.slots[slot].name);
-            if (label.empty()) label = slot < 5 ? "U" : slot < 8 ? "I" : "#S275";
-            Line(kResult, label + ": ", value);
+    // The inverter's AC side phase by phase: voltage and current of each phase, the powers
+    // also in total, then the efficiency.
+    void InverterPhases() {
+        struct PhaseRow {
+            std::string_view label;
+            int first;  // slot of phase 1; the other phases (and the total) follow
+            int count;
+        };
+        static constexpr PhaseRow kRows[] = {
+            {"U:", 29, 3}, {"I:", 32, 3}, {"P:", 35, 4}, {"Q:", 39, 4}, {"S:", 43, 4}};
+        static constexpr ColumnLayout kColumns = {4, 11};
+        bool any = false;
+        for (const PhaseRow& row : kRows) {
+            for (int slot = row.first; slot < row.first + row.count; ++slot)
+                any = any || Has(slot);
         }
+        if (any) {
+            out_.push_back(std::string(kResult) + "    PHASE 1    PHASE 2    PHASE 3    Total");
+            std::array<std::string, 4> cells;
+            for (const PhaseRow& row : kRows) {
+                bool present = false;
+                for (int column = 0; column < 4; ++column) {
+                    const int slot = row.first + column;
+                    cells[static_cast<std::size_t>(column)] =
+                        column < row.count && Has(slot) ? ValueText(Slot(slot)) : std::string();
+                    present = present || !cells[static_cast<std::size_t>(column)].empty();
+                }
+                if (present) out_.push_back(ColumnRow(kResult, row.label, cells, kColumns));
+            }
+        }
+        if (Has(47)) Line(kResult, "#S276: ", Slot(47));
+    }
+
+    // How the instrument measured: the settings arrive as small codes, shown as their names;
+    // a code without a name is shown as sent.
+    void MeasurementSettings() {
+        struct Named {
+            std::string_view code;
+            std::string_view name;
+            bool key = false;
+        };
+        struct Setting {
+            int slot;
+            std::string_view label;
+            std::span<const Named> names;
+        };
+        static constexpr Named kStandards[] = {{"0", "IEC_60891"}, {"1", "CEI_82_25"}};
+        static constexpr Named kSensors[] = {
+            {"0", "Pyran."}, {"1", "PV Cell"}, {"2", "Poly"}, {"3", "Mono"}};
+        static constexpr Named kTemperatures[] = {{"0", LanguageKey("Tamb_15"), true},
+                                                  {"1", LanguageKey("Tcell_15"), true}};
+        static constexpr Setting kSettings[] = {
+            {60, " Test std: ", kStandards}, {61, " Irr. sens.: ", kSensors},
+            {62, " Irr. min.: ", {}},        {63, " T. sensor: ", kTemperatures},
+            {64, " Mod.Ser.: ", {}},         {65, " Mod.Par.: ", {}}};
+        bool any = false;
+        for (const Setting& setting : kSettings)
+            any = any || Has(setting.slot);
+        if (!any) return;
+        out_.push_back(std::string(kParam) + "Measurement settings:");
+        for (const Setting& setting : kSettings) {
+            if (!Has(setting.slot)) continue;
+            const TResultValue& value = Slot(setting.slot);
+            std::string shown = ValueText(value);
+            for (const Named& named : setting.names) {
+                if (named.code == value.Value) shown = named.key ? Lang(named.name) : named.name;
+            }
+            out_.push_back(std::string(kParam) + std::string(setting.label) + shown);
+        }
+    }
+
+    void Uif() { AppendPhaseAnalysisLines(data_.UIf, context_.texts, out_); }
+
+    void DiagnTo() {
+        out_.push_back("X#PD  ");
+        Title(Lang("Funct_DIAGN-TEST"));
+        Rows(kTesterResults);
+        for (const TimedResistance& row : kDiagnToTimes) {
+            if (!Has(row.resistance)) continue;
+            const TResultValue& time = Slot(row.time);
+            const std::string label =
+                time.Value.empty() ? std::string(row.fallback) : "R(" + ValueText(time) + "): ";
+            Line(kResult, label, Slot(row.resistance));
+        }
+        Rows(kDiagnToParams);
+    }
+
+    void StepvTo() {
+        out_.push_back("X#PD  ");
+        Title(Lang("Funct_STEP-VOLT"));
+        Rows(kTesterResults);
+        for (const VoltageStep& step : kVoltageSteps) {
+            const bool hasR = Has(step.resistance), hasU = Has(step.voltage),
+                       hasUm = Has(step.measured);
+            if (!hasR && !hasU && !hasUm) continue;
+            line_.assign(kResult);
+            if (hasR) line_ += "R: " + ValueText(Slot(step.resistance));
+            if (hasU) line_ += (hasR ? "  U: " : "U: ") + ValueText(Slot(step.voltage));
+            if (hasUm) line_ += (hasR || hasU ? "  Um: " : "Um: ") + ValueText(Slot(step.measured));
+            out_.push_back(line_);
+        }
+        Rows(kStepvToParams);
     }
 
     void ContVolt(std::string_view title) {

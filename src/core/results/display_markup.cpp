@@ -26,9 +26,12 @@ constexpr SymbolInfo kSymbols[] = {
     Char(258, "\xCE\xA9", LanguageKey("imOhm"), true),
     Char(270, "\xE2\x89\xA5", ">="),
     Char(272, "_", "_"),
-    Char(274, "\xCF\x81", ""),
-    Char(275, "\xCF\x86", ""),
-    Char(276, "\xCE\xB7", ""),
+    // The copied and exported text has no Greek letters, so rho, phi and eta are spelt out.
+    // The phase angles write their subscript right after phi ("phi_i"): a name ending in the
+    // subscript's first letter would lose that letter when the runs are joined.
+    Char(274, "\xCF\x81", "rho"),
+    Char(275, "\xCF\x86", "phi_"),
+    Char(276, "\xCE\xB7", "eta"),
     Pic(277, "imX12", "x 1/2"),
     Pic(278, "imX1", "x 1"),
     Pic(279, "imX5", "x 5"),

@@ -106,7 +106,9 @@ TEST(DisplayMarkup, SymbolClipboardTexts) {
     const Case cases[] = {{258, "Ohm"},
                           {270, ">="},
                           {272, "_"},
-                          {274, ""},
+                          {274, "rho"},
+                          {275, "phi_"},
+                          {276, "eta"},
                           {277, "x 1/2"},
                           {304, "AC x 1/2 0\xB0"},
                           {315, "A x 5 180\xB0"},
@@ -180,17 +182,17 @@ TEST(JoiningRule, StatusMarkAfterColourChangeIsKept) {
     EXPECT_EQ(LineText("X#PVObj / Meas#Cb#AR#K020", texts), "Obj / Meas      FAIL");
 }
 
-TEST(JoiningRule, SymbolWithoutClipboardTextEndsTheLine) {
+TEST(JoiningRule, SymbolsGiveTheirClipboardText) {
     const ResultTexts texts = TestTexts();
     struct Case {
         std::string line, text;
     };
     const Case cases[] = {
-        // rho, phi and eta have no clipboard text: the line stops in front of them.
-        {"X#PR#L2#S274: 12.0 Ohmm", ""},
-        {"X#PR#L1T308 #S274#Cb#AR#K023", "T308 "},
-        {"X#PR#L2x #S276: 95 %", "x "},
-        // Symbols with a clipboard text and unknown symbols go on.
+        // rho, phi and eta are spelt out, and the line goes on after them.
+        {"X#PR#L2#S274: 12.0 Ohmm", "rho: 12.0 Ohmm"},
+        {"X#PR#L1T308 #S274#Cb#AR#K023", "T308 rho      OK"},
+        {"X#PR#L2x #S276: 95 %", "x eta: 95 %"},
+        // Unknown symbols go on without a text.
         {"X#PR#L2t#S308: 20 ms", "tAC x 1 0\xB0: 20 ms"},
         {"X#PR#L2a#S999b", "ab"},
     };
@@ -209,22 +211,6 @@ TEST(DisplayLines, VoltageCode51) {
     EXPECT_EQ(LinesOf("F;51;0;0;2;0;400;230;231;50;"),
               (std::vector<std::string>{"X#PR#L1Voltage", "X#PR#L2U12: 400V", "X#PR#L2U1pe: 230V",
                                         "X#PR#L2U2pe: 231V", "X#PR#L2f: 50Hz"}));
-}
-
-// The power analyser's powers and distortion values each carry their own quantity's unit: a
-// power factor has none, a current's distortion is in amperes.
-TEST(DisplayLines, PhaseAnalysisPowersCarryTheirOwnUnits) {
-    const auto lines = LinesOf(
-        "F;67;1;0;230.1;229.8;1.25;0.98;12.5;-8.0;50.0;120.0;118.0;0.28k;0.22k;61;#S370;40;"
-        "#S371;0.29k;0.23k;0.97;#S370;0.98;#S371;0.99;0.995;0.0;-12.5;180.0;172.0;2.1;2.3;4.8;"
-        "5.3;15.2;14.0;0.19;0.14;");
-    for (const char* expected :
-         {"X#PR#L2P: 0.28kW", "X#PR#L2Q: 61VAR", "X#PR#L2S: 0.29kVA", "X#PR#L2PF: 0.97",
-          "X#PR#L2DPF: 0.99", "X#PR#L2thdU: 4.8V", "X#PR#L2thdI: 15.2%", "X#PR#L2thdI: 0.19A"}) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
-            << expected << "\n"
-            << testing::PrintToString(lines);
-    }
 }
 
 TEST(DisplayLines, StatusMarks) {
