@@ -962,7 +962,7 @@ private:
         };
         if (r.Mode == 0) {
             static constexpr std::array<int, 3> kRows[] = {
-                {0, 0, 3}, {0, 1, 4}, {0, 2, 5}, {0, 8, 9}};
+                {0, 0, 3}, {0, 1, 4}, {0, 2, 5}, {0, 7, 9}};
             table("      STC       MEAS", kRows);
         } else if (r.Mode == 1 || r.Mode == 4) {
             static constexpr std::array<int, 3> kRows[] = {

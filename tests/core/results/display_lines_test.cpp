@@ -153,6 +153,10 @@ TEST(FamilyLines, PvInverterPhasesAndMeasurementSettings) {
           "X#PR#L2S:  1.28kVA    1.27kVA    1.28kVA    3.83kVA", "X#PR#L2#S276: 95.9"}},
     });
     ExpectBlocks({
+        {"panel: the efficiency at standard conditions beside the measured one, not the "
+         "theoretical power",
+         "F;66;1;0;38.2;8.45;0.2310k;36.9;7.92;292.3;245;94.2;250.5;92.3;2;1;845.5;41.2;",
+         {"X#PR#L2#S276: 94.2   92.3"}},
         {"panel: the settings the instrument measured with, by name",
          "F;66;1;0;38.2;8.45;0.2310k;36.9;7.92;292.3;245;94.2;250.5;92.3;2;1;845.5;41.2;"
          "VX-Mod 250;250;12;45.0;30.5;8.20;8.75;37.8;0.0044;-0.128;-0.440;0.50;1;2;1;100;12;1;",
