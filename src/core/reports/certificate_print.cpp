@@ -102,6 +102,17 @@ std::string LocationText(const std::string& name) {
 
 }  // namespace
 
+std::string HandoverBoardName(StructureNode* block) {
+    if (block == nullptr) return {};
+    if (block->data.RareData) {
+        if (TProtDataOBFR_DE* data = block->data.MutableRare().ProtocolData_DE.Data.get()) {
+            const std::string* name = SheetText(*data, 2, kBoardNameBox);
+            if (name && !name->empty()) return *name;
+        }
+    }
+    return block->data.Name;
+}
+
 Page BlankSheet(const SheetLayout& layout, const CertificatePrintOptions& options) {
     Page page = PaperOf(layout.orientation);
     const Offset at = OffsetOf(options);
@@ -203,16 +214,9 @@ Page CertificatePrint::BuildPage(int index) const {
                 AddText(page, fitted, std::move(text), at);
                 break;
             }
-            case ElementKind::BoardName: {
-                // The name the Block's circuit sheet gives it; the item's own name when the user
-                // emptied that box.
-                const std::string* name = SheetText(data, 2, kBoardNameBox);
-                std::string text = name && !name->empty() ? *name
-                                   : item                 ? item->data.Name
-                                                          : std::string();
-                AddText(page, element, std::move(text), at);
+            case ElementKind::BoardName:
+                AddText(page, element, HandoverBoardName(item), at);
                 break;
-            }
             case ElementKind::DeviceCell:
                 AddText(page, element,
                         data.Devices_P3[static_cast<std::size_t>(element.number)]
