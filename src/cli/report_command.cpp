@@ -13,6 +13,7 @@
 #include "cli/command_document.h"
 #include "core/reports/certificate_fill.h"
 #include "core/reports/certificate_print.h"
+#include "core/reports/certificate_problems.h"
 #include "core/reports/certificate_settings.h"
 #include "core/reports/light_report.h"
 #include "core/reports/structure_print.h"
@@ -87,6 +88,8 @@ std::unique_ptr<reports::PageSource> CertificatePages(StructureDocument& documen
     sources.results = &decoded;
     sources.conflictText = language.TextOf(results::ConflictTextKey());
     sources.names = &names;
+    std::vector<reports::CellProblem> problems;
+    sources.problems = &problems;
     if (create) {
         reports::BuildPages(document, &top, reports::BuildMode::Create, table,
                             reports::StructureStartsFor(metrics));
@@ -102,6 +105,11 @@ std::unique_ptr<reports::PageSource> CertificatePages(StructureDocument& documen
         }
         reports::BuildPages(document, &top, reports::BuildMode::Preview, table,
                             reports::StructureStartsFor(metrics));
+    }
+    // The certificate is still written: each of these cells shows what its readable values give.
+    for (const reports::CellProblem& problem : problems) {
+        err << "tessaro-cli report: " << file << ": a cell shows only part of its values, "
+            << reports::CellProblemLine(problem, TextLookupOf(language)) << " is not a number\n";
     }
     const reports::CertificateSettings print = reports::CertificateSettings::Read(settings);
     return std::make_unique<reports::CertificatePrint>(

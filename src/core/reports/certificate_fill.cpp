@@ -25,32 +25,39 @@ std::vector<results::MeasurementLines> MeasurementsOf(const StructureNode& item)
 class RowFiller {
 public:
     RowFiller(const StructureNode& item, const CertificateSources& sources)
-        : measurements_(MeasurementsOf(item)), sources_(sources) {}
+        : item_(item), measurements_(MeasurementsOf(item)), sources_(sources) {}
 
-    std::string Value(std::string_view quantity, std::string_view mode) const {
+    // Values that are not numbers are named in the problems under `column`.
+    std::string Value(std::string_view quantity, std::string_view mode, int column) const {
         if (measurements_.empty() || sources_.results == nullptr) return {};
-        return results::ExtractReportValue(measurements_, quantity, mode, *sources_.results,
-                                           sources_.conflictText)
-            .value_or(std::string());
+        results::ReportValue value = results::ExtractReadableValue(
+            measurements_, quantity, mode, *sources_.results, sources_.conflictText);
+        if (sources_.problems != nullptr) {
+            for (std::string& unreadable : value.unreadable)
+                sources_.problems->push_back({{}, item_.data.Name, column, std::move(unreadable)});
+        }
+        return std::move(value.text);
     }
 
     // The extreme of several quantities, each taken over all measurements.
-    std::string Extreme(std::initializer_list<std::string_view> quantities,
-                        std::string_view mode) const {
+    std::string Extreme(std::initializer_list<std::string_view> quantities, std::string_view mode,
+                        int column) const {
         std::string result;
         for (std::string_view quantity : quantities) {
-            const auto merged = results::CompareValues(Value(quantity, mode), result, mode);
+            const auto merged = results::CompareValues(Value(quantity, mode, column), result, mode);
             if (merged) result = merged->text;
         }
         return result;
     }
 
-    // Line and loop measurements name the protective device; they must agree.
-    std::string Agreement(std::string_view lineQuantity, std::string_view loopQuantity) const {
-        const std::string line = Value(lineQuantity, "Non");
-        const std::string loop = Value(loopQuantity, "Non");
+    // Line and loop measurements name the protective device; they must agree. A time stored as
+    // "0.4" (s) by one and "400m" (ms) by the other is the same time.
+    std::string Agreement(std::string_view lineQuantity, std::string_view loopQuantity,
+                          int column) const {
+        const std::string line = Value(lineQuantity, "Non", column);
+        const std::string loop = Value(loopQuantity, "Non", column);
         std::string value;
-        if (!line.empty() && !loop.empty() && line != loop) {
+        if (!line.empty() && !loop.empty() && !results::SameValue(line, loop)) {
             value = sources_.conflictText;
         } else {
             value = line.empty() ? loop : line;
@@ -73,6 +80,7 @@ public:
     }
 
 private:
+    const StructureNode& item_;
     std::vector<results::MeasurementLines> measurements_;
     const CertificateSources& sources_;
 };
@@ -86,7 +94,12 @@ void FillRowsOfBlock(const TreePositions& positions, StructureNode& block,
     for (StructureNode* circuit : CircuitsOf(block))
         items.push_back(circuit);
     for (StructureNode* item : items) {
+        const std::size_t known = sources.problems ? sources.problems->size() : 0;
         TFuseRCD_PrVal_DE row = MeasuredRow(*item, positions.Of(*item), sources);
+        if (sources.problems != nullptr) {
+            for (std::size_t p = known; p < sources.problems->size(); ++p)
+                (*sources.problems)[p].block = block.data.Name;
+        }
         for (TFuseRCD_PrVal_DE& old : previous) {
             if (old.ItemNumber != row.ItemNumber || old.ItemNumber == 0) continue;
             for (int column = 0; column < 20; ++column)
@@ -126,21 +139,21 @@ TFuseRCD_PrVal_DE MeasuredRow(const StructureNode& item, std::int32_t treePositi
     row.Fields[1] = item.data.Name;
     row.Fields[5] = fill.Extreme({"CONT_Rpl", "CONT_Rmi", "CONT_R", "CONT_Loop", "CONT_Rpl_LPE",
                                   "CONT_Rmi_LPE", "CONT_R_LPE"},
-                                 "Max");
-    row.Fields[7] = fill.Extreme({"ISO_Rnpe", "ISO_Rlpe", "ISO_Rln", "ISO_R"}, "Min");
-    row.Fields[8] = fill.Agreement("Line_ArtChr8", "Loop_ArtChr8");
-    row.Fields[9] = fill.Agreement("Line_In9", "Loop_In9");
-    row.Fields[10] = fill.Agreement("Line_AusZ10", "Loop_AusZ10");
+                                 "Max", 5);
+    row.Fields[7] = fill.Extreme({"ISO_Rnpe", "ISO_Rlpe", "ISO_Rln", "ISO_R"}, "Min", 7);
+    row.Fields[8] = fill.Agreement("Line_ArtChr8", "Loop_ArtChr8", 8);
+    row.Fields[9] = fill.Agreement("Line_In9", "Loop_In9", 9);
+    row.Fields[10] = fill.Agreement("Line_AusZ10", "Loop_AusZ10", 10);
     row.Fields[11] =
-        RowFiller::Joined({fill.Value("Z-LOOP_Z", "Max"), fill.Value("Z-LOOP_Isc", "Min")});
+        RowFiller::Joined({fill.Value("Z-LOOP_Z", "Max", 11), fill.Value("Z-LOOP_Isc", "Min", 11)});
     row.Fields[12] =
-        RowFiller::Joined({fill.Value("Z-LINE_Z", "Max"), fill.Value("Z-LINE_Isc", "Min"),
-                           fill.Value("Z-LINE_dU", "Max")});
-    row.Fields[14] = fill.Value("RCD_Idn", "Max");
-    row.Fields[15] = fill.Value("RCD_I", "Max");
-    row.Fields[16] = fill.Value("RCD_t_X1", "Max");
-    row.Fields[17] = fill.Value("RCD_t_X5", "Max");
-    row.Fields[18] = fill.Value("RCD_Uc", "Max");
+        RowFiller::Joined({fill.Value("Z-LINE_Z", "Max", 12), fill.Value("Z-LINE_Isc", "Min", 12),
+                           fill.Value("Z-LINE_dU", "Max", 12)});
+    row.Fields[14] = fill.Value("RCD_Idn", "Max", 14);
+    row.Fields[15] = fill.Value("RCD_I", "Max", 15);
+    row.Fields[16] = fill.Value("RCD_t_X1", "Max", 16);
+    row.Fields[17] = fill.Value("RCD_t_X5", "Max", 17);
+    row.Fields[18] = fill.Value("RCD_Uc", "Max", 18);
     row.ItemNumber = item.data.ShowIndex;
     row.SortKey = treePosition;
     return row;

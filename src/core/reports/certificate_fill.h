@@ -15,6 +15,15 @@
 
 namespace tessaro::reports {
 
+// A circuit cell the fill could not fill completely: a measurement gave a value that is not a
+// number. The cell shows what the other values give.
+struct CellProblem {
+    std::string block;    // the Block's name
+    std::string circuit;  // the name of the row's item
+    int column = 0;       // field 0..19 of the row
+    std::string value;    // the text that could not be read
+};
+
 // What the fill reads besides the tree.
 struct CertificateSources {
     results::DocumentResults* results = nullptr;  // the decoder's work area
@@ -23,6 +32,9 @@ struct CertificateSources {
     const SettingsStore* lastUsed = nullptr;
     bool loadLastUsed = false;
     const InstallationNames* names = nullptr;  // equipment and location names of sheet 3
+    // Collects the cells that could not be filled completely, for the caller to show; none
+    // are collected when it is null.
+    std::vector<CellProblem>* problems = nullptr;
 };
 
 // Clears and fills the report data of one Object, Block or circuit ("Create item data").

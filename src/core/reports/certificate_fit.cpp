@@ -28,6 +28,15 @@ bool Fits(const SheetElement& label, const ReportMetrics& metrics) {
 
 }  // namespace
 
+FittedText FitCellText(std::string_view text, TextFont font, const Rect& box,
+                       const ReportMetrics& metrics) {
+    // Values are short; a long one is a conflict text in some language or a designation the
+    // user typed, and either must print whole rather than be cut at the cell's edges.
+    while (font.pixelSize > kSmallestLabelFont && metrics.TextWidth(text, font) > box.width)
+        --font.pixelSize;
+    return {font, metrics.TextWidth(text, font) > box.width};
+}
+
 void FitLabels(SheetLayout& layout, const ReportMetrics& metrics) {
     for (SheetElement& element : layout.elements) {
         if (element.kind != ElementKind::Label || element.text.empty()) continue;

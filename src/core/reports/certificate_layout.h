@@ -30,6 +30,7 @@ enum class ElementKind : std::uint8_t {
     ECheck,         // the "E-CHECK" mark
     SideNote,       // the rotated note of sheet 2
     StructureArea,  // where sheet 4 draws the tree
+    BoardName,      // sheet 3: the name of the Block the sheet belongs to
 };
 
 struct SheetElement {
@@ -76,6 +77,16 @@ SheetLayout CertificateSheet(int sheet, Wording wording, const TextLookup& texts
 // Steps the font of every printed label down until each of its lines fits its box: a language
 // may say a thing longer than the form's German.
 void FitLabels(SheetLayout& layout, const ReportMetrics& metrics);
+
+// The font, and whether to wrap, in which a cell's text prints whole inside its box: the
+// cell's own font, or a smaller one down to the smallest a label gets; a text too wide even
+// then wraps.
+struct FittedText {
+    TextFont font;
+    bool wrap = false;
+};
+FittedText FitCellText(std::string_view text, TextFont font, const Rect& box,
+                       const ReportMetrics& metrics);
 
 // The control an element edits (Input, Check, CircuitCell, DeviceCell, LocationLabel).
 CertificateControl ControlOf(const SheetElement& element, int sheet);

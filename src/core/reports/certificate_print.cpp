@@ -9,6 +9,8 @@ namespace {
 constexpr std::uint32_t kPageBoxGrey = 0x808080;
 constexpr std::uint32_t kUnderline = 0xA0A0A0;
 constexpr std::uint32_t kECheckGreen = 0x00804A;
+// Box 4 of the circuit sheet ("Stromkreisverteiler:") names the Block.
+constexpr int kBoardNameBox = 4;
 
 Rect Shifted(Rect box, int dx, int dy) {
     box.x += dx;
@@ -81,6 +83,7 @@ void AddStatic(Page& page, const SheetElement& element, const CertificatePrintOp
             page.boxes.emplace_back(FillBox{box, kBlack, true});
             break;
         case ElementKind::Input:
+        case ElementKind::BoardName:
             if (!element.wrap)
                 page.boxes.emplace_back(LineBox{box.x, box.Bottom(), box.Right(), box.Bottom(), 1,
                                                 LineStyle::Solid, kUnderline});
@@ -98,6 +101,17 @@ std::string LocationText(const std::string& name) {
 }
 
 }  // namespace
+
+std::string HandoverBoardName(StructureNode* block) {
+    if (block == nullptr) return {};
+    if (block->data.RareData) {
+        if (TProtDataOBFR_DE* data = block->data.MutableRare().ProtocolData_DE.Data.get()) {
+            const std::string* name = SheetText(*data, 2, kBoardNameBox);
+            if (name && !name->empty()) return *name;
+        }
+    }
+    return block->data.Name;
+}
 
 Page BlankSheet(const SheetLayout& layout, const CertificatePrintOptions& options) {
     Page page = PaperOf(layout.orientation);
@@ -157,9 +171,8 @@ Page CertificatePrint::BuildPage(int index) const {
     const Offset at = OffsetOf(options_);
     StructureNode* item = positions_->ByReportNumber(entry.itemNumber);
     TProtDataOBFR_DE empty;
-    TProtDataOBFR_DE* kept = item && item->data.RareData
-                                 ? item->data.MutableRare().ProtocolData_DE.Data.get()
-                                 : nullptr;
+    TProtDataOBFR_DE* kept =
+        item && item->data.RareData ? item->data.MutableRare().ProtocolData_DE.Data.get() : nullptr;
     TProtDataOBFR_DE& data = kept ? *kept : empty;
     const int rows = static_cast<int>(data.Rows_P2.size());
 
@@ -194,9 +207,16 @@ Page CertificatePrint::BuildPage(int index) const {
                 const TFuseRCD_PrVal_DE& row = data.Rows_P2[static_cast<std::size_t>(r)];
                 std::string text = row.Fields[static_cast<std::size_t>(element.number)];
                 if (element.number == 0 && text.empty()) text = std::to_string(r + 1);
-                AddText(page, element, std::move(text), at);
+                SheetElement fitted = element;
+                const FittedText fit = FitCellText(text, element.font, element.box, metrics_);
+                fitted.font = fit.font;
+                fitted.wrap = fit.wrap;
+                AddText(page, fitted, std::move(text), at);
                 break;
             }
+            case ElementKind::BoardName:
+                AddText(page, element, HandoverBoardName(item), at);
+                break;
             case ElementKind::DeviceCell:
                 AddText(page, element,
                         data.Devices_P3[static_cast<std::size_t>(element.number)]

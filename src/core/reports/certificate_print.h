@@ -59,6 +59,10 @@ private:
 // The page start list of sheet 4 for a branch, as BuildPages wants it.
 StructureSheetStarts StructureStartsFor(const ReportMetrics& metrics);
 
+// The board name a handover sheet shows for its Block: the name its circuit sheet gives it, or
+// the item's own name when the user emptied that box.
+std::string HandoverBoardName(StructureNode* block);
+
 // The page of one sheet as the form shows it: the printed labels and frames without any data
 // (the editable form lays its controls over it).
 Page BlankSheet(const SheetLayout& layout, const CertificatePrintOptions& options);

@@ -396,6 +396,9 @@ void HandoverSheet(SheetBuilder& b) {
     int y = b.Header(Text("reBlatt3_50", "Gemäß ZVEH"));
     int x = b.Check(1, 0, y, Text("reBlatt3_44", "Übergabebericht  "), 110);
     b.Check(2, x + 4, y, Text("reBlatt3_45", "Zustandsbericht"), 110);
+    // Every Block has a sheet like this one: the board's name tells them apart.
+    b.Label({300, y + 3, 130, 14}, Text("reBlatt2_8", "Stromkreisverteiler:"));
+    b.Add(ElementKind::BoardName, {434, y, kPortraitWidth - 434, kRow}).font = FormInputFont();
     y += kRow + 4;
     b.FramedPair(y, 44, true, 4, kClient, 5, kContractor);
     y += 66;

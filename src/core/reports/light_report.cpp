@@ -75,10 +75,12 @@ LightReport::LightReport(const results::ResultTable& table, LightReportContent c
     const int producerLines = static_cast<int>(
         WrapText(WithLineFeeds(content_.header.FirmData), ValueFont(), bandWidth_ / 2, metrics_)
             .size());
-    heights_.title = kGap + metrics_.LineHeight(HeadingFont()) +
-                     metrics_.LineHeight(FirstLineFont()) + metrics_.LineHeight(SecondLineFont()) +
-                     3 * kGap + metrics_.LineHeight(HeadingFont()) + kGap + valueLine +
-                     std::max(1, producerLines) * valueLine + 2 * kGap;
+    const PrintHeader& h = content_.header;
+    heights_.firstLines = WrappedHeight(h.OperatorLine1, h.SiteLine1, FirstLineFont());
+    heights_.secondLines = WrappedHeight(h.OperatorLine2, h.SiteLine2, SecondLineFont());
+    heights_.title = kGap + metrics_.LineHeight(HeadingFont()) + heights_.firstLines +
+                     heights_.secondLines + 3 * kGap + metrics_.LineHeight(HeadingFont()) + kGap +
+                     valueLine + std::max(1, producerLines) * valueLine + 2 * kGap;
     heights_.columnHeader = Round(1.33 * metrics_.LineHeight(tableFont));
     heights_.footer = 2 * (metrics_.LineHeight(PageNumberFont()) + kGap);
 
@@ -128,11 +130,30 @@ void LightReport::AddPageHeader(Page& page) const {
                                  TitleFont()});
 }
 
+LightReport::HeaderColumns LightReport::Columns() const {
+    HeaderColumns columns;
+    columns.operatorLeft = margin_ + kIndent;
+    columns.siteLeft = margin_ + Round(bandWidth_ / 2.0 + kIndent / 2.0) - 15;
+    columns.operatorWidth = columns.siteLeft - kGap - columns.operatorLeft;
+    columns.siteWidth = margin_ + bandWidth_ - kIndent - columns.siteLeft;
+    return columns;
+}
+
+int LightReport::WrappedHeight(const std::string& first, const std::string& second,
+                               const TextFont& font) const {
+    const HeaderColumns columns = Columns();
+    const std::size_t lines =
+        std::max(WrapText(first, font, columns.operatorWidth, metrics_).size(),
+                 WrapText(second, font, columns.siteWidth, metrics_).size());
+    return static_cast<int>(std::max<std::size_t>(lines, 1)) * metrics_.LineHeight(font);
+}
+
 void LightReport::AddTitle(Page& page, int top) const {
     const PrintHeader& h = content_.header;
     const int left = margin_ + kIndent;
     const int siteLeft = margin_ + Round(bandWidth_ / 2.0 + kIndent / 2.0);
     const int half = siteLeft - 15 - left - kGap;
+    const HeaderColumns columns = Columns();
     auto text = [&](int x, int y, int width, std::string value, TextFont font, bool wrap) {
         const int lines =
             wrap ? static_cast<int>(WrapText(value, font, width, metrics_).size()) : 1;
@@ -147,12 +168,13 @@ void LightReport::AddTitle(Page& page, int top) const {
     text(left, y, half, Text("qrlOperator_30"), HeadingFont(), false);
     text(siteLeft, y, half, Text("qrlTestSite_30"), HeadingFont(), false);
     y += metrics_.LineHeight(HeadingFont());
-    text(left, y, half, h.OperatorLine1, FirstLineFont(), false);
-    text(siteLeft - 15, y, half, h.SiteLine1, FirstLineFont(), false);
-    y += metrics_.LineHeight(FirstLineFont());
-    text(left, y, half, h.OperatorLine2, SecondLineFont(), false);
-    text(siteLeft - 15, y, half, h.SiteLine2, SecondLineFont(), false);
-    y += metrics_.LineHeight(SecondLineFont()) + kGap;
+    // The dialog allows lines longer than half the band holds in these fonts: they wrap.
+    text(columns.operatorLeft, y, columns.operatorWidth, h.OperatorLine1, FirstLineFont(), true);
+    text(columns.siteLeft, y, columns.siteWidth, h.SiteLine1, FirstLineFont(), true);
+    y += heights_.firstLines;
+    text(columns.operatorLeft, y, columns.operatorWidth, h.OperatorLine2, SecondLineFont(), true);
+    text(columns.siteLeft, y, columns.siteWidth, h.SiteLine2, SecondLineFont(), true);
+    y += heights_.secondLines + kGap;
     page.boxes.push_back(LineBox{left, y, margin_ + bandWidth_ - kIndent, y, 2});
     y += 2 * kGap;
 

@@ -48,7 +48,16 @@ public:
 private:
     struct Heights {
         int pageHeader = 0, title = 0, columnHeader = 0, footer = 0;
+        // The operator and test-site lines wrap inside their columns: each row of the block is
+        // as high as the longer of its two.
+        int firstLines = 0, secondLines = 0;
     };
+    struct HeaderColumns {
+        int operatorLeft = 0, operatorWidth = 0, siteLeft = 0, siteWidth = 0;
+    };
+    HeaderColumns Columns() const;
+    int WrappedHeight(const std::string& first, const std::string& second,
+                      const TextFont& font) const;
     int DetailTop(int pageIndex) const;
     void AddPageHeader(Page& page) const;
     void AddTitle(Page& page, int top) const;

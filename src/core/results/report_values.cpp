@@ -15,6 +15,7 @@ namespace {
 
 struct ValueText {
     bool present = false;
+    bool whole = true;   // the scan reached the end of the text
     std::string number;  // scaled to base units once a prefix was read
     char sign = 0;
     char prefix = 0;
@@ -30,12 +31,16 @@ std::optional<ValueText> ReadValueText(std::string_view text) {
             read.sign = c;
         } else if (c == 'm' || c == 'k') {
             // A prefix with no number before it ends the value.
-            if (read.number.empty()) break;
+            if (read.number.empty()) {
+                read.whole = false;
+                break;
+            }
             const auto number = ReadNumber(read.number);
             if (!number) return std::nullopt;
             read.number = FormatNumber(c == 'm' ? *number / 1000 : *number * 1000);
             read.prefix = c;
         } else {
+            read.whole = false;
             break;
         }
     }
@@ -66,7 +71,7 @@ std::string WrittenBack(const ValueText& read) {
 enum class Kind { Extreme, Agreement };
 enum class UnitRule {
     None,
-    OhmG,  // "G#S258" counts a thousand megaohm
+    Megaohm,  // insulation: the value is written in megaohm, whatever unit the line gave
     OhmKiloMilli,
     Ampere,
     Milliseconds,  // "ms" keeps an "m" on the value
@@ -135,25 +140,25 @@ const QuantityRow kQuantities[] = {
      RecordId::ISO,
      {Read(NotPvInsulation(), 0), kNever},
      Kind::Extreme,
-     UnitRule::OhmG},
+     UnitRule::Megaohm},
     {"ISO_Rlpe",
      kIsoCodes,
      RecordId::ISO,
      {Read(NotPvInsulation(), 1), kNever},
      Kind::Extreme,
-     UnitRule::OhmG},
+     UnitRule::Megaohm},
     {"ISO_Rnpe",
      kIsoCodes,
      RecordId::ISO,
      {Read(NotPvInsulation(), 2), kNever},
      Kind::Extreme,
-     UnitRule::OhmG},
+     UnitRule::Megaohm},
     {"ISO_R",
      kIsoCodes,
      RecordId::ISO,
      {Read(NotPvInsulation(), 3), kNever},
      Kind::Extreme,
-     UnitRule::OhmG},
+     UnitRule::Megaohm},
     {"CONT_R", kContCodes, RecordId::CONT, {Read(ModeIs(1), 1), kNever}, Kind::Extreme},
     {"CONT_Rpl", kContCodes, RecordId::CONT, {Read(ModeIs(1), 2), kNever}, Kind::Extreme},
     {"CONT_Rmi", kContCodes, RecordId::CONT, {Read(ModeIs(1), 3), kNever}, Kind::Extreme},
@@ -257,8 +262,14 @@ std::string WithUnitRule(const TResultValue& slot, UnitRule rule) {
     switch (rule) {
         case UnitRule::None:
             break;
-        case UnitRule::OhmG:
+        case UnitRule::Megaohm:
+            // The insulation column counts in megaohm, and the comparison knows two prefixes
+            // only: "k" multiplies by a thousand, "m" divides by it. So a gigaohm value is a
+            // thousand megaohm ("k") and a kiloohm value a thousandth of one ("m"); 500 kohm is
+            // 0.5 Mohm and must lose against 1 Mohm. Megaohm, and a unit without a prefix, are
+            // already the column's unit.
             if (unit == "G#S258") value += 'k';
+            if (unit == "k#S258") value += 'm';
             break;
         case UnitRule::OhmKiloMilli:
             if (unit == "k#S258") value += 'k';
@@ -322,17 +333,25 @@ std::optional<Comparison> CompareValues(std::string_view first, std::string_view
     return result;
 }
 
+bool SameValue(std::string_view first, std::string_view second) {
+    const auto a = ReadValueText(first);
+    const auto b = ReadValueText(second);
+    // Device types and other words are compared as they are spelt.
+    if (!a || !b || !a->present || !b->present || !a->whole || !b->whole) return first == second;
+    return a->sign == b->sign && a->value == b->value;
+}
+
 std::string_view ConflictTextKey() {
     return LanguageKey("Conflict_10");
 }
 
-std::optional<std::string> ExtractReportValue(std::span<const MeasurementLines> measurements,
-                                              std::string_view quantity, std::string_view mode,
-                                              DocumentResults& results,
-                                              std::string_view conflictText) {
+ReportValue ExtractReadableValue(std::span<const MeasurementLines> measurements,
+                                 std::string_view quantity, std::string_view mode,
+                                 DocumentResults& results, std::string_view conflictText) {
+    ReportValue extracted;
     const QuantityRow* row = FindQuantity(quantity);
-    std::string result;
-    if (!row) return result;
+    if (!row) return extracted;
+    std::string& result = extracted.text;
     std::optional<std::string> agreed;
     for (const MeasurementLines& measurement : measurements) {
         if (!measurement.fpLines) continue;
@@ -351,21 +370,38 @@ std::optional<std::string> ExtractReportValue(std::span<const MeasurementLines> 
             if (!reading) continue;
             for (int slot : reading->slots) {
                 if (slot < 0) continue;
-                const std::string value =
+                std::string value =
                     WithUnitRule(record.slots[static_cast<std::size_t>(slot)], row->rule);
                 if (row->kind == Kind::Extreme) {
-                    const auto merged = CompareValues(value, result, mode);
-                    if (!merged) return std::nullopt;
-                    result = merged->text;
+                    // The result so far was written by the comparison, so only the new value
+                    // can be unreadable: it is left out and named, the others still count.
+                    if (const auto merged = CompareValues(value, result, mode)) {
+                        result = merged->text;
+                    } else {
+                        extracted.unreadable.push_back(std::move(value));
+                    }
                 } else if (!value.empty()) {
-                    if (agreed && *agreed != value) return std::string(conflictText);
-                    agreed = value;
-                    result = value;
+                    if (agreed && !SameValue(*agreed, value)) {
+                        result = std::string(conflictText);
+                        return extracted;
+                    }
+                    if (!agreed) agreed = value;
+                    result = *agreed;
                 }
             }
         }
     }
-    return result;
+    return extracted;
+}
+
+std::optional<std::string> ExtractReportValue(std::span<const MeasurementLines> measurements,
+                                              std::string_view quantity, std::string_view mode,
+                                              DocumentResults& results,
+                                              std::string_view conflictText) {
+    ReportValue extracted =
+        ExtractReadableValue(measurements, quantity, mode, results, conflictText);
+    if (!extracted.unreadable.empty()) return std::nullopt;
+    return std::move(extracted.text);
 }
 
 }  // namespace tessaro::results

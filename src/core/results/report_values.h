@@ -37,6 +37,20 @@ std::optional<std::string> ExtractReportValue(std::span<const MeasurementLines> 
                                               DocumentResults& results,
                                               std::string_view conflictText);
 
+// A report value with the values that could not be read as numbers ("1.2.3"): the text is
+// what the readable values give, so a caller can print it and say what was left out.
+struct ReportValue {
+    std::string text;
+    std::vector<std::string> unreadable;
+};
+ReportValue ExtractReadableValue(std::span<const MeasurementLines> measurements,
+                                 std::string_view quantity, std::string_view mode,
+                                 DocumentResults& results, std::string_view conflictText);
+
+// Whether two value texts name the same value: numbers are compared after their prefixes are
+// scaled ("0.4" and "400m" are the same time), anything else as spelt.
+bool SameValue(std::string_view first, std::string_view second);
+
 // The language key of the conflict text.
 std::string_view ConflictTextKey();
 

@@ -7,6 +7,7 @@
 
 #include "core/reports/certificate_fill.h"
 #include "core/reports/certificate_print.h"
+#include "core/reports/certificate_problems.h"
 #include "core/reports/light_report.h"
 #include "core/reports/report_edits.h"
 #include "core/reports/structure_print.h"
@@ -114,14 +115,23 @@ void OpenCertificate(TfrmMainForm& window, bool create) {
     StructureDocument& structure = document->Document();
     reports::TFileProtData_DE& pages = document->CertificatePages();
     ReportRenderer measure(RunTexts(context));
+    std::vector<reports::CellProblem> problems;
+    reports::CertificateSources sources = document->CertificateSources();
+    sources.problems = &problems;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    reports::BuildCertificate(
-        structure, top, create ? reports::BuildMode::Create : reports::BuildMode::Preview, pages,
-        reports::StructureStartsFor(measure.Metrics()), document->CertificateSources());
+    reports::BuildCertificate(structure, top,
+                              create ? reports::BuildMode::Create : reports::BuildMode::Preview,
+                              pages, reports::StructureStartsFor(measure.Metrics()), sources);
     QGuiApplication::restoreOverrideCursor();
     if (pages.PageCount() == 0) {
         window.Messages().Information(caption, context.Text("msgNothingToPrint_50"));
         return;
+    }
+    if (!problems.empty()) {
+        window.Messages().Information(
+            caption,
+            context.Text(reports::CellProblemsMessageKey()) + "\n\n" +
+                QString::fromUtf8(reports::CellProblemLines(problems, context.Lookup()).c_str()));
     }
     if (pages.truncated)
         window.Messages().Information(caption, context.Text("msgReportTooLong_70"));

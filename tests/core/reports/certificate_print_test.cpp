@@ -147,6 +147,74 @@ TEST(CertificatePrintObjects, EachStructureSheetDrawsItsOwnObject) {
     EXPECT_TRUE(Holds(print.BuildPage(4), "1/4"));
 }
 
+// A cell's text prints whole inside its cell: a long text gets a smaller font, and wraps when
+// even that is too wide. The conflict text is no exception.
+TEST(CertificateCells, EveryCircuitCellTextFitsItsCell) {
+    StructureDocument document;
+    TreeBuilder tree(document);
+    StructureNode& object = tree.Add(tree.Root(), kObject, "House");
+    StructureNode& block = tree.Add(object, kBlock, "Board");
+    StructureNode& fuse = tree.Add(block, kFuse, "A circuit with a long designation of its own");
+    tree.Measurement(fuse, "F;52;10;0;B;16A;0.4s;80;0.45;850;");
+    tree.Measurement(fuse, "F;53;1;0;C;20A;5s;80;0.5;400;");
+    tree.Measurement(fuse, "F;54;1;0;30mA;AC;x1;50;20ms;1.2;");
+    tree.Measurement(fuse, "F;54;1;0;100mA;AC;x1;50;20ms;1.2;");
+    FixedMetrics metrics;
+    TFileProtData_DE table;
+    BuildPages(document, &object, BuildMode::Create, table, {});
+    Sources sources;
+    CreateReportData(document, object, sources.Get());
+    const std::vector<TFuseRCD_PrVal_DE>& rows =
+        block.data.Rare().ProtocolData_DE.Data.get()->Rows_P2;
+    ASSERT_EQ(rows.size(), 2u);
+    for (const int conflicting : {8, 9, 10, 14})
+        ASSERT_EQ(rows[1].Fields[static_cast<std::size_t>(conflicting)], "Conflict");
+
+    const CertificatePrint print(document, table, metrics, {}, {});
+    const Page sheet2 = print.BuildPage(1);
+    const std::vector<int> widths = print.Layout(2).GridColumnWidths();
+    int conflicts = 0;
+    for (const Box& box : sheet2.boxes) {
+        const auto* text = std::get_if<TextBox>(&box);
+        if (text == nullptr || text->label || text->text.empty()) continue;
+        const std::vector<std::string> lines =
+            text->wrap ? WrapText(text->text, text->font, text->box.width, metrics)
+                       : std::vector<std::string>{text->text};
+        for (const std::string& line : lines)
+            EXPECT_LE(metrics.TextWidth(line, text->font), text->box.width) << text->text;
+        EXPECT_LE(static_cast<int>(lines.size()) * metrics.LineHeight(text->font),
+                  std::max(text->box.height, metrics.LineHeight(text->font)))
+            << text->text;
+        conflicts += text->text == "Conflict";
+    }
+    EXPECT_EQ(conflicts, 4);
+    EXPECT_EQ(widths.size(), 20u);
+}
+
+// Each Block's handover sheet names the Block, so that two Blocks do not give two sheets alike.
+TEST(CertificateCells, EachHandoverSheetNamesItsBoard) {
+    StructureDocument document;
+    TreeBuilder tree(document);
+    StructureNode& object = tree.Add(tree.Root(), kObject, "House");
+    tree.Add(tree.Add(object, kBlock, "Cellar board"), kFuse, "Pump");
+    tree.Add(tree.Add(object, kBlock, "Attic board"), kFuse, "Lights");
+    FixedMetrics metrics;
+    TFileProtData_DE table;
+    BuildPages(document, &object, BuildMode::Create, table, {});
+    Sources sources;
+    CreateReportData(document, object, sources.Get());
+    const CertificatePrint print(document, table, metrics, {}, {});
+    std::vector<Page> handovers;
+    for (int i = 0; i < print.PageCount(); ++i)
+        if (table.pages[static_cast<std::size_t>(i)].kind == SheetKind::Handover)
+            handovers.push_back(print.BuildPage(i));
+    ASSERT_EQ(handovers.size(), 2u);
+    EXPECT_TRUE(Holds(handovers[0], "Cellar board"));
+    EXPECT_FALSE(Holds(handovers[0], "Attic board"));
+    EXPECT_TRUE(Holds(handovers[1], "Attic board"));
+    EXPECT_FALSE(Holds(handovers[1], "Cellar board"));
+}
+
 TEST(CertificateSettings, TypesSwitchTheWordingOnlyForGermanyAndAustria) {
     EXPECT_EQ(WordingAfter(Wording::Ove, CertificateType::Zveh), Wording::Zveh);
     EXPECT_EQ(WordingAfter(Wording::Zveh, CertificateType::Ove), Wording::Ove);

@@ -177,6 +177,57 @@ TEST(LightReport, OnlyTheFirstAndSecondHeaderLinesPrint) {
     }
 }
 
+// The operator and test-site lines may be as long as the header dialog lets them be (36
+// characters for the first lines, 45 for the second): each prints whole, wrapped inside its own
+// column, above the next line and the rule under the block.
+TEST(LightReport, HeaderLinesOfTheLongestAllowedLengthPrintWhole) {
+    Built built(1);
+    const FixedMetrics metrics;
+    LightReportContent content = Content();
+    content.header.OperatorLine1 = "Elektro Mustermann GmbH, Tel 0221 55";
+    content.header.OperatorLine2 = "Musterweg 123a, 50667 Koeln, Tel 0221 1234567";
+    content.header.SiteLine1 = "Wohnanlage Am Stadtgarten, Haus 12BC";
+    content.header.SiteLine2 = "Stadtgartenstrasse 45-47, 50674 Koeln, Tel 02";
+    ASSERT_EQ(content.header.OperatorLine1.size(), 36u);
+    ASSERT_EQ(content.header.OperatorLine2.size(), 45u);
+    ASSERT_EQ(content.header.SiteLine1.size(), 36u);
+    ASSERT_EQ(content.header.SiteLine2.size(), 45u);
+    const LightReport report(built.table, content, metrics, Texts());
+    const Page page = report.BuildPage(0);
+    const int bandRight = MmToDots(kLightMarginMm) + report.BandWidth();
+
+    const TextBox* boxes[4] = {};
+    const std::string lines[4] = {content.header.OperatorLine1, content.header.OperatorLine2,
+                                  content.header.SiteLine1, content.header.SiteLine2};
+    int ruleY = 0;
+    for (const Box& box : page.boxes) {
+        if (const auto* rule = std::get_if<LineBox>(&box); rule && rule->width == 2 && !ruleY)
+            ruleY = rule->y1;
+        const auto* text = std::get_if<TextBox>(&box);
+        for (int i = 0; text && i < 4; ++i)
+            if (text->text == lines[i]) boxes[i] = text;
+    }
+    ASSERT_GT(ruleY, 0);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(boxes[i], nullptr) << lines[i];
+        const TextBox& box = *boxes[i];
+        const std::vector<std::string> printed =
+            box.wrap ? WrapText(box.text, box.font, box.box.width, metrics)
+                     : std::vector<std::string>{box.text};
+        for (const std::string& line : printed)
+            EXPECT_LE(metrics.TextWidth(line, box.font), box.box.width) << lines[i];
+        EXPECT_GE(box.box.height, static_cast<int>(printed.size()) * metrics.LineHeight(box.font))
+            << lines[i];
+        EXPECT_LE(box.box.Right(), bandRight) << lines[i];
+        EXPECT_LE(box.box.Bottom(), ruleY) << lines[i];
+    }
+    // Operator lines keep left of the test-site lines; a first line stays above its second.
+    for (int i : {0, 1})
+        EXPECT_LE(boxes[i]->box.Right(), boxes[i + 2]->box.x) << lines[i];
+    for (int i : {0, 2})
+        EXPECT_LE(boxes[i]->box.Bottom(), boxes[i + 1]->box.y) << lines[i];
+}
+
 TEST(LightReport, InstrumentValuesStartAfterTheWidestLabel) {
     Built built(1);
     const FixedMetrics metrics;

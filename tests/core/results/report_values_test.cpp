@@ -84,6 +84,15 @@ TEST(ExtractReportValue, InsulationCountsGigaohmAsThousandMegaohm) {
         EXPECT_EQ(f.Extract("ISO_Rln", "Max"), "1.2k");
         EXPECT_EQ(f.Extract("ISO_Rln", "Min"), "500");
     }
+    // Kiloohm counts a thousandth of a megaohm, whichever comes first.
+    for (bool reversed : {false, true}) {
+        std::vector<std::vector<std::string>> lines = {{"F;55;0;0;500;1M;500k;510;"},
+                                                       {"F;55;0;0;500;1M;1.2M;510;"}};
+        if (reversed) std::swap(lines[0], lines[1]);
+        Fixture f(lines);
+        EXPECT_EQ(f.Extract("ISO_Rln", "Min"), "500m");
+        EXPECT_EQ(f.Extract("ISO_Rln", "Max"), "1.2");
+    }
     Fixture pv({{"F;55;5;0;500;1M;1.2M;510;"}});
     EXPECT_EQ(pv.Extract("ISO_Rln", "Min"), "");
 }
@@ -112,6 +121,29 @@ TEST(ExtractReportValue, RcdTripTimesByMultiplier) {
 TEST(ExtractReportValue, ValueThatIsNoNumberFails) {
     Fixture f({{Line("1.2.3", "1")}});
     EXPECT_FALSE(f.Extract("Z-LINE_Z", "Max").has_value());
+}
+
+TEST(ExtractReadableValue, TheOtherValuesStillCount) {
+    Fixture f({{Line("0.45", "1")}, {Line("1.2.3", "1")}, {Line("0.52", "1")}});
+    const ReportValue value =
+        ExtractReadableValue(f.measurements, "Z-LINE_Z", "Max", f.results, "CONFLICT");
+    EXPECT_EQ(value.text, "0.52");
+    EXPECT_EQ(value.unreadable, std::vector<std::string>{"1.2.3"});
+}
+
+TEST(SameValue, NumbersByValueWordsBySpelling) {
+    struct Case {
+        std::string_view first, second;
+        bool same;
+    };
+    const Case cases[] = {
+        {"0.4", "400m", true}, {"400m", "0,4", true},  {"1.5k", "1500", true},
+        {"0.4", "40m", false}, {"<0.4", "0.4", false}, {"B", "B", true},
+        {"B", "C", false},     {"gG", "gL", false},    {"1.2.3", "1.2.3", true},
+        {"16", "16A", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameValue(c.first, c.second), c.same) << c.first << " " << c.second;
 }
 
 }  // namespace

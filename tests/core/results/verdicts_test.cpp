@@ -130,6 +130,72 @@ TEST(EvaluateVerdicts, OtherJudgementsClimbAndFailureWins) {
     EXPECT_EQ(tree.Verdict(fuse), kVerdictFailed);  // 7 from rcd1 first, then 1 from below rcd2
 }
 
+// One step of the climb: an item with its own measurement (or none: nothing to judge) and one
+// child of the given type with its own measurement.
+TEST(EvaluateVerdicts, EachPropagationRule) {
+    constexpr int kObjectItem = 1, kLightningRod = 3, kMpe = 4, kConnection = 14, kRoom = 12;
+    const std::vector<std::string> kNothing;
+    struct Case {
+        const char* rule;
+        int type;
+        std::vector<std::string> ownLines;  // empty: no measurement, verdict 5
+        int childType;
+        std::vector<std::string> childLines;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {"0 takes a failure", kFuse, {kPass}, kRcd, {kFail}, kVerdictFailed},
+        {"0 takes another judgement", kFuse, {kPass}, kConnection, {kOther}, kVerdictOther},
+        {"0 stays 0 over passes", kFuse, {kPass}, kRcd, {kPass}, kVerdictPassed},
+        {"0 stays 0 over nothing judged", kFuse, {kPass}, kRcd, kNothing, kVerdictPassed},
+        {"7 takes a failure", kRcd, {kOther}, kFuse, {kFail}, kVerdictFailed},
+        {"7 stays 7 over passes", kRcd, {kOther}, kFuse, {kPass}, kVerdictOther},
+        {"1 stays 1 over passes", kFuse, {kFail}, kRcd, {kPass}, kVerdictFailed},
+        {"5 keeps 5 over a failure", kFuse, kNothing, kRcd, {kFail}, kVerdictNothingToJudge},
+        {"5 keeps 5 over another", kRoom, kNothing, kFuse, {kOther}, kVerdictNothingToJudge},
+        {"a Room is a circuit item too", kRoom, {kPass}, kFuse, {kFail}, kVerdictFailed},
+        {"a Block below is skipped", kFuse, {kPass}, kBlock, {kFail}, kVerdictPassed},
+        {"a Lightning rod below is skipped",
+         kFuse,
+         {kPass},
+         kLightningRod,
+         {kFail},
+         kVerdictPassed},
+        {"an MPE below is skipped", kFuse, {kPass}, kMpe, {kFail}, kVerdictPassed},
+        {"an Object takes nothing", kObjectItem, {kPass}, kFuse, {kFail}, kVerdictPassed},
+        {"a Block takes nothing", kBlock, {kPass}, kFuse, {kFail}, kVerdictPassed},
+        {"a Lightning rod takes nothing", kLightningRod, {kPass}, kFuse, {kFail}, kVerdictPassed},
+        {"an MPE takes nothing", kMpe, {kPass}, kRcd, {kOther}, kVerdictPassed},
+    };
+    for (const Case& c : cases) {
+        TestTree tree;
+        DocumentResults results;
+        const int item = tree.Add(0, c.type);
+        if (!c.ownLines.empty()) tree.Add(item, kTypeMeasurement, c.ownLines);
+        const int child = tree.Add(item, c.childType);
+        if (!c.childLines.empty()) tree.Add(child, kTypeMeasurement, c.childLines);
+        EvaluateVerdicts(tree, results);
+        EXPECT_EQ(tree.Verdict(item), c.expected) << c.rule;
+    }
+}
+
+// What lies below a Block, Lightning rod or MPE does not climb through it either.
+TEST(EvaluateVerdicts, NothingClimbsThroughASkippedItem) {
+    for (const int skipped : {kBlock, 3, 4}) {
+        TestTree tree;
+        DocumentResults results;
+        const int fuse = tree.Add(0, kFuse);
+        tree.Add(fuse, kTypeMeasurement, {kPass});
+        const int between = tree.Add(fuse, skipped);
+        const int below = tree.Add(between, kRcd);
+        tree.Add(below, kTypeMeasurement, {kFail});
+        EvaluateVerdicts(tree, results);
+        EXPECT_EQ(tree.Verdict(below), kVerdictFailed) << skipped;
+        EXPECT_EQ(tree.Verdict(between), kVerdictNothingToJudge) << skipped;
+        EXPECT_EQ(tree.Verdict(fuse), kVerdictPassed) << skipped;
+    }
+}
+
 TEST(StructureVerdict, CountsOnlyJudgedMeasurements) {
     EXPECT_EQ(StructureVerdict({}), kVerdictNothingToJudge);
     EXPECT_EQ(StructureVerdict({5, 5}), kVerdictNothingToJudge);

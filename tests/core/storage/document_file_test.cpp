@@ -572,11 +572,38 @@ TEST_F(AttachmentFiles, MovingToAnotherDocumentTakesTheFilesAlong) {
 
 TEST(Attachments, NamesAndIds) {
     EXPECT_EQ(AttachmentFolderOf("/x/Plant.TSR"), fs::path("/x/.Plant.TSR_data"));
-    EXPECT_EQ(AttachmentIdOf("Lamp_7_x.jpg"), 7);
-    EXPECT_EQ(AttachmentIdOf("A_B_c.txt"), 0);
-    EXPECT_EQ(AttachmentIdOf("Main_Board_12_x.jpg"), 0);
-    EXPECT_EQ(AttachmentIdOf("nothing.jpg"), 0);
-    EXPECT_EQ(AttachmentNewName("Lamp_12_photo.jpg", "Hall", 3), "Hall_3_photo.jpg");
+    // The ID is the text between the first and the second "_"; the rest of a name may hold
+    // more "_" and digits of its own (a plan's version, a photo's number).
+    struct IdCase {
+        std::string_view name;
+        int32_t id;
+    };
+    const IdCase ids[] = {
+        {"Lamp_7_x.jpg", 7},
+        {"A_B_c.txt", 0},
+        {"Main_Board_12_x.jpg", 0},
+        {"nothing.jpg", 0},
+        {"Lamp_7", 0},
+        {"Board_2_plan_v2.pdf", 2},
+        {"Board_2_plan_3_4.pdf", 2},
+        {"Board_12_2024_05_photo.jpg", 12},
+        {"Hall_x_5_y.jpg", 0},
+        {"Board__3_x.pdf", 0},
+    };
+    for (const IdCase& c : ids)
+        EXPECT_EQ(AttachmentIdOf(c.name), c.id) << c.name;
+    struct RenameCase {
+        std::string_view name, itemName;
+        int32_t id;
+        std::string_view renamed;
+    };
+    const RenameCase renames[] = {
+        {"Lamp_12_photo.jpg", "Hall", 3, "Hall_3_photo.jpg"},
+        {"Board_2_plan_v2.pdf", "Main", 5, "Main_5_plan_v2.pdf"},
+        {"Board_2_plan_3_4.pdf", "Sub_board", 14, "Sub_board_14_plan_3_4.pdf"},
+    };
+    for (const RenameCase& c : renames)
+        EXPECT_EQ(AttachmentNewName(c.name, c.itemName, c.id), c.renamed) << c.name;
     // An item name never makes the file land outside the attachment folder.
     for (const char* hostile : {"../../etc", "a/b", "..\\..\\x", "/abs", "C:evil"}) {
         const std::string name = AttachmentNewName("Lamp_12_photo.jpg", hostile, 3);

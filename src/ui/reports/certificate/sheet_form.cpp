@@ -101,6 +101,13 @@ void SheetForm::paintEvent(QPaintEvent*) {
     const SheetElement* area = layout_.Find(ElementKind::StructureArea, 0);
     if (structure_ != nullptr && shown != nullptr && area != nullptr)
         structure_->DrawStructure(page, *shown, area->box);
+    if (const SheetElement* board = layout_.Find(ElementKind::BoardName, 0)) {
+        reports::TextBox name;
+        name.box = board->box;
+        name.text = reports::HandoverBoardName(model_.PageItem());
+        name.font = board->font;
+        page.boxes.emplace_back(std::move(name));
+    }
     renderer_.Paint(painter, page);
 }
 
