@@ -43,7 +43,7 @@ private:
     const Node& At(Item item) const { return nodes[Index(item)]; }
 };
 
-constexpr int kObject = 0, kBlock = 2, kFuse = 5, kRcd = 6;
+constexpr int kObject = 1, kBlock = 2, kFuse = 5, kRcd = 6;
 const std::string kPass = "F;51;0;0;1;0;230;230;0;50;";     // status 0
 const std::string kFail = "F;51;0;2;1;0;230;230;0;50;";     // status 1
 const std::string kOther = "F;51;0;3;1;0;230;230;0;50;";    // status 2
