@@ -155,9 +155,9 @@ QIcon ItemTreeIcon(int type, bool withAttachment, std::uint8_t verdict, std::uin
     }
     if (branchMark == 1 || branchMark == 7) {
         // High like a superscript, so that it never reads as the item's own verdict.
-        painter.setPen(QPen(Qt::white, 1));
+        painter.setPen(QPen(Qt::white, 1.5));
         painter.setBrush(branchMark == 1 ? red : amber);
-        painter.drawEllipse(QRectF(kSize + 5.5, 0.5, 7, 7));
+        painter.drawEllipse(QRectF(kSize + 1.5, 2.5, 11, 11));
     }
     painter.end();
     return cache.emplace(key, QIcon(pixmap)).first->second;

@@ -831,3 +831,43 @@ TEST_F(ShellTest, CtrlZBringsADeletedBoardBackWithItsMeasurementsAndCtrlYRemoves
 
 }  // namespace
 }  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+// A failed measurement dragged from its fuse onto the board: the board's own verdict, the
+// fuse's and the marks of the branches above follow at once, in the tree the user sees.
+TEST_F(ShellTest, VerdictsInTheTreeFollowADrag) {
+    const std::filesystem::path copy =
+        std::filesystem::path(::testing::TempDir()) / "tessaro_verdicts_after_a_drag.tsr";
+    std::filesystem::copy_file(std::filesystem::path(TESSARO_TEST_DATA_DIR) / "results/site.tsr",
+                               copy, std::filesystem::copy_options::overwrite_existing);
+    TfrmChildForm* document = window_->OpenDocument(QString::fromStdString(copy.string()));
+    ASSERT_NE(document, nullptr);
+    document->TreeView()->expandAll();
+    StructureDocument& tree = document->Document();
+    StructureNode* board = tree.FindById(2);
+    StructureNode* fuse = tree.FindById(3);
+    StructureTreeModel& model = *document->TreeModel();
+    auto shown = [&](StructureNode* node, int role) {
+        return model.data(model.IndexOf(node), role).toInt();
+    };
+    ASSERT_EQ(shown(fuse, StructureTreeModel::kVerdictRole), 1);
+    ASSERT_EQ(shown(board, StructureTreeModel::kVerdictRole), 0);
+    ASSERT_EQ(shown(board, StructureTreeModel::kBranchMarkRole), 1);
+
+    document->SelectNode(tree.FindById(4));
+    ASSERT_TRUE(DropOnto(*document, *document, *board));
+    EXPECT_EQ(shown(board, StructureTreeModel::kVerdictRole), 1);
+    EXPECT_EQ(shown(board, StructureTreeModel::kBranchMarkRole), 5);  // its verdict says it
+    EXPECT_EQ(shown(fuse, StructureTreeModel::kVerdictRole), 5);
+    EXPECT_EQ(shown(tree.FindById(1), StructureTreeModel::kBranchMarkRole), 1);
+
+    Trigger("mmEditUndo");
+    EXPECT_EQ(shown(fuse, StructureTreeModel::kVerdictRole), 1);
+    EXPECT_EQ(shown(board, StructureTreeModel::kVerdictRole), 0);
+    std::filesystem::remove(copy);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
