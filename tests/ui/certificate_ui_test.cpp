@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +267,14 @@ TEST_F(CertificateUiTest, GridColumnsStandOverThePrintedCells) {
                               grid->columnWidth(columns - 1) + grid->geometry().left();
         EXPECT_GE(gridRight, form->Layout().Find(kind, columns - 1, 0)->box.Right()) << sheet;
     }
+    // The window fits the screen it opened on, with room for its scroll bars.
+    sheets->ShowPage(2);
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(sheets->frameGeometry().width(), screen.width());
+    EXPECT_LE(sheets->frameGeometry().height(), screen.height());
+    if (const char* folder = std::getenv("TESSARO_SCREENSHOTS"))
+        sheets->grab().save(QString::fromLocal8Bit(folder) + "/certificate-sheet2.png");
 }
 
 TEST_F(CertificateUiTest, AMatrixCellLosesTheSemicolonAtItsEndWithOneMessage) {
