@@ -138,6 +138,9 @@ void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult
             << "\n";
     for (const std::string& issue : read.attachmentIssues)
         err << "tessaro-cli: warning: attachment " << issue << "\n";
+    if (!read.attachmentListError.empty())
+        err << "tessaro-cli: warning: the attachment folder could not be read: "
+            << read.attachmentListError << "\n";
 }
 
 void CliLinkFeedback::Message(std::string_view textKey, std::string_view suffix) {

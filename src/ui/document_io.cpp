@@ -54,6 +54,11 @@ LoadOutcome LoadDocumentFile(AppContext& context, StructureDocument& document, c
         for (const std::string& issue : result.attachmentIssues)
             warning += "\n" + FromBytes(issue);
     }
+    if (!result.attachmentListError.empty()) {
+        if (!warning.isEmpty()) warning += "\n\n";
+        warning += context.Text("msgAttachmentsUnlisted_35") + "\n" +
+                   FromBytes(result.attachmentListError);
+    }
     return {{}, warning};
 }
 

@@ -420,7 +420,7 @@ void TfrmChildForm::ShowTreePopup(const QPoint& position) {
         QMenu* files = popup.addMenu(CommandIconOf(CommandIcon::Attachment),
                                      context_.Text("pmAttachments_15"));
         const auto folder = AttachmentFolderOf(document_->path);
-        for (const std::string& file : AttachmentsOfItem(node->data.ID, folder)) {
+        for (const std::string& file : AttachmentsOfItem(node->data.ID, folder, &*document_)) {
             files->addAction(FromBytes(file), this, [this, path = folder / file] {
                 std::error_code statusError;
                 if (!std::filesystem::exists(path, statusError)) {

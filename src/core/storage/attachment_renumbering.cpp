@@ -335,7 +335,8 @@ std::vector<std::string> RecoverAttachmentRenumbering(const fs::path& document) 
 }
 
 AttachmentRenumbering::AttachmentRenumbering(const StructureDocument& document,
-                                             const fs::path& newPath) {
+                                             const fs::path& newPath, AttachmentIdReader ids)
+    : reader_(std::move(ids)) {
     if (document.path.empty()) return;
     oldFolder_ = AttachmentFolderOf(document.path);
     newFolder_ = AttachmentFolderOf(newPath);
@@ -355,7 +356,7 @@ AttachmentRenumbering::AttachmentRenumbering(const StructureDocument& document,
     ForEachAttachment(
         oldFolder_,
         [this](std::string_view name) {
-            byId_.emplace_back(AttachmentIdOf(name), plan_.names.Add(name));
+            byId_.emplace_back(reader_.IdOf(name), plan_.names.Add(name));
         },
         error);
     if (error) {
@@ -380,7 +381,7 @@ void AttachmentRenumbering::Item(int32_t oldId, int32_t newId, const std::string
     if (entry == byId_.end() || entry->first != oldId || entry->second == kClaimed) return;
     for (; entry != byId_.end() && entry->first == oldId; ++entry) {
         const std::string_view file = plan_.names[entry->second];
-        const std::string newName = AttachmentNewName(file, itemName, newId);
+        const std::string newName = reader_.NewName(file, itemName, newId);
         if (!samePlace_ || newName != file)
             plan_.moves.push_back({entry->second, plan_.newNames.Add(newName)});
         entry->second = kClaimed;

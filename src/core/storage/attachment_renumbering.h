@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/attachments.h"
 #include "core/storage/move_plan.h"
 #include "core/structure/structure_document.h"
 
@@ -26,7 +27,9 @@ namespace tessaro {
 // that takes another file's old name never meets it.
 class AttachmentRenumbering {
 public:
-    AttachmentRenumbering(const StructureDocument& document, const std::filesystem::path& newPath);
+    // `ids` reads the item IDs of the files as the items had them before the save numbered them.
+    AttachmentRenumbering(const StructureDocument& document, const std::filesystem::path& newPath,
+                          AttachmentIdReader ids = {});
 
     // One item as it is written: its ID before this save, its new ID and its name.
     void Item(int32_t oldId, int32_t newId, const std::string& itemName);
@@ -60,6 +63,7 @@ private:
     // (ID in the file name, index into the listing) by ID; an item that takes its files marks
     // their entries claimed.
     std::vector<std::pair<int32_t, uint32_t>> byId_;
+    AttachmentIdReader reader_;  // the IDs and names of the files, as the items had them
     std::vector<std::string> problems_;
     bool prepared_ = false;
 };

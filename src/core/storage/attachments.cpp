@@ -24,6 +24,30 @@ int32_t AttachmentIdOf(std::string_view fileName) {
     return id;
 }
 
+AttachmentIdReader::AttachmentIdReader(const StructureDocument& document) {
+    if (document.Root() == nullptr) return;
+    ForEachInSubtree(*document.Root(), [this](const StructureNode& node) {
+        if (!node.IsRoot()) Add(node.data.Name, node.data.ID);
+    });
+}
+
+void AttachmentIdReader::Add(std::string_view itemName, int32_t id) {
+    if (itemName.find('_') == std::string_view::npos) return;
+    std::string prefix = std::string(itemName) + "_" + std::to_string(id) + "_";
+    const auto longer = [](const auto& a, const auto& b) {
+        return a.first.size() > b.first.size();
+    };
+    const std::pair<std::string, int32_t> entry{std::move(prefix), id};
+    prefixes_.insert(std::upper_bound(prefixes_.begin(), prefixes_.end(), entry, longer), entry);
+}
+
+int32_t AttachmentIdReader::IdOf(std::string_view fileName) const {
+    for (const auto& [prefix, id] : prefixes_) {
+        if (fileName.starts_with(prefix)) return id;
+    }
+    return AttachmentIdOf(fileName);
+}
+
 void ForEachAttachment(const fs::path& folder,
                        const std::function<void(std::string_view name)>& visit,
                        std::error_code& error) {
@@ -58,24 +82,55 @@ std::vector<std::string> ListAttachments(const fs::path& folder, StructureDocume
 std::vector<std::string> AttachmentsOfItem(int32_t id, const fs::path& folder,
                                            StructureDocument* document) {
     std::vector<std::string> names = ListAttachments(folder, document);
-    std::erase_if(names, [id](const std::string& name) { return AttachmentIdOf(name) != id; });
+    const AttachmentIdReader reader =
+        document != nullptr ? AttachmentIdReader(*document) : AttachmentIdReader();
+    std::erase_if(names, [&](const std::string& name) { return reader.IdOf(name) != id; });
     return names;
 }
 
-std::string AttachmentNewName(std::string_view fileName, std::string_view itemName, int32_t id) {
+std::vector<std::string> AttachmentsOfItem(int32_t id, const fs::path& folder,
+                                           const AttachmentIdReader& reader) {
+    std::vector<std::string> names = ListAttachments(folder);
+    std::erase_if(names, [&](const std::string& name) { return reader.IdOf(name) != id; });
+    return names;
+}
+
+namespace {
+
+// "item name_ID" and the rest of an old name (its "_" and what follows).
+std::string NameWithRest(std::string_view itemName, int32_t id, std::string_view oldRest) {
     std::string safeName(itemName);
     for (char& c : safeName) {
         // An item name is outside input: it must not turn the name into a path.
-        if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '-';
+        if (c == '/' || c == '\\' || c == ':' || c == '\0' || c == '_') c = '-';
     }
-    std::string rest;
-    const size_t first = fileName.find('_');
-    const size_t second = first == std::string_view::npos ? first : fileName.find('_', first + 1);
-    if (second != std::string_view::npos) rest = std::string(fileName.substr(second));
+    std::string rest(oldRest);
     for (char& c : rest) {
         if (c == '/' || c == '\\' || c == '\0') c = '-';
     }
     return safeName + "_" + std::to_string(id) + rest;
+}
+
+// The rest of a name by the rule: from its second "_" on; empty without one.
+std::string_view RestByRule(std::string_view fileName) {
+    const size_t first = fileName.find('_');
+    const size_t second = first == std::string_view::npos ? first : fileName.find('_', first + 1);
+    return second == std::string_view::npos ? std::string_view() : fileName.substr(second);
+}
+
+}  // namespace
+
+std::string AttachmentNewName(std::string_view fileName, std::string_view itemName, int32_t id) {
+    return NameWithRest(itemName, id, RestByRule(fileName));
+}
+
+std::string AttachmentIdReader::NewName(std::string_view fileName, std::string_view itemName,
+                                        int32_t id) const {
+    for (const auto& entry : prefixes_) {
+        if (fileName.starts_with(entry.first))
+            return NameWithRest(itemName, id, fileName.substr(entry.first.size() - 1));
+    }
+    return AttachmentNewName(fileName, itemName, id);
 }
 
 bool DeleteFolderTree(const fs::path& folder) {
@@ -87,10 +142,10 @@ bool DeleteFolderTree(const fs::path& folder) {
 namespace {
 
 // The set of item IDs that have files, from one listing of the folder.
-std::set<int32_t> IdsWithFiles(const fs::path& folder) {
+std::set<int32_t> IdsWithFiles(const fs::path& folder, const AttachmentIdReader& reader) {
     std::set<int32_t> ids;
     for (const std::string& name : ListAttachments(folder))
-        ids.insert(AttachmentIdOf(name));
+        ids.insert(reader.IdOf(name));
     return ids;
 }
 
@@ -108,22 +163,30 @@ bool MoveFile(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-void MarkAttachedItems(StructureDocument& document) {
-    if (document.path.empty() || document.Root() == nullptr) return;
-    const std::set<int32_t> ids = IdsWithFiles(AttachmentFolderOf(document.path));
-    if (ids.empty()) return;
+std::string MarkAttachedItems(StructureDocument& document) {
+    if (document.path.empty() || document.Root() == nullptr) return {};
+    const fs::path folder = AttachmentFolderOf(document.path);
+    const AttachmentIdReader reader(document);
+    std::set<int32_t> ids;
+    std::error_code error;
+    ForEachAttachment(
+        folder, [&](std::string_view name) { ids.insert(reader.IdOf(name)); }, error);
+    const std::string listError = error ? folder.string() + ": " + error.message() : std::string();
+    if (ids.empty()) return listError;
     document.hasAttachmentFolder = true;
     document.ForEachItem([&](StructureNode& node) {
         node.stateImage =
             ids.contains(node.data.ID) ? kStateImageHasAttachments : kStateImageNoAttachments;
         document.NotifyChanged(node);
     });
+    return listError;
 }
 
 bool FileAttachments::SubtreeHasAttachments(const StructureDocument& document,
                                             const StructureNode& item) {
     if (!document.hasAttachmentFolder || document.path.empty()) return false;
-    const std::set<int32_t> ids = IdsWithFiles(AttachmentFolderOf(document.path));
+    const std::set<int32_t> ids =
+        IdsWithFiles(AttachmentFolderOf(document.path), AttachmentIdReader(document));
     bool found = false;
     ForEachInSubtree(
         item, [&](const StructureNode& node) { found = found || ids.contains(node.data.ID); });
@@ -137,8 +200,9 @@ void FileAttachments::DeleteSubtreeAttachments(StructureDocument& document,
     std::set<int32_t> ids;
     ForEachInSubtree(item, [&](const StructureNode& node) { ids.insert(node.data.ID); });
     std::error_code error;
+    const AttachmentIdReader reader(document);
     for (const std::string& file : ListAttachments(folder)) {
-        if (ids.contains(AttachmentIdOf(file))) fs::remove(folder / file, error);
+        if (ids.contains(reader.IdOf(file))) fs::remove(folder / file, error);
     }
     if (ListAttachments(folder).empty()) {
         DeleteFolderTree(folder);
@@ -150,7 +214,9 @@ void FileAttachments::MoveItemAttachments(StructureDocument& source, int32_t old
                                           StructureDocument& target, StructureNode& copy) {
     if (source.path.empty() || target.path.empty()) return;
     const fs::path from = AttachmentFolderOf(source.path);
-    const std::vector<std::string> files = AttachmentsOfItem(oldId, from);
+    AttachmentIdReader reader(source);
+    reader.Add(copy.data.Name, oldId);  // the item has left the source
+    const std::vector<std::string> files = AttachmentsOfItem(oldId, from, reader);
     if (files.empty()) return;
     const fs::path to = AttachmentFolderOf(target.path);
     if (!target.hasAttachmentFolder) {
@@ -166,17 +232,19 @@ void FileAttachments::MoveItemAttachments(StructureDocument& source, int32_t old
     target.NotifyChanged(copy);
     for (const std::string& file : files) {
         const std::string name =
-            copy.data.ID == oldId ? file : AttachmentNewName(file, copy.data.Name, copy.data.ID);
+            copy.data.ID == oldId ? file : reader.NewName(file, copy.data.Name, copy.data.ID);
         MoveFile(from / file, to / name);
     }
 }
 
 void FileAttachments::RenameItemAttachments(StructureDocument& document, StructureNode& item,
-                                            const std::string& /*oldName*/) {
+                                            const std::string& oldName) {
     if (document.path.empty()) return;
     const fs::path folder = AttachmentFolderOf(document.path);
-    for (const std::string& file : AttachmentsOfItem(item.data.ID, folder)) {
-        const std::string name = AttachmentNewName(file, item.data.Name, item.data.ID);
+    AttachmentIdReader reader(document);
+    reader.Add(oldName, item.data.ID);  // the files still carry the name before the rename
+    for (const std::string& file : AttachmentsOfItem(item.data.ID, folder, reader)) {
+        const std::string name = reader.NewName(file, item.data.Name, item.data.ID);
         if (name != file) MoveFile(folder / file, folder / name);
     }
 }

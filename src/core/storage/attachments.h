@@ -19,6 +19,26 @@ std::filesystem::path AttachmentFolderOf(const std::filesystem::path& document);
 // second "_" as a decimal number; 0 when it is not one.
 int32_t AttachmentIdOf(std::string_view fileName);
 
+// Reads the item ID of a document's attachment names. New names never hold "_" before the ID,
+// but folders written before (and by other programs) name files after items whose names hold
+// "_" as they are: "Main_Board_5_x.pdf" is item 5 "Main_Board" although the rule reads
+// "Board". A name that starts with such an item's whole name and ID belongs to that item;
+// every other name is read by the rule.
+class AttachmentIdReader {
+public:
+    AttachmentIdReader() = default;
+    explicit AttachmentIdReader(const StructureDocument& document);
+    // An item the document may no longer hold (a name before a rename, an item moved away).
+    void Add(std::string_view itemName, int32_t id);
+    int32_t IdOf(std::string_view fileName) const;
+    // AttachmentNewName, with the rest taken after the whole item name and ID where the file
+    // starts with one this reader knows.
+    std::string NewName(std::string_view fileName, std::string_view itemName, int32_t id) const;
+
+private:
+    std::vector<std::pair<std::string, int32_t>> prefixes_;  // "Main_Board_5_", longest first
+};
+
 // Every file of the folder (no sub-folders); a missing folder gives nothing. When files are
 // found and a document is given, its attachment flag is set.
 std::vector<std::string> ListAttachments(const std::filesystem::path& folder,
@@ -34,18 +54,23 @@ std::vector<std::string> ListAttachments(const std::filesystem::path& folder,
                                          std::error_code& error);
 std::vector<std::string> AttachmentsOfItem(int32_t id, const std::filesystem::path& folder,
                                            StructureDocument* document = nullptr);
+// The same, with the IDs read by `reader`.
+std::vector<std::string> AttachmentsOfItem(int32_t id, const std::filesystem::path& folder,
+                                           const AttachmentIdReader& reader);
 
 // The name of an attachment after its item got a new name or ID: the item name, "_", the ID
 // and the old name from its second "_" on. Path separators in the item name are replaced, so
-// that the result is always a plain file name inside the attachment folder.
+// that the result is always a plain file name inside the attachment folder, and so is "_", so
+// that every reader of the folder finds the ID between the first and the second "_".
 std::string AttachmentNewName(std::string_view fileName, std::string_view itemName, int32_t id);
 
 // Deletes the folder with everything in it; a missing folder is fine.
 bool DeleteFolderTree(const std::filesystem::path& folder);
 
 // After loading: items with files get state image 76, every other item 77, and the document
-// its attachment flag; without files nothing is marked.
-void MarkAttachedItems(StructureDocument& document);
+// its attachment flag; without files nothing is marked. Returns why a folder that is there
+// could not be listed (the folder and the reason); empty when it could.
+std::string MarkAttachedItems(StructureDocument& document);
 
 // The attachment side of tree edits (delete, move between documents, rename).
 class FileAttachments : public AttachmentHooks {

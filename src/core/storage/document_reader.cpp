@@ -1283,7 +1283,7 @@ ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path
     }
     document.path = path;
     document.savedOnce = true;
-    MarkAttachedItems(document);
+    result.attachmentListError = MarkAttachedItems(document);
     return result;
 }
 

@@ -57,6 +57,8 @@ struct ReadResult {
     // Attachment files that a save which died earlier left on the wrong item and that could
     // not be put right (their names and why).
     std::vector<std::string> attachmentIssues;
+    // The attachment folder is there but could not be listed: its files mark no item.
+    std::string attachmentListError;
 
     explicit operator bool() const { return ok; }
     bool Incomplete() const { return ok && !warning.empty(); }

@@ -252,7 +252,8 @@ void WriteItem(OutputBuffer& out, const StructureNode& node) {
         for (std::string_view line : item.FpLines) {
             if (StartsWith(line, "F")) KeyedLine(out, "FP_String: ", line);
         }
-        if (!item.Rare().GraphString.empty()) KeyedLine(out, "GraphString: ", item.Rare().GraphString);
+        if (!item.Rare().GraphString.empty())
+            KeyedLine(out, "GraphString: ", item.Rare().GraphString);
     }
     WriteDeReport(out, item);
     if (item.ShowIndex != 0) {
@@ -385,7 +386,10 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
     file.Write(chunk.Bytes());
     // The attachment files follow only a file that was written, and only by a plan that is
     // on disk before the file replaces the old one.
-    AttachmentRenumbering attachments(document, path);
+    AttachmentIdReader oldIds;
+    for (const Renumbered& entry : renumbered)
+        oldIds.Add(entry.item->data.Name, entry.oldId);
+    AttachmentRenumbering attachments(document, path, std::move(oldIds));
     for (const Renumbered& entry : renumbered)
         attachments.Item(entry.oldId, entry.item->data.ID, entry.item->data.Name);
     std::string error = attachments.Prepare(fingerprint.Value());

@@ -570,6 +570,64 @@ TEST_F(AttachmentFiles, MovingToAnotherDocumentTakesTheFilesAlong) {
               (std::vector<std::string>{"B1_3_plan.pdf", "Object1_1_note.txt"}));
 }
 
+// Item names that hold "_" and digits: the files stay on their item through a rename, a save in
+// place, Save As and a reopen, also those an older program named with the "_" as it was.
+TEST_F(AttachmentFiles, NamesWithUnderscoresKeepTheirFilesOnTheirItem) {
+    StructureNode& object = document_.Root()->Child(0);
+    StructureNode& blockA = object.Child(0);  // ID 2
+    StructureNode& blockB = object.Child(1);  // ID 3
+    const fs::path data = AttachmentFolderOf(path_);
+    // Named by an older program after "Main_Board" as it was; by the rule it reads as "Board".
+    blockA.data.Name = "Main_Board";
+    fs::rename(data / "A1_2_photo.jpg", data / "Main_Board_2_photo_v2.jpg");
+    blockB.data.Name = "Main_1";
+    hooks_.RenameItemAttachments(document_, blockB, "B1");
+    EXPECT_EQ(Files(data),
+              (std::vector<std::string>{"Main-1_3_plan.pdf", "Main_Board_2_photo_v2.jpg",
+                                        "Object1_1_note.txt"}));
+
+    SwapBlocks();  // Main_1 (old 3) is now item 2, Main_Board (old 2) item 3
+    ASSERT_TRUE(WriteDocument(document_, path_));
+    const std::vector<std::string> expected = {"Main-1_2_plan.pdf", "Main-Board_3_photo_v2.jpg",
+                                               "Object1_1_note.txt"};
+    EXPECT_EQ(Files(data), expected);
+    EXPECT_EQ(ReadFileBytes(data / "Main-Board_3_photo_v2.jpg"), "a");
+
+    const fs::path other = folder_ / "Copy.TSR";
+    ASSERT_TRUE(WriteDocument(document_, other));
+    EXPECT_EQ(Files(AttachmentFolderOf(other)), expected);
+
+    StructureDocument reopened;
+    ASSERT_TRUE(ReadDocument(reopened, other, StorageReadOptions()));
+    for (int32_t id : {1, 2, 3})
+        EXPECT_EQ(reopened.FindById(id)->stateImage, kStateImageHasAttachments) << id;
+    EXPECT_EQ(AttachmentsOfItem(3, AttachmentFolderOf(other), &reopened),
+              std::vector<std::string>{"Main-Board_3_photo_v2.jpg"});
+}
+
+TEST(Attachments, AnOlderNameWithUnderscoresIsReadByItsItem) {
+    AttachmentIdReader reader;
+    reader.Add("Main_Board", 5);
+    reader.Add("Main", 7);
+    reader.Add("Main_1", 9);
+    struct Case {
+        std::string_view file;
+        int32_t id;
+        std::string_view renamedToHall4;
+    };
+    const Case cases[] = {
+        {"Main_Board_5_x_v2.pdf", 5, "Hall_4_x_v2.pdf"},
+        {"Main_1_9_plan.pdf", 9, "Hall_4_plan.pdf"},
+        {"Main_1_plan.pdf", 1, "Hall_4_plan.pdf"},  // item 1 "Main", by the rule
+        {"Main_Board_6_x.pdf", 0, "Hall_4_6_x.pdf"},
+        {"Lamp_7_x.jpg", 7, "Hall_4_x.jpg"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reader.IdOf(c.file), c.id) << c.file;
+        EXPECT_EQ(reader.NewName(c.file, "Hall", 4), c.renamedToHall4) << c.file;
+    }
+}
+
 TEST(Attachments, NamesAndIds) {
     EXPECT_EQ(AttachmentFolderOf("/x/Plant.TSR"), fs::path("/x/.Plant.TSR_data"));
     // The ID is the text between the first and the second "_"; the rest of a name may hold
@@ -600,7 +658,7 @@ TEST(Attachments, NamesAndIds) {
     const RenameCase renames[] = {
         {"Lamp_12_photo.jpg", "Hall", 3, "Hall_3_photo.jpg"},
         {"Board_2_plan_v2.pdf", "Main", 5, "Main_5_plan_v2.pdf"},
-        {"Board_2_plan_3_4.pdf", "Sub_board", 14, "Sub_board_14_plan_3_4.pdf"},
+        {"Board_2_plan_3_4.pdf", "Sub_board", 14, "Sub-board_14_plan_3_4.pdf"},  // reads back as 14
     };
     for (const RenameCase& c : renames)
         EXPECT_EQ(AttachmentNewName(c.name, c.itemName, c.id), c.renamed) << c.name;

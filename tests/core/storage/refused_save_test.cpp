@@ -115,6 +115,23 @@ TEST_F(RefusedSave, AFolderThatCannotBeEnteredGivesAnErrorInsteadOfACrash) {
     EXPECT_FALSE(fs::exists(elsewhere / "Copy.TSR"));
 }
 
+// An attachment folder that cannot be listed marks no item; the user is told why instead of
+// seeing a document that seems to have no attached files.
+TEST_F(RefusedSave, OpeningADocumentWhoseAttachmentFolderCannotBeListedSaysSo) {
+    StructureDocument document;
+    MakeDocument(document, 2);
+    fs::permissions(data_, fs::perms::none);
+    const auto outcome = RunUnprivileged([&] {
+        StructureDocument reopened;
+        const ReadResult read = ReadDocument(reopened, path_, StorageReadOptions());
+        return read ? read.attachmentListError : "unreadable: " + read.error;
+    });
+    ASSERT_TRUE(outcome.exited) << outcome.report;
+    EXPECT_NE(outcome.report.find(data_.string()), std::string::npos) << outcome.report;
+    EXPECT_NE(outcome.report.find(test_support::RefusalText(EACCES)), std::string::npos)
+        << outcome.report;
+}
+
 // How a folder can refuse the renames of a save in place: all of them, some of them, or the
 // hidden sub-folder they go through.
 struct RefusingFolder {
