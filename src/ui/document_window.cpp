@@ -156,6 +156,8 @@ TfrmChildForm::TfrmChildForm(AppContext& context, TfrmMainForm& mainWindow, QStr
 
 TfrmChildForm::~TfrmChildForm() {
     document_->SetEditHooks(nullptr);
+    // Files of items deleted since the last save: the file on disk still holds their items.
+    ReturnDeletedAttachments(document_->path);
 }
 
 reports::CertificateSources TfrmChildForm::CertificateSources() {

@@ -133,6 +133,31 @@ std::string AttachmentIdReader::NewName(std::string_view fileName, std::string_v
     return AttachmentNewName(fileName, itemName, id);
 }
 
+fs::path DeletedAttachmentsFolderOf(const fs::path& document) {
+    return AttachmentFolderOf(document) / ".tessaro-deleted";
+}
+
+void PurgeDeletedAttachments(const fs::path& document) {
+    if (document.empty()) return;
+    std::error_code error;
+    const fs::path staged = DeletedAttachmentsFolderOf(document);
+    if (!fs::exists(staged, error)) return;
+    fs::remove_all(staged, error);
+    // Only an emptied folder goes: remove() refuses one that holds anything.
+    fs::remove(AttachmentFolderOf(document), error);
+}
+
+void ReturnDeletedAttachments(const fs::path& document) {
+    if (document.empty()) return;
+    std::error_code error;
+    const fs::path staged = DeletedAttachmentsFolderOf(document);
+    if (!fs::exists(staged, error)) return;
+    const fs::path folder = AttachmentFolderOf(document);
+    for (const std::string& file : ListAttachments(staged))
+        fs::rename(staged / file, folder / file, error);
+    fs::remove(staged, error);  // only when every file went back
+}
+
 bool DeleteFolderTree(const fs::path& folder) {
     std::error_code error;
     fs::remove_all(folder, error);
@@ -201,13 +226,43 @@ void FileAttachments::DeleteSubtreeAttachments(StructureDocument& document,
     ForEachInSubtree(item, [&](const StructureNode& node) { ids.insert(node.data.ID); });
     std::error_code error;
     const AttachmentIdReader reader(document);
+    const fs::path staged = DeletedAttachmentsFolderOf(document.path);
     for (const std::string& file : ListAttachments(folder)) {
-        if (ids.contains(reader.IdOf(file))) fs::remove(folder / file, error);
+        if (!ids.contains(reader.IdOf(file))) continue;
+        // Kept for an undo; a file that cannot be kept is deleted, as it was before.
+        fs::create_directories(staged, error);
+        fs::remove(staged / file, error);  // an older copy of the same item's file
+        if (!MoveFile(folder / file, staged / file)) fs::remove(folder / file, error);
     }
-    if (ListAttachments(folder).empty()) {
-        DeleteFolderTree(folder);
-        document.hasAttachmentFolder = false;
+    if (ListAttachments(folder).empty()) document.hasAttachmentFolder = false;
+}
+
+void FileAttachments::RestoreSubtreeAttachments(StructureDocument& document,
+                                                const StructureNode& item) {
+    if (document.path.empty()) return;
+    const fs::path staged = DeletedAttachmentsFolderOf(document.path);
+    std::set<int32_t> ids;
+    ForEachInSubtree(item, [&](const StructureNode& node) { ids.insert(node.data.ID); });
+    AttachmentIdReader reader;
+    ForEachInSubtree(item,
+                     [&](const StructureNode& node) { reader.Add(node.data.Name, node.data.ID); });
+    const fs::path folder = AttachmentFolderOf(document.path);
+    bool returned = false;
+    for (const std::string& file : ListAttachments(staged)) {
+        if (ids.contains(reader.IdOf(file)) && MoveFile(staged / file, folder / file))
+            returned = true;
     }
+    if (!returned) return;
+    const bool hadFolder = document.hasAttachmentFolder;
+    document.hasAttachmentFolder = true;
+    const std::set<int32_t> withFiles = IdsWithFiles(folder, AttachmentIdReader(document));
+    document.ForEachItem([&](StructureNode& node) {
+        const int32_t image =
+            withFiles.contains(node.data.ID) ? kStateImageHasAttachments : kStateImageNoAttachments;
+        if (hadFolder && node.stateImage == image) return;
+        node.stateImage = image;
+        document.NotifyChanged(node);
+    });
 }
 
 void FileAttachments::MoveItemAttachments(StructureDocument& source, int32_t oldId,

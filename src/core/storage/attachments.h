@@ -64,6 +64,16 @@ std::vector<std::string> AttachmentsOfItem(int32_t id, const std::filesystem::pa
 // that every reader of the folder finds the ID between the first and the second "_".
 std::string AttachmentNewName(std::string_view fileName, std::string_view itemName, int32_t id);
 
+// Where the files of deleted items wait for an undo: a hidden folder inside the attachment
+// folder, which no listing of attachments looks into.
+std::filesystem::path DeletedAttachmentsFolderOf(const std::filesystem::path& document);
+// The files of deleted items go for good, once the file no longer holds their items (saved in
+// place); an attachment folder left empty goes with them.
+void PurgeDeletedAttachments(const std::filesystem::path& document);
+// The files of deleted items go back into the attachment folder: the file on disk still holds
+// their items (the document was closed without saving, or saved elsewhere).
+void ReturnDeletedAttachments(const std::filesystem::path& document);
+
 // Deletes the folder with everything in it; a missing folder is fine.
 bool DeleteFolderTree(const std::filesystem::path& folder);
 
@@ -78,6 +88,7 @@ public:
     bool SubtreeHasAttachments(const StructureDocument& document,
                                const StructureNode& item) override;
     void DeleteSubtreeAttachments(StructureDocument& document, const StructureNode& item) override;
+    void RestoreSubtreeAttachments(StructureDocument& document, const StructureNode& item) override;
     void MoveItemAttachments(StructureDocument& source, int32_t oldId, StructureDocument& target,
                              StructureNode& copy) override;
     void RenameItemAttachments(StructureDocument& document, StructureNode& item,

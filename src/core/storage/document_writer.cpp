@@ -408,6 +408,15 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
     }
     for (std::string& issue : attachments.Apply())
         result.attachmentIssues.push_back(std::move(issue));
+    // Items deleted since the last save left the file just written, and their files may go for
+    // good; a file saved elsewhere leaves the old one holding them, and their files with it.
+    if (!document.path.empty()) {
+        std::error_code sameError;
+        if (document.path == path || std::filesystem::equivalent(document.path, path, sameError))
+            PurgeDeletedAttachments(path);
+        else
+            ReturnDeletedAttachments(document.path);
+    }
     document.modified = false;
     document.history.MarkClean();
     document.path = path;

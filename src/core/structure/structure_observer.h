@@ -63,9 +63,13 @@ public:
                                        const StructureNode& /*item*/) {
         return false;
     }
-    // Deletes the files of the item and of every item below it; removes an emptied folder.
+    // Takes the files of the item and of every item below it out of the folder, where an undo
+    // can bring them back until the document is saved or closed.
     virtual void DeleteSubtreeAttachments(StructureDocument& /*document*/,
                                           const StructureNode& /*item*/) {}
+    // An undo brought the item back: its files and those of the items below it return.
+    virtual void RestoreSubtreeAttachments(StructureDocument& /*document*/,
+                                           const StructureNode& /*item*/) {}
     // Moves the files of the item that had oldId in source to copy in target.
     virtual void MoveItemAttachments(StructureDocument& /*source*/, int32_t /*oldId*/,
                                      StructureDocument& /*target*/, StructureNode& /*copy*/) {}

@@ -65,6 +65,7 @@ void TreeChangeLog::Undo(StructureDocument& document) {
                 break;
             case Kind::kRemoved:
                 PutBack(document, *change, change->parent, change->index);
+                document.Attachments().RestoreSubtreeAttachments(document, *change->node);
                 break;
             case Kind::kMoved:
                 document.Move(*change->node, *change->oldParent, change->oldIndex);
@@ -80,6 +81,8 @@ void TreeChangeLog::Redo(StructureDocument& document) {
                 PutBack(document, change, change.parent, change.index);
                 break;
             case Kind::kRemoved:
+                if (document.hasAttachmentFolder)
+                    document.Attachments().DeleteSubtreeAttachments(document, *change.node);
                 TakeOut(document, change);
                 break;
             case Kind::kMoved:

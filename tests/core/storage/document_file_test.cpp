@@ -9,6 +9,7 @@
 #include "core/storage/document_writer.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
+#include "core/structure/undoable_edits.h"
 #include "storage_test_support.h"
 
 namespace tessaro {
@@ -546,10 +547,50 @@ TEST_F(AttachmentFiles, SavingUnderANewNameCopiesAndLeavesTheOldFolder) {
               (std::vector<std::string>{"A1_2_photo.jpg", "B1_3_plan.pdf", "Object1_1_note.txt"}));
 }
 
-TEST_F(AttachmentFiles, DeletingTheLastItemsWithFilesRemovesTheFolder) {
+TEST_F(AttachmentFiles, DeletingTheLastItemsWithFilesRemovesTheFolderOnceSaved) {
     DeleteItem(document_, &document_.Root()->Child(0));
-    EXPECT_FALSE(fs::exists(AttachmentFolderOf(path_)));
+    EXPECT_EQ(Files(AttachmentFolderOf(path_)), std::vector<std::string>{});
     EXPECT_FALSE(document_.hasAttachmentFolder);
+    ASSERT_TRUE(WriteDocument(document_, path_));
+    EXPECT_FALSE(fs::exists(AttachmentFolderOf(path_)));
+}
+
+// Delete takes the files out of the folder; its undo brings them back with their bytes, its
+// redo takes them out again, and only a save in place lets them go for good.
+TEST_F(AttachmentFiles, UndoOfADeleteBringsTheFilesBack) {
+    const fs::path data = AttachmentFolderOf(path_);
+    const std::vector<std::string> all = Files(data);
+    StructureNode& object = document_.Root()->Child(0);
+    ASSERT_TRUE(DeleteItemWithUndo(document_, &object.Child(0)).Succeeded());  // A1, ID 2
+    EXPECT_EQ(Files(data), (std::vector<std::string>{"B1_3_plan.pdf", "Object1_1_note.txt"}));
+
+    ASSERT_TRUE(document_.history.Undo(document_));
+    EXPECT_EQ(Files(data), all);
+    EXPECT_EQ(ReadFileBytes(data / "A1_2_photo.jpg"), "a");
+    EXPECT_EQ(document_.FindById(2)->stateImage, kStateImageHasAttachments);
+
+    ASSERT_TRUE(document_.history.Redo(document_));
+    EXPECT_EQ(Files(data), (std::vector<std::string>{"B1_3_plan.pdf", "Object1_1_note.txt"}));
+
+    // Closed without saving: the file still holds the item, so its files are back.
+    ReturnDeletedAttachments(path_);
+    EXPECT_EQ(Files(data), all);
+    ASSERT_TRUE(document_.history.Undo(document_));
+    ASSERT_TRUE(document_.history.Redo(document_));
+
+    // Saved elsewhere: the old file still holds the item and keeps its files.
+    ASSERT_TRUE(WriteDocument(document_, folder_ / "Copy.TSR"));
+    EXPECT_EQ(Files(data), all);
+    EXPECT_EQ(Files(AttachmentFolderOf(folder_ / "Copy.TSR")).size(), 2u);
+
+    // Saved in place: the item left the file, and its files go for good.
+    StructureDocument again;
+    again.SetAttachmentHooks(&hooks_);
+    ASSERT_TRUE(ReadDocument(again, path_, StorageReadOptions()));
+    ASSERT_TRUE(DeleteItemWithUndo(again, again.FindById(2)).Succeeded());
+    ASSERT_TRUE(WriteDocument(again, path_));
+    EXPECT_EQ(Files(data), (std::vector<std::string>{"B1_2_plan.pdf", "Object1_1_note.txt"}));
+    EXPECT_FALSE(fs::exists(DeletedAttachmentsFolderOf(path_)));
 }
 
 TEST_F(AttachmentFiles, MovingToAnotherDocumentTakesTheFilesAlong) {
