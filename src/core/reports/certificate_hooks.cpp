@@ -149,6 +149,20 @@ void CertificateRowKeeper::ItemMoved(StructureDocument& target, StructureNode& i
 }
 
 void CertificateRowKeeper::ItemRenamed(StructureDocument& document, StructureNode& item) {
+    // A created certificate names the board (sheet 2, box 4) and its circuits as the tree does.
+    // The rename's step watches the item and every item above it, so its undo takes these along.
+    const auto& own = item.data.Rare().ProtocolData_DE;
+    if (item.data.Type == kBlock && own.Created && own.Data) {
+        ReportData(item.data).Texts_P2[3] = item.data.Name;
+    } else if (IsCircuit(item.data.Type) && item.data.ShowIndex != 0) {
+        StructureNode* block = NearestBlockAbove(item);
+        if (block != nullptr && block->data.Rare().ProtocolData_DE.Created &&
+            block->data.Rare().ProtocolData_DE.Data) {
+            for (TFuseRCD_PrVal_DE& row : ReportData(block->data).Rows_P2) {
+                if (row.ItemNumber == item.data.ShowIndex) row.Fields[1] = item.data.Name;
+            }
+        }
+    }
     if (next_) next_->ItemRenamed(document, item);
 }
 

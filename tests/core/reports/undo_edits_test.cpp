@@ -139,6 +139,12 @@ const std::vector<EditCase>& EditCases() {
              for (const char* name : {"Atti", "Att", "Loft board"})
                  ApplyNameWithUndo(s.document, attic, name, names, settings);
          }},
+        {"rename a circuit of a created certificate",
+         [](OpenedSite& s) {
+             StructureNames names;
+             MemorySettingsStore settings;
+             ApplyNameWithUndo(s.document, s.Find("Door"), "Gate", names, settings);
+         }},
         {"change a type",
          [](OpenedSite& s) { ChangeTypeWithUndo(s.document, s.Find("RCD"), kFuse); }},
         {"drag a circuit to another Object's Block",
@@ -219,6 +225,31 @@ TEST(UndoEdits, EveryEditUndoesToTheOpenedBytesAndRedoesToTheEditedOnes) {
         ASSERT_TRUE(site.document.history.Undo(site.document));
         EXPECT_SAME_BYTES(site.Save(), opened);
     }
+}
+
+// A rename reaches the created certificate: the board's name on sheet 2 and the circuit's row.
+TEST(UndoEdits, ARenameRenamesTheCertificatesBoardAndRow) {
+    OpenedSite site(SiteFileBytes());
+    StructureNames names;
+    MemorySettingsStore settings;
+    StructureNode& board = site.Find("Board");
+    StructureNode& kitchen = site.Find("Kitchen");
+    auto rowOfKitchen = [&]() -> const TFuseRCD_PrVal_DE& {
+        for (const TFuseRCD_PrVal_DE& row : ReportData(board.data).Rows_P2)
+            if (row.ItemNumber == kitchen.data.ShowIndex) return row;
+        static const TFuseRCD_PrVal_DE none;
+        ADD_FAILURE() << "no row for the kitchen";
+        return none;
+    };
+    ApplyNameWithUndo(site.document, board, "Main board", names, settings);
+    ApplyNameWithUndo(site.document, kitchen, "Cooking", names, settings);
+    EXPECT_EQ(ReportData(board.data).Texts_P2[3], "Main board");
+    EXPECT_EQ(rowOfKitchen().Fields[1], "Cooking");
+    EXPECT_EQ(rowOfKitchen().Fields[3], "3");  // what the user typed in the row stays
+    ASSERT_TRUE(site.document.history.Undo(site.document));
+    EXPECT_EQ(rowOfKitchen().Fields[1], "Kitchen");
+    ASSERT_TRUE(site.document.history.Undo(site.document));
+    EXPECT_EQ(ReportData(board.data).Texts_P2[3], "Board");
 }
 
 TEST(UndoEdits, AMixedSessionUndoesToTheOpenedBytes) {
