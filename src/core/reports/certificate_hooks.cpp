@@ -26,7 +26,8 @@ std::vector<StructureNode*> BlocksWithData(StructureNode* top) {
     std::vector<StructureNode*> blocks;
     if (top == nullptr) return blocks;
     ForEachInSubtree(*top, [&](StructureNode& node) {
-        if (node.data.Type == kBlock && node.data.Rare().ProtocolData_DE.Data) blocks.push_back(&node);
+        if (node.data.Type == kBlock && node.data.Rare().ProtocolData_DE.Data)
+            blocks.push_back(&node);
     });
     return blocks;
 }
@@ -95,7 +96,8 @@ void RebuildBlocks(StructureDocument& document, const std::vector<StructureNode*
 void CertificateRowKeeper::ItemAdded(StructureDocument& document, StructureNode& item) {
     const std::int32_t type = item.data.Type;
     const std::int32_t number = HighestReportNumber(document) + 1;
-    if (type == kBlock && item.Parent() != nullptr && item.Parent()->data.Rare().ProtocolData_DE.Created) {
+    if (type == kBlock && item.Parent() != nullptr &&
+        item.Parent()->data.Rare().ProtocolData_DE.Created) {
         item.data.MutableRare().ProtocolData_DE.Created = true;
         item.data.ShowIndex = number;
         CreateItemData(document, item, sources_);

@@ -121,8 +121,8 @@ std::string CertificateModel::Value(const CertificateControl& control) const {
 bool CertificateModel::Checked(const CertificateControl& control) const {
     StructureNode* item = PageItem();
     if (item == nullptr || !item->data.Rare().ProtocolData_DE.Data) return false;
-    const bool* mark =
-        SheetCheck(*item->data.MutableRare().ProtocolData_DE.Data.get(), control.sheet, control.number);
+    const bool* mark = SheetCheck(*item->data.MutableRare().ProtocolData_DE.Data.get(),
+                                  control.sheet, control.number);
     return mark != nullptr && *mark;
 }
 
@@ -157,7 +157,22 @@ bool CertificateModel::Recorded(const CertificateControl& control, bool fromUser
             if (type == item_type::kObject || type == item_type::kBlock) recorder.Watch(node);
         });
     }
+    // A page box's text lives in the window's page table, beside the document: the step takes
+    // it along, or undo would leave the typed text on screen and on paper.
+    const bool pageBox =
+        control.kind == ControlKind::Text && control.number == PageBoxNumber(control.sheet);
+    const std::size_t pageIndex = static_cast<std::size_t>(pages_.currentPage - 1);
+    const std::string pageTextBefore =
+        pageBox && pageIndex < pages_.pages.size() ? pages_.pages[pageIndex].pageText : "";
     const bool stored = store();
+    if (stored && pageBox && pageIndex < pages_.pages.size() &&
+        pages_.pages[pageIndex].pageText != pageTextBefore) {
+        recorder.Besides([table = &pages_, pageIndex, before = pageTextBefore,
+                          after = pages_.pages[pageIndex].pageText](bool forward) {
+            if (pageIndex < table->pages.size())
+                table->pages[pageIndex].pageText = forward ? after : before;
+        });
+    }
     if (stored) recorder.Commit();
     return stored;
 }

@@ -40,6 +40,9 @@ void MergeInto(EditStep& earlier, EditStep& later) {
         if (!earlier.textsBefore) earlier.textsBefore = std::move(later.textsBefore);
         earlier.textsAfter = std::move(later.textsAfter);
     }
+    // Kept in order: undone last to first, they put back the earliest "before".
+    for (auto& change : later.besides)
+        earlier.besides.push_back(std::move(change));
 }
 
 bool Mergeable(const EditStep& earlier, const EditStep& later) {
@@ -101,6 +104,13 @@ void EditHistory::Apply(StructureDocument& document, EditStep& step, bool forwar
     }
     for (const ShowIndexChange& change : step.showIndexChanges)
         change.node->data.ShowIndex = forward ? change.after : change.before;
+    if (forward) {
+        for (const auto& change : step.besides)
+            change(true);
+    } else {
+        for (auto change = step.besides.rbegin(); change != step.besides.rend(); ++change)
+            (*change)(false);
+    }
     if (const auto& texts = forward ? step.textsAfter : step.textsBefore) {
         document.printHeader = texts->header;
         document.reportComments = texts->comments;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ struct EditStep {
     std::vector<ShowIndexChange> showIndexChanges;
     std::optional<HeaderAndComments> textsBefore;
     std::optional<HeaderAndComments> textsAfter;
+    // Changes of state that lives beside the document (the certificate window's page texts):
+    // each puts its "after" (forward) or its "before" back.
+    std::vector<std::function<void(bool forward)>> besides;
 };
 
 // The steps of one document, newest last, bounded to the newest kDepth. It knows which step

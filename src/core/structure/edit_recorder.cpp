@@ -86,6 +86,10 @@ void EditRecorder::WatchHeaderAndComments() {
         step_->textsBefore = HeaderAndComments{document_.printHeader, document_.reportComments};
 }
 
+void EditRecorder::Besides(std::function<void(bool forward)> apply) {
+    if (step_) step_->besides.push_back(std::move(apply));
+}
+
 void EditRecorder::Commit() {
     if (!step_) return;
     document_.SetChangeLog(nullptr);

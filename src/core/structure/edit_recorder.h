@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ public:
     void WatchItemsBelow(StructureNode& top);
     void WatchShowIndexes();
     void WatchHeaderAndComments();
+    // A change of state beside the document that undo and redo must follow: `apply(false)` puts
+    // the state before the edit back, `apply(true)` the state after it.
+    void Besides(std::function<void(bool forward)> apply);
 
     void Commit();
 

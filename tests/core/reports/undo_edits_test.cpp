@@ -252,6 +252,23 @@ TEST(UndoEdits, ARenameRenamesTheCertificatesBoardAndRow) {
     EXPECT_EQ(ReportData(board.data).Texts_P2[3], "Board");
 }
 
+// A page box's text lives in the window's page table: undo and redo take it along with the
+// step, keystroke by keystroke as one step.
+TEST(UndoEdits, APageBoxTextFollowsUndoAndRedo) {
+    OpenedSite site(SiteFileBytes());
+    CertificateModel model = site.ModelOnPageOf("Board");
+    const CertificateControl pageBox{ControlKind::Text, 2, PageBoxNumber(2)};
+    const std::string shown = model.Value(pageBox);
+    for (const char* text : {"p", "p.", "p. 7"})
+        ASSERT_TRUE(model.Store(pageBox, text, true));
+    EXPECT_EQ(model.Value(pageBox), "p. 7");
+    ASSERT_TRUE(site.document.history.Undo(site.document));
+    EXPECT_EQ(model.Value(pageBox), shown);
+    EXPECT_FALSE(site.document.history.CanUndo());
+    ASSERT_TRUE(site.document.history.Redo(site.document));
+    EXPECT_EQ(model.Value(pageBox), "p. 7");
+}
+
 TEST(UndoEdits, AMixedSessionUndoesToTheOpenedBytes) {
     const std::string opened = SiteFileBytes();
     OpenedSite site(opened);
