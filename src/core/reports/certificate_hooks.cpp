@@ -176,18 +176,21 @@ void RefreshRowsAfterMove(StructureDocument& target, StructureNode& item, Struct
                           StructureNode& formerParent, const CertificateSources& sources) {
     std::vector<RowOwner> owners;
     std::vector<TFuseRCD_PrVal_DE> carried = TakeRowsOfMovedCircuits(item, formerParent, owners);
+    // Items dropped from another document carry that document's report numbers, which may be
+    // those of circuits here: they own none of this document's rows (their own came along).
+    const bool fromElsewhere = &source != &target;
     target.ForEachItem([&](StructureNode& node) {
         if (node.data.Type != kBlock || !node.data.Rare().ProtocolData_DE.Data) return;
         std::vector<StructureNode*> items{&node};
         for (StructureNode* circuit : CircuitsOf(node))
-            items.push_back(circuit);
+            if (!fromElsewhere || !circuit->IsInside(item)) items.push_back(circuit);
         FindOwners(ReportData(node.data).Rows_P2, items, owners);
     });
     SetShowIndexToPositions(target);
     for (const RowOwner& owned : owners)
         owned.row->ItemNumber = owned.owner != nullptr ? owned.owner->data.ShowIndex : 0;
 
-    const bool sameDocument = &source == &target;
+    const bool sameDocument = !fromElsewhere;
     std::vector<StructureNode*> blocks = BlocksWithData(ObjectOf(item.Parent()));
     std::vector<StructureNode*> oldPlace = BlocksWithData(ObjectOf(&formerParent));
     if (sameDocument) {

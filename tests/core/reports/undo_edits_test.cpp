@@ -314,5 +314,33 @@ TEST(UndoEdits, ADragBetweenDocumentsIsAStepInEach) {
     EXPECT_SAME_BYTES(source.Save(), sourceEdited);
 }
 
+// A circuit dropped from another document onto a circuit here may carry the report number of a
+// circuit of this Block: each keeps its own row, and the one here what the user typed in it.
+TEST(UndoEdits, ACircuitFromAnotherDocumentTakesNoRowOfThisBlock) {
+    const std::string opened = SiteFileBytes();
+    OpenedSite source(opened);
+    OpenedSite target(opened);
+    StructureNode& board = target.Find("Board");
+    StructureNode& rcd = target.Find("RCD");
+    auto rowOf = [&](const StructureNode& item) -> TFuseRCD_PrVal_DE* {
+        for (TFuseRCD_PrVal_DE& row : ReportData(board.data).Rows_P2)
+            if (row.ItemNumber == item.data.ShowIndex) return &row;
+        return nullptr;
+    };
+    ASSERT_NE(rowOf(rcd), nullptr);
+    rowOf(rcd)->Fields[3] = "7";
+    ASSERT_EQ(source.Find("RCD").data.ShowIndex, rcd.data.ShowIndex);
+
+    const EditResult moved = DragDropWithUndo(
+        {source.document, source.Find("RCD"), target.document, &target.Find("Kitchen")});
+    ASSERT_TRUE(moved.Succeeded());
+    ASSERT_NE(moved.item->data.ShowIndex, rcd.data.ShowIndex);
+    ASSERT_NE(rowOf(rcd), nullptr);
+    EXPECT_EQ(rowOf(rcd)->Fields[1], "RCD");
+    EXPECT_EQ(rowOf(rcd)->Fields[3], "7");
+    ASSERT_NE(rowOf(*moved.item), nullptr);
+    EXPECT_EQ(rowOf(*moved.item)->Fields[3], "");
+}
+
 }  // namespace
 }  // namespace tessaro::reports
