@@ -314,7 +314,10 @@ void TfrmChildForm::DeleteSelectedItem() {
 
 void TfrmChildForm::StepHistory(bool forward) {
     EditHistory& history = document_->history;
-    if (!(forward ? history.Redo(*document_) : history.Undo(*document_))) return;
+    if (!(forward ? history.Redo(*document_) : history.Undo(*document_))) {
+        ShowEditMessage(RefusalMessageKey(history.Refusal()));
+        return;
+    }
     // The step may have taken the selected item out of the tree, or renamed it.
     if (StructureNode* selected = SelectedNode()) {
         ShowItem(selected);
@@ -322,6 +325,9 @@ void TfrmChildForm::StepHistory(bool forward) {
     } else {
         SelectNode(document_->Root());
     }
+    // A move between documents is undone in both: the other window follows too.
+    for (TfrmChildForm* document : mainWindow_.Documents())
+        if (document != this) document->TreeChanged();
     TreeChanged();
 }
 

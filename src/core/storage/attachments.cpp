@@ -5,6 +5,8 @@
 #include <set>
 #include <system_error>
 
+#include "core/structure/tree_change_log.h"
+
 namespace tessaro {
 namespace fs = std::filesystem;
 
@@ -285,10 +287,23 @@ void FileAttachments::MoveItemAttachments(StructureDocument& source, int32_t old
     }
     copy.stateImage = kStateImageHasAttachments;
     target.NotifyChanged(copy);
+    std::vector<std::pair<std::string, std::string>> moved;  // old name, new name
     for (const std::string& file : files) {
         const std::string name =
             copy.data.ID == oldId ? file : reader.NewName(file, copy.data.Name, copy.data.ID);
-        MoveFile(from / file, to / name);
+        if (MoveFile(from / file, to / name)) moved.emplace_back(file, name);
+    }
+    // An undo of the move takes the files back to the item's old place and name, a redo along
+    // again: the two documents' steps go together, so both folders are there.
+    if (TreeChangeLog* log = target.ChangeLog(); log != nullptr && !moved.empty()) {
+        log->Besides([from, to, moved](bool forward) {
+            for (const auto& [oldName, newName] : moved) {
+                if (forward)
+                    MoveFile(from / oldName, to / newName);
+                else
+                    MoveFile(to / newName, from / oldName);
+            }
+        });
     }
 }
 

@@ -6,6 +6,16 @@
 
 namespace tessaro {
 
+EditStep::~EditStep() {
+    if (!pair) return;
+    pair->documents[pairSide] = nullptr;
+    pair->steps[pairSide] = nullptr;
+}
+
+std::string_view RefusalMessageKey(StepRefusal refusal) {
+    return refusal == StepRefusal::OtherDocument ? "msgUndoOtherDocument_35" : "";
+}
+
 EditHistory::EditHistory() = default;
 EditHistory::~EditHistory() = default;
 
@@ -70,17 +80,87 @@ void EditHistory::Push(StructureDocument& document, std::unique_ptr<EditStep> st
     SyncModified(document);
 }
 
+void EditHistory::Pair(StructureDocument& first, StructureDocument& second) {
+    EditHistory& a = first.history;
+    EditHistory& b = second.history;
+    if (!a.CanUndo() || !b.CanUndo()) return;
+    auto pair = std::make_shared<StepPair>();
+    pair->documents[0] = &first;
+    pair->documents[1] = &second;
+    pair->steps[0] = a.steps_[a.applied_ - 1].get();
+    pair->steps[1] = b.steps_[b.applied_ - 1].get();
+    pair->steps[0]->pair = pair;
+    pair->steps[0]->pairSide = 0;
+    pair->steps[1]->pair = pair;
+    pair->steps[1]->pairSide = 1;
+}
+
+EditHistory* EditHistory::OtherHalf(const EditStep& step, bool forward, StructureDocument** other) {
+    const int side = 1 - step.pairSide;
+    StructureDocument* document = step.pair->documents[side];
+    const EditStep* half = step.pair->steps[side];
+    if (document == nullptr || half == nullptr) return nullptr;
+    EditHistory& history = document->history;
+    // Only when the other half is the very next step there: anything done after it in the other
+    // document stands on its result.
+    const bool next = forward
+                          ? history.CanRedo() && history.steps_[history.applied_].get() == half
+                          : history.CanUndo() && history.steps_[history.applied_ - 1].get() == half;
+    if (!next) return nullptr;
+    *other = document;
+    return &history;
+}
+
 bool EditHistory::Undo(StructureDocument& document) {
+    refusal_ = StepRefusal::None;
     if (!CanUndo()) return false;
+    EditStep& step = *steps_[applied_ - 1];
+    StructureDocument* other = nullptr;
+    EditHistory* otherHistory = nullptr;
+    if (step.pair) {
+        otherHistory = OtherHalf(step, false, &other);
+        if (otherHistory == nullptr) {
+            refusal_ = StepRefusal::OtherDocument;
+            return false;
+        }
+    }
+    // The item comes out of the document it went into before it returns where it came from.
+    if (otherHistory != nullptr && step.pairSide == 1) {
+        --otherHistory->applied_;
+        otherHistory->Apply(*other, *otherHistory->steps_[otherHistory->applied_], false);
+    }
     --applied_;
-    Apply(document, *steps_[applied_], false);
+    Apply(document, step, false);
+    if (otherHistory != nullptr && step.pairSide == 0) {
+        --otherHistory->applied_;
+        otherHistory->Apply(*other, *otherHistory->steps_[otherHistory->applied_], false);
+    }
     return true;
 }
 
 bool EditHistory::Redo(StructureDocument& document) {
+    refusal_ = StepRefusal::None;
     if (!CanRedo()) return false;
+    EditStep& step = *steps_[applied_];
+    StructureDocument* other = nullptr;
+    EditHistory* otherHistory = nullptr;
+    if (step.pair) {
+        otherHistory = OtherHalf(step, true, &other);
+        if (otherHistory == nullptr) {
+            refusal_ = StepRefusal::OtherDocument;
+            return false;
+        }
+    }
+    if (otherHistory != nullptr && step.pairSide == 1) {
+        ++otherHistory->applied_;
+        otherHistory->Apply(*other, *otherHistory->steps_[otherHistory->applied_ - 1], true);
+    }
     ++applied_;
-    Apply(document, *steps_[applied_ - 1], true);
+    Apply(document, step, true);
+    if (otherHistory != nullptr && step.pairSide == 0) {
+        ++otherHistory->applied_;
+        otherHistory->Apply(*other, *otherHistory->steps_[otherHistory->applied_ - 1], true);
+    }
     return true;
 }
 

@@ -41,9 +41,24 @@ struct HeaderAndComments {
     std::vector<std::string> comments;
 };
 
+struct EditStep;
+
+// The two steps of one move between documents: the item left one document and came into the
+// other, so the two are undone and redone together or not at all. A step that goes (its
+// document closed, or the step fell out of its history) leaves its side empty.
+struct StepPair {
+    StructureDocument* documents[2] = {nullptr, nullptr};
+    EditStep* steps[2] = {nullptr, nullptr};
+};
+
 // One undoable edit: what the tree's shape did, and the records, report numbers and header texts
 // it touched, before and after. It holds only what the edit changed, never the whole document.
 struct EditStep {
+    EditStep() = default;
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+    ~EditStep();
+
     std::string_view nameKey;  // language key naming the step ("Undo Delete")
     // Consecutive steps with the same key become one (the keystrokes of one box).
     std::string mergeKey;
@@ -58,7 +73,20 @@ struct EditStep {
     // Changes of state that lives beside the document (the certificate window's page texts):
     // each puts its "after" (forward) or its "before" back.
     std::vector<std::function<void(bool forward)>> besides;
+    // Set for the two steps of a move between documents; `pairSide` is this step's side.
+    std::shared_ptr<StepPair> pair;
+    int pairSide = 0;
 };
+
+// Why the last Undo or Redo did nothing although a step was there.
+enum class StepRefusal {
+    None,
+    // The step moved items between two documents, and the other one has changes after its half
+    // of the move, or was closed: undoing one half alone would lose the items or double them.
+    OtherDocument,
+};
+// The language key of the message that says why (empty for None).
+std::string_view RefusalMessageKey(StepRefusal refusal);
 
 // The steps of one document, newest last, bounded to the newest kDepth. It knows which step
 // count matches the file on disk, and keeps the document's modified mark in step with it.
@@ -81,6 +109,10 @@ public:
     void Push(StructureDocument& document, std::unique_ptr<EditStep> step);
     bool Undo(StructureDocument& document);
     bool Redo(StructureDocument& document);
+    // After an Undo or Redo that returned false with a step there: why.
+    StepRefusal Refusal() const { return refusal_; }
+    // Makes the two newest steps of two documents one move between them (see StepPair).
+    static void Pair(StructureDocument& first, StructureDocument& second);
 
     // The document now matches its file (opened or saved).
     void MarkClean();
@@ -91,11 +123,14 @@ public:
 
 private:
     void Apply(StructureDocument& document, EditStep& step, bool forward);
+    // The other half of a paired step when it can go with `step` now; null otherwise.
+    static EditHistory* OtherHalf(const EditStep& step, bool forward, StructureDocument** other);
     void SyncModified(StructureDocument& document) const;
 
     std::deque<std::unique_ptr<EditStep>> steps_;
     size_t applied_ = 0;               // steps_[0, applied_) are done
     std::optional<size_t> clean_ = 0;  // applied_ of the state on disk; none: unreachable
+    StepRefusal refusal_ = StepRefusal::None;
 };
 
 // Taking and putting back an item's record (besides the tree, what most of a step holds).

@@ -72,6 +72,8 @@ void TreeChangeLog::Undo(StructureDocument& document) {
                 break;
         }
     }
+    for (auto apply = besides_.rbegin(); apply != besides_.rend(); ++apply)
+        (*apply)(false);
 }
 
 void TreeChangeLog::Redo(StructureDocument& document) {
@@ -90,6 +92,8 @@ void TreeChangeLog::Redo(StructureDocument& document) {
                 break;
         }
     }
+    for (const auto& apply : besides_)
+        apply(true);
 }
 
 }  // namespace tessaro

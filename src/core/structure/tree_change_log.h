@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     // The document freed a removed node: the log keeps it instead.
     void Keep(std::unique_ptr<StructureNode> removed);
     void Moved(StructureNode& node, StructureNode& oldParent, size_t oldIndex);
+    // Something the edit did outside the tree (files it moved): `apply(false)` takes it back
+    // after the tree was, `apply(true)` makes it again after the tree was.
+    void Besides(std::function<void(bool forward)> apply) { besides_.push_back(std::move(apply)); }
 
     bool Empty() const { return changes_.empty(); }
     // The document must have the shape the log left (Undo) or found (Redo).
@@ -56,6 +60,7 @@ private:
                         size_t index);
 
     std::vector<Change> changes_;
+    std::vector<std::function<void(bool forward)>> besides_;
 };
 
 }  // namespace tessaro

@@ -49,7 +49,11 @@ EditResult DragDropWithUndo(const DragRequest& request) {
     const EditResult result = DragDrop(request);
     if (result.Succeeded()) {
         target.Commit();
-        if (source) source->Commit();
+        if (source) {
+            source->Commit();
+            // Undone in one document alone, the item would be lost or in both.
+            EditHistory::Pair(request.target, request.source);
+        }
     }
     return result;
 }

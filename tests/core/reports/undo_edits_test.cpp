@@ -291,7 +291,9 @@ TEST(UndoEdits, AMixedSessionUndoesToTheOpenedBytes) {
     }
 }
 
-TEST(UndoEdits, ADragBetweenDocumentsIsAStepInEach) {
+// A move between documents is a step in each, undone and redone together from either side:
+// the item is never lost to both nor left in both.
+TEST(UndoEdits, ADragBetweenDocumentsIsUndoneInBothTogether) {
     const std::string opened = SiteFileBytes();
     OpenedSite source(opened);
     OpenedSite target(opened);
@@ -305,13 +307,47 @@ TEST(UndoEdits, ADragBetweenDocumentsIsAStepInEach) {
 
     ASSERT_TRUE(target.document.history.Undo(target.document));
     EXPECT_SAME_BYTES(target.Save(), opened);
-    EXPECT_SAME_BYTES(source.Save(), sourceEdited);  // the other document keeps its own step
-    ASSERT_TRUE(source.document.history.Undo(source.document));
     EXPECT_SAME_BYTES(source.Save(), opened);
-    ASSERT_TRUE(target.document.history.Redo(target.document));
+    EXPECT_FALSE(source.document.history.CanUndo());
     ASSERT_TRUE(source.document.history.Redo(source.document));
     EXPECT_SAME_BYTES(target.Save(), targetEdited);
     EXPECT_SAME_BYTES(source.Save(), sourceEdited);
+    ASSERT_TRUE(source.document.history.Undo(source.document));
+    EXPECT_SAME_BYTES(target.Save(), opened);
+    EXPECT_SAME_BYTES(source.Save(), opened);
+    ASSERT_TRUE(target.document.history.Redo(target.document));
+    EXPECT_SAME_BYTES(source.Save(), sourceEdited);
+}
+
+// When the other document cannot follow (it changed after the move, or it was closed), the
+// undo is refused and says why; the item stays where it is.
+TEST(UndoEdits, ADragBetweenDocumentsIsNotUndoneInOneAlone) {
+    const std::string opened = SiteFileBytes();
+    OpenedSite target(opened);
+    std::string targetEdited;
+    {
+        OpenedSite source(opened);
+        ASSERT_TRUE(DragDropWithUndo({source.document, source.Find("Kitchen"), target.document,
+                                      &target.Find("Garage board")})
+                        .Succeeded());
+        targetEdited = target.Save();
+        source.document.Template().Name = "Fuse";
+        AddItemWithUndo(source.document, kFuse, &source.Find("Board"));
+        const std::string sourceLater = source.Save();
+        EXPECT_FALSE(target.document.history.Undo(target.document));
+        EXPECT_EQ(target.document.history.Refusal(), StepRefusal::OtherDocument);
+        EXPECT_SAME_BYTES(target.Save(), targetEdited);
+        EXPECT_SAME_BYTES(source.Save(), sourceLater);
+        // Undone back to the move there, the pair goes again.
+        ASSERT_TRUE(source.document.history.Undo(source.document));
+        ASSERT_TRUE(target.document.history.Undo(target.document));
+        EXPECT_SAME_BYTES(source.Save(), opened);
+        ASSERT_TRUE(target.document.history.Redo(target.document));
+    }
+    // The source was closed: the moved item stays in the target.
+    EXPECT_FALSE(target.document.history.Undo(target.document));
+    EXPECT_EQ(target.document.history.Refusal(), StepRefusal::OtherDocument);
+    EXPECT_SAME_BYTES(target.Save(), targetEdited);
 }
 
 // A circuit dropped from another document onto a circuit here may carry the report number of a

@@ -611,6 +611,37 @@ TEST_F(AttachmentFiles, MovingToAnotherDocumentTakesTheFilesAlong) {
               (std::vector<std::string>{"B1_3_plan.pdf", "Object1_1_note.txt"}));
 }
 
+// Undone, a move between documents takes the files back to the item's old place and name, in
+// both documents at once; redone, along again.
+TEST_F(AttachmentFiles, UndoOfAMoveToAnotherDocumentTakesTheFilesBack) {
+    StructureDocument target("All items");
+    target.SetAttachmentHooks(&hooks_);
+    target.Template().Name = "Object";
+    CreateNewDocumentTree(target);
+    const fs::path targetPath = folder_ / "Other.TSR";
+    ASSERT_TRUE(WriteDocument(target, targetPath));
+    const fs::path from = AttachmentFolderOf(path_);
+    const fs::path to = AttachmentFolderOf(targetPath);
+    const std::vector<std::string> all = Files(from);
+    const EditResult moved = DragDropWithUndo(
+        {document_, document_.Root()->Child(0).Child(0), target, &target.Root()->Child(0)});
+    ASSERT_TRUE(moved.Succeeded());
+    const std::vector<std::string> there = Files(to);
+    ASSERT_EQ(there.size(), 1u);
+
+    ASSERT_TRUE(target.history.Undo(target));
+    EXPECT_EQ(Files(from), all);
+    EXPECT_EQ(Files(to), std::vector<std::string>{});
+    EXPECT_EQ(ReadFileBytes(from / "A1_2_photo.jpg"), "a");
+    EXPECT_EQ(document_.FindById(2)->data.Name, "A1");
+    EXPECT_EQ(target.Root()->Child(0).ChildCount(), 0u);
+
+    ASSERT_TRUE(document_.history.Redo(document_));
+    EXPECT_EQ(Files(to), there);
+    EXPECT_EQ(Files(from), (std::vector<std::string>{"B1_3_plan.pdf", "Object1_1_note.txt"}));
+    target.SetAttachmentHooks(nullptr);
+}
+
 // Item names that hold "_" and digits: the files stay on their item through a rename, a save in
 // place, Save As and a reopen, also those an older program named with the "_" as it was.
 TEST_F(AttachmentFiles, NamesWithUnderscoresKeepTheirFilesOnTheirItem) {
