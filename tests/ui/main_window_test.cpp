@@ -223,7 +223,7 @@ TEST_F(ShellTest, ASmallInstallationDrawsTreeAndPanel) {
     EXPECT_TRUE(document->NameBox()->isVisible());
     if (const char* folder = std::getenv("TESSARO_SCREENSHOTS")) {
         image.save(QString::fromLocal8Bit(folder) + "/shell-small-installation.png");
-        TfrmStructNames names(*context_);
+        TfrmStructNames names(*context_, messages_);
         names.show();
         QApplication::processEvents();
         names.grab().save(QString::fromLocal8Bit(folder) + "/structure-names.png");
@@ -421,6 +421,8 @@ TEST(StartUp, AMissingLanguageFileEndsTheProgram) {
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <deque>
+#include <functional>
 
 #include "core/common/file_io.h"
 
@@ -471,6 +473,41 @@ TEST_F(ShellTest, ACancelledSaveAsDoesNotStopALaterSaveOnClose) {
     EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
 }
 
+// Save As cancelled from the menu on a saved document, then a change: closing the window or
+// the program with Save writes the file and closes, whichever way the close comes.
+TEST_F(ShellTest, ACancelledSaveAsOnASavedDocumentLetsALaterCloseSave) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::deque<Answer> answers;  // the questions the close asks
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"File, Close", "close.TSR", {Answer::Yes}, [this] { Trigger("mmFileClose"); }},
+        {"Exit", "exit.TSR", {Answer::Yes, Answer::Yes}, [this] { EXPECT_TRUE(window_->close()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trigger("mmStructNew");
+        TfrmChildForm* document = window_->ActiveDocument();
+        document->SelectNode(&document->Document().Root()->Child(0));
+        const auto file = home_ / c.file;
+        ASSERT_TRUE(window_->SaveDocumentAs(document, QString::fromStdString(file.string())));
+        AnswerNextFileDialog(QString());
+        Trigger("mmFileSaveAs");
+        Trigger("tbnAddBlock_I");
+        ASSERT_TRUE(document->IsModified());
+
+        messages_.answers = c.answers;
+        c.close();
+        EXPECT_EQ(window_->OpenDocumentCount(), 0);
+        EXPECT_TRUE(messages_.answers.empty()) << "every expected question was asked";
+        const auto bytes = ReadFileBytes(file);
+        ASSERT_TRUE(bytes);
+        EXPECT_NE(bytes->find("Verteiler1"), std::string::npos) << "the change reached the file";
+    }
+}
+
 // File > Export as spreadsheet writes the measurements the table shows; a name without an
 // ending takes the chosen kind's.
 TEST_F(ShellTest, ExportAsSpreadsheetWritesTheShownMeasurements) {
@@ -490,7 +527,7 @@ TEST_F(ShellTest, ExportAsSpreadsheetWritesTheShownMeasurements) {
 TEST_F(ShellTest, CancellingStructureNamesKeepsTheStoredDefaults) {
     const std::string stored = context_->names->DefaultNameOf(2);
     {
-        TfrmStructNames names(*context_);
+        TfrmStructNames names(*context_, messages_);
         names.BoxOfType(2)->setEditText("HALLE");
         names.reject();
     }
@@ -503,7 +540,7 @@ TEST_F(ShellTest, CancellingStructureNamesKeepsTheStoredDefaults) {
 
     // OK keeps what was typed.
     {
-        TfrmStructNames names(*context_);
+        TfrmStructNames names(*context_, messages_);
         names.BoxOfType(2)->setEditText("HALLE");
         names.accept();
     }
@@ -511,7 +548,7 @@ TEST_F(ShellTest, CancellingStructureNamesKeepsTheStoredDefaults) {
 }
 
 TEST_F(ShellTest, EnteringANamesBoxAgainDisablesAddName) {
-    TfrmStructNames names(*context_);
+    TfrmStructNames names(*context_, messages_);
     names.show();
     QApplication::setActiveWindow(&names);
     QApplication::processEvents();
