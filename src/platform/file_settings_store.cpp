@@ -91,9 +91,15 @@ std::string Encode(const SettingsValue& value) {
 
 }  // namespace
 
-FileSettingsStore::FileSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+FileSettingsStore::FileSettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+    if (CheckedIniFile checked = LoadCheckedIniFile(file_); !checked.document) {
+        unreadable_ = std::move(checked.problem);
+        held_ = std::make_unique<MemorySettingsStore>();
+    }
+}
 
 bool FileSettingsStore::IsAvailable() const {
+    if (held_) return true;
     std::error_code error;
     if (std::filesystem::exists(file_, error))
         return std::filesystem::is_regular_file(file_, error);
@@ -103,7 +109,7 @@ bool FileSettingsStore::IsAvailable() const {
 }
 
 std::optional<SettingsValue> FileSettingsStore::Read(const std::string& name) const {
-    const auto file = IniDocument::Load(file_);
+    const auto file = LoadCheckedIniFile(file_).document;
     if (!file) return std::nullopt;
     const auto stored = file->Value(SectionName(), name);
     return stored ? Decode(*stored) : std::nullopt;
@@ -112,7 +118,11 @@ std::optional<SettingsValue> FileSettingsStore::Read(const std::string& name) co
 void FileSettingsStore::Write(const std::string& name, const std::optional<SettingsValue>& value) {
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
-    IniDocument file = IniDocument::Load(file_).value_or(IniDocument());
+    // A file that turned unreadable since the start (another program wrote it) is left alone:
+    // a write that fails is dropped, and rewriting would drop every other value with it.
+    std::optional<IniDocument> loaded = LoadCheckedIniFile(file_).document;
+    if (!loaded) return;
+    IniDocument& file = *loaded;
     if (value) {
         file.WriteString(SectionName(), name, Encode(*value));
     } else {
@@ -122,34 +132,42 @@ void FileSettingsStore::Write(const std::string& name, const std::optional<Setti
 }
 
 bool FileSettingsStore::ValueExists(const std::string& name) const {
+    if (held_) return held_->ValueExists(name);
     return Read(name).has_value();
 }
 
 std::optional<std::string> FileSettingsStore::ReadString(const std::string& name) const {
+    if (held_) return held_->ReadString(name);
     const auto value = Read(name);
     return value ? StringOf(*value) : std::nullopt;
 }
 
 std::optional<int32_t> FileSettingsStore::ReadInteger(const std::string& name) const {
+    if (held_) return held_->ReadInteger(name);
     const auto value = Read(name);
     return value ? IntegerOf(*value) : std::nullopt;
 }
 
 std::optional<bool> FileSettingsStore::ReadBool(const std::string& name) const {
+    if (held_) return held_->ReadBool(name);
     const auto value = Read(name);
     return value ? BoolOf(*value) : std::nullopt;
 }
 
 void FileSettingsStore::WriteString(const std::string& name, const std::string& value) {
+    if (held_) return held_->WriteString(name, value);
     Write(name, SettingsValue(value));
 }
 void FileSettingsStore::WriteInteger(const std::string& name, int32_t value) {
+    if (held_) return held_->WriteInteger(name, value);
     Write(name, SettingsValue(value));
 }
 void FileSettingsStore::WriteBool(const std::string& name, bool value) {
+    if (held_) return held_->WriteBool(name, value);
     Write(name, SettingsValue(value));
 }
 void FileSettingsStore::DeleteValue(const std::string& name) {
+    if (held_) return held_->DeleteValue(name);
     Write(name, std::nullopt);
 }
 

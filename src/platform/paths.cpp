@@ -23,7 +23,15 @@ std::filesystem::path HomeDir() {
 #else
     std::string home = EnvironmentValue("HOME");
 #endif
-    return home.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(home);
+    if (!home.empty()) return home;
+    // Without a home (a service, a stripped environment) the temporary folder stands in; the
+    // throwing lookup would end the program before it could say anything, and when even that
+    // folder is unknown the working folder is the place left.
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (!error && !temporary.empty()) return temporary;
+    std::filesystem::path working = std::filesystem::current_path(error);
+    return error ? std::filesystem::path(".") : working;
 }
 
 std::filesystem::path FindProgramFolder() {

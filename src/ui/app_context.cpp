@@ -33,6 +33,11 @@ QString AppContext::OpenFailureText(const QString& target, const std::string& er
     return Text("msgCanNotOpen_35") + target + "\n" + why;
 }
 
+QString AppContext::UnreadableFileText(const UnreadableFile& unreadable) const {
+    return Text(unreadable.messageKey) + "\n\n" + FromBytes(unreadable.file.string()) + "\n(" +
+           FromBytes(unreadable.why) + ")";
+}
+
 bool AppContext::HasLanguageFile() const {
     std::error_code ignored;
     return std::filesystem::is_regular_file(paths.programFolder / language.languageFileName,
@@ -43,6 +48,10 @@ std::unique_ptr<AppContext> CreateAppContext() {
     auto context = std::make_unique<AppContext>();
     context->paths = platform::DiscoverPaths();
     context->settings = platform::OpenUserSettings(context->paths.settingsFile);
+    if (std::string why = context->settings->Unreadable(); !why.empty()) {
+        context->unreadableFiles.push_back({std::string(LanguageKey("msgSettingsUnreadable_35")),
+                                            context->paths.settingsFile, std::move(why)});
+    }
     context->mainSettings =
         IniDocument::Load(context->paths.programFolder / variant::kMainSettingsFile)
             .value_or(IniDocument());
@@ -52,7 +61,12 @@ std::unique_ptr<AppContext> CreateAppContext() {
         LanguageTexts::FromFile(context->paths.programFolder / context->language.languageFileName);
     if (context->HasLanguageFile()) {
         context->names = std::make_unique<StructureNames>(StructureNames::Open(
-            UserNamesFile(context->paths), *context->settings, context->Lookup()));
+            UserNamesFile(context->paths), *context->settings, context->Lookup(),
+            context->paths.programFolder / "StructureNames.ini"));
+        if (const std::string& why = context->names->Unreadable(); !why.empty()) {
+            context->unreadableFiles.push_back({std::string(LanguageKey("msgNamesUnreadable_35")),
+                                                context->names->FilePath(), why});
+        }
         context->installationNames.Load(*context->settings, context->Lookup());
     } else {
         // Start-up reports the missing file and ends; names made from it would be "**" and

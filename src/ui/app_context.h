@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/common/settings_store.h"
 #include "core/structure/structure_names.h"
@@ -30,6 +31,14 @@ struct AppContext {
     std::unique_ptr<platform::Clipboard> clipboard;
     std::unique_ptr<platform::Opener> opener;
     std::unique_ptr<Clock> clock;
+    // Files of the user's that were there but could not be read: they are kept as they are and
+    // this run goes on without them. Start-up tells the user once.
+    struct UnreadableFile {
+        std::string messageKey;
+        std::filesystem::path file;
+        std::string why;
+    };
+    std::vector<UnreadableFile> unreadableFiles;
 
     QString Text(std::string_view key) const;
     // The message for a file or link the desktop could not open, in the program language.
@@ -37,6 +46,8 @@ struct AppContext {
     // Whether the active language's file is there; without it start-up ends at once.
     bool HasLanguageFile() const;
     TextLookup Lookup() const { return TextLookupOf(texts); }
+    // The message about a file that could not be read, in the program language.
+    QString UnreadableFileText(const UnreadableFile& unreadable) const;
 };
 
 // Builds the context the way start-up does: settings, main settings file, language choice and

@@ -62,6 +62,9 @@ public:
                                                context_.Text(textKey) + FromBytes(suffix), true);
     }
     bool Save() override {
+        // Only a Save As dialog of this save may refuse the close: a mark left by one cancelled
+        // earlier from the menu would refuse a save that writes without asking.
+        window_.SetSaveCancelled(false);
         const bool saved = mainWindow_.SaveDocument(&window_);
         if (window_.SaveCancelled()) {
             window_.SetSaveCancelled(false);

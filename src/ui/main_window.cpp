@@ -105,6 +105,8 @@ bool TfrmMainForm::StartUp() {
     startHint_->setVisible(openDocumentCount_ == 0);
     languageDialog_ = new TfrmLanguage(context_, messages_, this);
     languageDialog_->Reload(true);
+    for (const AppContext::UnreadableFile& unreadable : context_.unreadableFiles)
+        messages_.Information(ApplicationTitle(), context_.UnreadableFileText(unreadable));
     return true;
 }
 

@@ -205,7 +205,7 @@ void TfrmMainForm::DeleteSelectedItem() {
 }
 
 void TfrmMainForm::ShowStructureNames() {
-    TfrmStructNames dialog(context_, this);
+    TfrmStructNames dialog(context_, messages_, this);
     dialog.exec();
 }
 

@@ -223,7 +223,7 @@ TEST_F(ShellTest, ASmallInstallationDrawsTreeAndPanel) {
     EXPECT_TRUE(document->NameBox()->isVisible());
     if (const char* folder = std::getenv("TESSARO_SCREENSHOTS")) {
         image.save(QString::fromLocal8Bit(folder) + "/shell-small-installation.png");
-        TfrmStructNames names(*context_);
+        TfrmStructNames names(*context_, messages_);
         names.show();
         QApplication::processEvents();
         names.grab().save(QString::fromLocal8Bit(folder) + "/structure-names.png");
@@ -421,6 +421,8 @@ TEST(StartUp, AMissingLanguageFileEndsTheProgram) {
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <deque>
+#include <functional>
 
 #include "core/common/file_io.h"
 
@@ -471,6 +473,41 @@ TEST_F(ShellTest, ACancelledSaveAsDoesNotStopALaterSaveOnClose) {
     EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
 }
 
+// Save As cancelled from the menu on a saved document, then a change: closing the window or
+// the program with Save writes the file and closes, whichever way the close comes.
+TEST_F(ShellTest, ACancelledSaveAsOnASavedDocumentLetsALaterCloseSave) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::deque<Answer> answers;  // the questions the close asks
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"File, Close", "close.TSR", {Answer::Yes}, [this] { Trigger("mmFileClose"); }},
+        {"Exit", "exit.TSR", {Answer::Yes, Answer::Yes}, [this] { EXPECT_TRUE(window_->close()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trigger("mmStructNew");
+        TfrmChildForm* document = window_->ActiveDocument();
+        document->SelectNode(&document->Document().Root()->Child(0));
+        const auto file = home_ / c.file;
+        ASSERT_TRUE(window_->SaveDocumentAs(document, QString::fromStdString(file.string())));
+        AnswerNextFileDialog(QString());
+        Trigger("mmFileSaveAs");
+        Trigger("tbnAddBlock_I");
+        ASSERT_TRUE(document->IsModified());
+
+        messages_.answers = c.answers;
+        c.close();
+        EXPECT_EQ(window_->OpenDocumentCount(), 0);
+        EXPECT_TRUE(messages_.answers.empty()) << "every expected question was asked";
+        const auto bytes = ReadFileBytes(file);
+        ASSERT_TRUE(bytes);
+        EXPECT_NE(bytes->find("Verteiler1"), std::string::npos) << "the change reached the file";
+    }
+}
+
 // File > Export as spreadsheet writes the measurements the table shows; a name without an
 // ending takes the chosen kind's.
 TEST_F(ShellTest, ExportAsSpreadsheetWritesTheShownMeasurements) {
@@ -490,7 +527,7 @@ TEST_F(ShellTest, ExportAsSpreadsheetWritesTheShownMeasurements) {
 TEST_F(ShellTest, CancellingStructureNamesKeepsTheStoredDefaults) {
     const std::string stored = context_->names->DefaultNameOf(2);
     {
-        TfrmStructNames names(*context_);
+        TfrmStructNames names(*context_, messages_);
         names.BoxOfType(2)->setEditText("HALLE");
         names.reject();
     }
@@ -503,7 +540,7 @@ TEST_F(ShellTest, CancellingStructureNamesKeepsTheStoredDefaults) {
 
     // OK keeps what was typed.
     {
-        TfrmStructNames names(*context_);
+        TfrmStructNames names(*context_, messages_);
         names.BoxOfType(2)->setEditText("HALLE");
         names.accept();
     }
@@ -511,7 +548,7 @@ TEST_F(ShellTest, CancellingStructureNamesKeepsTheStoredDefaults) {
 }
 
 TEST_F(ShellTest, EnteringANamesBoxAgainDisablesAddName) {
-    TfrmStructNames names(*context_);
+    TfrmStructNames names(*context_, messages_);
     names.show();
     QApplication::setActiveWindow(&names);
     QApplication::processEvents();
@@ -533,6 +570,27 @@ TEST_F(ShellTest, EnteringANamesBoxAgainDisablesAddName) {
     QApplication::processEvents();
     block->setEditText("HALLE 8");
     EXPECT_FALSE(names.AddNameButton()->isEnabled());
+    names.reject();
+}
+
+// Add Name with a name the names file could not give back: a message, and the list and the
+// typed text stay as they were so that the user can correct it.
+TEST_F(ShellTest, AddNameRefusesANameTheNamesFileCannotKeep) {
+    TfrmStructNames names(*context_, messages_);
+    names.show();
+    QApplication::setActiveWindow(&names);
+    QApplication::processEvents();
+    QComboBox* block = names.BoxOfType(2);
+    block->setFocus();
+    QApplication::processEvents();
+    const int entries = block->count();
+    block->setEditText("HALLE=7");
+    ASSERT_TRUE(names.AddNameButton()->isEnabled());
+    names.AddNameButton()->click();
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().text, context_->Text("msgNameNotStorable_35"));
+    EXPECT_EQ(block->count(), entries);
+    EXPECT_EQ(block->currentText(), QString("HALLE=7"));
     names.reject();
 }
 
@@ -867,6 +925,94 @@ TEST_F(ShellTest, VerdictsInTheTreeFollowADrag) {
     EXPECT_EQ(shown(fuse, StructureTreeModel::kVerdictRole), 1);
     EXPECT_EQ(shown(board, StructureTreeModel::kVerdictRole), 0);
     std::filesystem::remove(copy);
+}
+
+}  // namespace
+}  // namespace tessaro::ui
+
+namespace tessaro::ui {
+namespace {
+
+// A profile whose settings file and names file are laid down before the program starts.
+class SeededProfile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() /
+                ("tessaro-seeded-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(home_);
+        setenv("TESSARO_HOME", home_.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(home_); }
+    std::filesystem::path SettingsFile() const { return home_ / "config" / "Varnel Desk.ini"; }
+    std::filesystem::path NamesFile() const { return home_ / "data" / "StructureNames.ini"; }
+    void Seed(const std::string& settings, const std::string& names) {
+        std::filesystem::create_directories(home_ / "config");
+        std::filesystem::create_directories(home_ / "data");
+        ASSERT_EQ(WriteFileAtomically(SettingsFile(), settings), "");
+        ASSERT_EQ(WriteFileAtomically(NamesFile(), names), "");
+    }
+    // Starts the program and ends it again with Yes to quitting.
+    void StartAndQuit(const std::function<void(AppContext&, TfrmMainForm&)>& meanwhile = {}) {
+        context_ = CreateAppContext();
+        TfrmMainForm window(*context_, messages_);
+        ASSERT_TRUE(window.StartUp());
+        window.show();
+        if (meanwhile) meanwhile(*context_, window);
+        messages_.answers = {Answer::Yes};
+        EXPECT_TRUE(window.close());
+    }
+
+    std::filesystem::path home_;
+    std::unique_ptr<AppContext> context_;
+    ScriptedMessages messages_;
+};
+
+// Files an editor saved with a byte-order mark: every setting and every name is still there
+// after a run, and nothing is reported.
+TEST_F(SeededProfile, ByteOrderMarksLoseNoSettingAndNoName) {
+    Seed("\xEF\xBB\xBF[Software\\Varnel Desk]\r\nLanguage=s:ENGLISH\r\nLangIndex=i:0\r\n"
+         "COMPort=s:/dev/ttyUSB3\r\nOperatorLine1=s:Sparks Ltd\r\nFutureSetting=s:kept\r\n",
+         "\xEF\xBB\xBF[OBJECT]\r\nOBJECT=\r\nHOUSE=\r\nWAREHOUSE=\r\n");
+    StartAndQuit([](AppContext& context, TfrmMainForm&) {
+        EXPECT_EQ(context.language.currentLanguageKey, "ENGLISH");
+        EXPECT_FALSE(context.language.firstStart);
+        EXPECT_EQ(context.names->NameListOf(1),
+                  (std::vector<std::string>{"OBJECT", "HOUSE", "WAREHOUSE"}));
+    });
+    EXPECT_TRUE(messages_.shown.size() == 1 && messages_.shown[0].question)
+        << "only the question to quit";
+    const auto settings = ReadFileBytes(SettingsFile());
+    ASSERT_TRUE(settings);
+    for (const char* line : {"Language=s:ENGLISH", "COMPort=s:/dev/ttyUSB3",
+                             "OperatorLine1=s:Sparks Ltd", "FutureSetting=s:kept"})
+        EXPECT_NE(settings->find(line), std::string::npos) << line;
+    const auto names = IniDocument::Load(NamesFile());
+    EXPECT_EQ(names->KeyNames("OBJECT"), (std::vector<std::string>{"OBJECT", "HOUSE", "WAREHOUSE"}));
+}
+
+// Files the program cannot read: each is reported once at start, the run goes on, and neither
+// file is written over, not by start-up, not by OK in Structure Names, not at shutdown.
+TEST_F(SeededProfile, UnreadableFilesAreReportedOnceAndKept) {
+    const std::string settings = "garbage\r\n[Software\\Varnel Desk]\r\nLanguage=s:ENGLISH\r\n";
+    const std::string names("\xFF\xFE[\0O\0B\0J\0E\0C\0T\0]\0", 18);
+    Seed(settings, names);
+    StartAndQuit([this](AppContext& context, TfrmMainForm&) {
+        ASSERT_EQ(messages_.shown.size(), 2u);
+        EXPECT_TRUE(messages_.shown[0].text.startsWith(context.Text("msgSettingsUnreadable_35")));
+        EXPECT_TRUE(messages_.shown[0].text.contains(QString::fromStdString(SettingsFile().string())));
+        EXPECT_TRUE(messages_.shown[1].text.startsWith(context.Text("msgNamesUnreadable_35")));
+        // The lists of this run come from the installed names file.
+        EXPECT_FALSE(context.names->NameListOf(2).empty());
+        EXPECT_FALSE(context.names->ValueListOf("PHASE").empty());
+        TfrmStructNames dialog(context, messages_);
+        dialog.accept();
+        ASSERT_EQ(messages_.shown.size(), 3u);
+        EXPECT_TRUE(messages_.shown[2].text.startsWith(context.Text("msgWriteError_35")));
+    });
+    EXPECT_EQ(messages_.shown.size(), 4u) << "the question to quit, nothing more";
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), settings);
+    EXPECT_EQ(ReadFileBytes(NamesFile()), names);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ public:
 
     // False when the key cannot be opened at all (the start-up language choice depends on it).
     virtual bool IsAvailable() const = 0;
+    // Why the stored settings were found but could not be read, or an empty string. The store
+    // then runs on defaults and leaves what is stored untouched, so the user can still have it.
+    virtual std::string Unreadable() const { return {}; }
 
     virtual bool ValueExists(const std::string& name) const = 0;
     virtual std::optional<std::string> ReadString(const std::string& name) const = 0;

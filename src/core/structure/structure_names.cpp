@@ -41,10 +41,17 @@ std::string LanguageDefaultName(int32_t type, const TextLookup& texts) {
 }
 
 StructureNames StructureNames::Open(const std::filesystem::path& namesFile, SettingsStore& settings,
-                                    const TextLookup& texts) {
+                                    const TextLookup& texts,
+                                    const std::filesystem::path& installedFile) {
     StructureNames names;
     names.path_ = namesFile;
-    names.file_ = IniDocument::Load(namesFile).value_or(IniDocument());
+    if (CheckedIniFile checked = LoadCheckedIniFile(namesFile); checked.document) {
+        names.file_ = std::move(*checked.document);
+    } else {
+        names.unreadable_ = std::move(checked.problem);
+        if (!installedFile.empty())
+            names.file_ = LoadCheckedIniFile(installedFile).document.value_or(IniDocument());
+    }
 
     bool fileChanged = false;
     for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
@@ -63,7 +70,8 @@ StructureNames StructureNames::Open(const std::filesystem::path& namesFile, Sett
         names.file_.ReplaceSection(section, entries);
         fileChanged = true;
     }
-    if (fileChanged) names.file_.Save(namesFile);  // a read-only file still gives the lists
+    // A read-only file still gives the lists.
+    if (fileChanged && names.unreadable_.empty()) names.file_.Save(namesFile);
 
     for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
         const std::string valueName(NamedType(type).namesSection);
@@ -78,7 +86,9 @@ StructureNames StructureNames::Open(const std::filesystem::path& namesFile, Sett
 }
 
 void StructureNames::Reload(const SettingsStore& settings) {
-    if (auto reread = IniDocument::Load(path_)) file_ = std::move(*reread);
+    if (unreadable_.empty()) {
+        if (auto reread = LoadCheckedIniFile(path_).document) file_ = std::move(*reread);
+    }
     for (int32_t type = kFirstNamedType; type <= kLastNamedType; ++type) {
         const std::string section(NamedType(type).namesSection);
         lists_[Slot(type)] = KeysOf(file_, section);
@@ -111,14 +121,22 @@ void StructureNames::SetDefaultName(int32_t type, std::string name) {
 bool StructureNames::CanAddName(int32_t type, std::string_view text) const {
     const std::vector<std::string>& list = NameListOf(type);
     if (list.empty()) return false;
-    return std::none_of(list.begin(), list.end(),
-                        [text](const std::string& entry) { return entry == text; });
+    return !ContainsIgnoreCase(list, text);
 }
 
-void StructureNames::AddName(int32_t type) {
+std::string_view StructureNames::UnstorableNameKey(std::string_view name) {
+    const bool unfit = name.empty() || name.find_first_of("=\r\n") != std::string_view::npos ||
+                       name != TrimSpaces(name) || name.front() == '[' || name.front() == ';';
+    return unfit ? LanguageKey("msgNameNotStorable_35") : std::string_view();
+}
+
+std::string_view StructureNames::AddName(int32_t type) {
     const size_t slot = Slot(type);
-    if (slot >= kTypeCount || !CanAddName(type, defaults_[slot])) return;
+    if (slot >= kTypeCount || !CanAddName(type, defaults_[slot])) return {};
+    if (const std::string_view refusal = UnstorableNameKey(defaults_[slot]); !refusal.empty())
+        return refusal;
     lists_[slot].insert(lists_[slot].begin(), defaults_[slot]);
+    return {};
 }
 
 void StructureNames::ResetToLanguageDefaults(const TextLookup& texts) {
@@ -140,7 +158,10 @@ std::string StructureNames::Store(SettingsStore& settings) {
             entries.emplace_back(name, "");
         file_.ReplaceSection(NamedType(type).namesSection, entries);
     }
-    const std::string error = file_.Save(path_);
+    const std::string error =
+        unreadable_.empty()
+            ? file_.Save(path_)
+            : "The names file could not be read at the start and is kept as it was.";
     StoreDefaults(settings);
     return error;
 }

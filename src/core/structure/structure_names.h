@@ -22,8 +22,13 @@ public:
     // type's list gets the current language's default name (upper case) at its front when it
     // lacks it, and the file is written back when that changed anything; each type without a
     // stored default gets the language's default name. Then lists and defaults are loaded.
+    //
+    // A names file that is there but cannot be read or understood is never written: this run
+    // takes its lists from `installedFile` (the template the user's file was made from) and
+    // keeps every change in memory; Unreadable() says why.
     static StructureNames Open(const std::filesystem::path& namesFile, SettingsStore& settings,
-                               const TextLookup& texts);
+                               const TextLookup& texts,
+                               const std::filesystem::path& installedFile = {});
 
     // Reloads the lists from the file and the defaults from the settings (showing the dialog,
     // or its Cancel).
@@ -36,10 +41,17 @@ public:
 
     // Dialog editing: the box text of a type.
     void SetDefaultName(int32_t type, std::string name);
-    // Add Name is possible when the list is not empty and holds no entry equal to the text.
+    // Add Name is possible when the list is not empty and holds no entry equal to the text
+    // (letter case aside: the file keeps only the first of two such names).
     bool CanAddName(int32_t type, std::string_view text) const;
-    // Add Name: the type's current text goes to the front of its list.
-    void AddName(int32_t type);
+    // Add Name: the type's current text goes to the front of its list. A name the names file
+    // cannot give back as it was typed is refused: the language key of the message that says
+    // so, or an empty string when the name was added (or there was nothing to add).
+    std::string_view AddName(int32_t type);
+    // The language key of the message refusing the name for the names file, or an empty string.
+    // A list entry is a key of the file: "=" would cut it, a leading "[" or ";" would turn its
+    // line into a section or a comment, and blanks around it or a line break would not survive.
+    static std::string_view UnstorableNameKey(std::string_view name);
     // Default Names: every box shows the upper-case default name of the language.
     void ResetToLanguageDefaults(const TextLookup& texts);
 
@@ -51,6 +63,8 @@ public:
     void SelectDefaultName(int32_t type, const std::string& name, SettingsStore& settings);
 
     const std::filesystem::path& FilePath() const { return path_; }
+    // Why the names file could not be read at the start, or an empty string.
+    const std::string& Unreadable() const { return unreadable_; }
 
 private:
     static constexpr size_t kTypeCount = kLastNamedType - kFirstNamedType + 1;
@@ -58,6 +72,7 @@ private:
     void StoreDefaults(SettingsStore& settings) const;
 
     std::filesystem::path path_;
+    std::string unreadable_;
     IniDocument file_;
     std::array<std::vector<std::string>, kTypeCount> lists_;
     std::array<std::string, kTypeCount> defaults_;

@@ -1,8 +1,20 @@
 #include "core/text/ini_document.h"
 
+#include <system_error>
+
 #include "core/common/file_io.h"
 
 namespace tessaro {
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+    return bytes;
+}
+
+}  // namespace
 
 void IniDocument::Section::Add(std::string key, std::string value) {
     if (index.contains(key)) return;  // the first occurrence wins
@@ -18,7 +30,7 @@ void IniDocument::Section::Reindex() {
 IniDocument IniDocument::Parse(std::string_view bytes) {
     IniDocument document;
     Section* current = nullptr;
-    ForEachLine(bytes, [&](std::string_view rawLine) {
+    ForEachLine(WithoutByteOrderMark(bytes), [&](std::string_view rawLine) {
         const std::string_view line = TrimSpaces(rawLine);
         if (line.empty() || line.front() == ';') return;
         if (line.front() == '[') {
@@ -45,6 +57,38 @@ std::optional<IniDocument> IniDocument::Load(const std::filesystem::path& path) 
     const auto bytes = ReadFileBytes(path);
     if (!bytes) return std::nullopt;
     return Parse(*bytes);
+}
+
+std::string IniDocument::Fault(std::string_view bytes) {
+    bytes = WithoutByteOrderMark(bytes);
+    if (bytes.find('\0') != std::string_view::npos)
+        return "it holds NUL bytes (not 8-bit text, perhaps UTF-16)";
+    std::string fault;
+    bool inSection = false;
+    ForEachLine(bytes, [&](std::string_view rawLine) {
+        if (inSection || !fault.empty()) return;
+        const std::string_view line = TrimSpaces(rawLine);
+        if (line.empty() || line.front() == ';') return;
+        if (line.front() == '[') {
+            inSection = true;
+            return;
+        }
+        fault = "it holds text before its first section";
+    });
+    return fault;
+}
+
+CheckedIniFile LoadCheckedIniFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return {IniDocument(), {}};
+    if (error) return {std::nullopt, "it cannot be reached (" + error.message() + ")"};
+    if (!std::filesystem::is_regular_file(status)) return {std::nullopt, "it is not a file"};
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes) return {std::nullopt, "it cannot be read"};
+    if (std::string fault = IniDocument::Fault(*bytes); !fault.empty())
+        return {std::nullopt, std::move(fault)};
+    return {IniDocument::Parse(*bytes), {}};
 }
 
 std::string IniDocument::Serialize() const {

@@ -16,7 +16,8 @@ namespace tessaro {
 // sections and keys keep their file order, values are raw 8-bit bytes. The first occurrence of
 // a section or key wins, as with the system's profile functions. A line without "=" inside a
 // section is a key with an empty value (the names file lists names that way). Lines starting
-// with ";" are comments and are not kept.
+// with ";" are comments and are not kept. A UTF-8 byte-order mark at the start (editors on
+// Windows put one there) is passed over.
 class IniDocument {
 public:
     using Entry = std::pair<std::string, std::string>;
@@ -24,6 +25,11 @@ public:
     static IniDocument Parse(std::string_view bytes);
     // Nothing when the file cannot be read.
     static std::optional<IniDocument> Load(const std::filesystem::path& path);
+
+    // Why the bytes are no INI file this class can take apart without losing anything, or an
+    // empty string when they are one: a NUL byte (a UTF-16 file, binary data) or text before
+    // the first section would be dropped by Parse and by the next save.
+    static std::string Fault(std::string_view bytes);
 
     // The file's bytes, lines ended by CR LF.
     std::string Serialize() const;
@@ -64,5 +70,14 @@ private:
     std::vector<Section> sections_;
     std::map<std::string, size_t, CaseInsensitiveLess> sectionIndex_;
 };
+
+// A file the program keeps its own data in, read with care: `document` is empty when the file
+// exists but cannot be read or is not understood, and `problem` then says why; such a file must
+// not be written over, or what it holds is lost. A missing file is an empty document.
+struct CheckedIniFile {
+    std::optional<IniDocument> document;
+    std::string problem;
+};
+CheckedIniFile LoadCheckedIniFile(const std::filesystem::path& path);
 
 }  // namespace tessaro

@@ -16,6 +16,7 @@
 #include "core/structure/item_types.h"
 #include "ui/app_context.h"
 #include "ui/icons.h"
+#include "ui/message_service.h"
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
@@ -32,8 +33,8 @@ QString BoxLabel(const AppContext& context, int type) {
 
 }  // namespace
 
-TfrmStructNames::TfrmStructNames(AppContext& context, QWidget* parent)
-    : QDialog(parent), context_(context) {
+TfrmStructNames::TfrmStructNames(AppContext& context, MessageService& messages, QWidget* parent)
+    : QDialog(parent), context_(context), messages_(messages) {
     setWindowTitle(context.Text("frmStructNames_30"));
     auto* layout = new QVBoxLayout(this);
     const auto makeBox = [&](QFormLayout* form, int type) {
@@ -126,7 +127,11 @@ void TfrmStructNames::BoxTextChanged(int type) {
 
 void TfrmStructNames::AddName() {
     if (currentType_ == 0) return;
-    context_.names->AddName(currentType_);
+    if (const std::string_view refusal = context_.names->AddName(currentType_); !refusal.empty()) {
+        // The name stays in the box: the user corrects it rather than types it again.
+        messages_.Information(windowTitle(), context_.Text(refusal));
+        return;
+    }
     QComboBox* box = boxes_[currentType_];
     const QSignalBlocker blocker(box);
     const QString text = box->currentText();
@@ -144,8 +149,13 @@ void TfrmStructNames::DefaultNames() {
 }
 
 void TfrmStructNames::accept() {
-    for (auto& [type, box] : boxes_) context_.names->SetDefaultName(type, ToBytes(box->currentText()));
-    (void)context_.names->Store(*context_.settings);
+    for (auto& [type, box] : boxes_)
+        context_.names->SetDefaultName(type, ToBytes(box->currentText()));
+    if (const std::string error = context_.names->Store(*context_.settings); !error.empty()) {
+        messages_.Information(windowTitle(), context_.Text("msgWriteError_35") + "\n\n" +
+                                                 FromBytes(context_.names->FilePath().string()) +
+                                                 "\n" + FromBytes(error));
+    }
     QDialog::accept();
 }
 

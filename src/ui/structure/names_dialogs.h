@@ -10,6 +10,7 @@ class QTableWidget;
 namespace tessaro::ui {
 
 struct AppContext;
+class MessageService;
 
 // Structure, Structure Names: per item type the list of names and the default that new items
 // of the type are named after.
@@ -17,7 +18,7 @@ class TfrmStructNames : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmStructNames(AppContext& context, QWidget* parent = nullptr);
+    TfrmStructNames(AppContext& context, MessageService& messages, QWidget* parent = nullptr);
     // Reloads lists and defaults (changes before a Cancel are gone).
     void Reload();
     QComboBox* BoxOfType(int type) const;
@@ -31,6 +32,7 @@ private:
     void DefaultNames();
 
     AppContext& context_;
+    MessageService& messages_;
     std::map<int, QComboBox*> boxes_;
     QPushButton* addName_ = nullptr;
     int currentType_ = 0;

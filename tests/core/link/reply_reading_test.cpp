@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/link/identification.h"
+#include "core/link/link_replies.h"
 #include "core/link/link_session.h"
 #include "fake_port.h"
 
@@ -53,6 +54,42 @@ TEST_F(ReplyReading, EveryCountedCommandReadsItsHeaderAndCount) {
         EXPECT_TRUE(session.Exchange(c.command, c.expected, c.dialect, count));
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(port.BytesWaiting(), c.reply.size() - c.read);
+    }
+}
+
+// After a count the instrument sends status lines up to its "SER" line; the reading stops
+// there, so that what follows is left for the next answer and no line time-out is waited for.
+TEST(CountReplies, StatusLinesAreReadUpToTheSerLineAndNoFurther) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::optional<int> count;
+        std::string left;  // what the port still holds afterwards
+        bool waitsForATimeOut;
+    };
+    const Case cases[] = {
+        {"SER right after the count", "12\rSER 0\rNEXT\r", 12, "NEXT\r", false},
+        {"busy lines and a status before SER", "%\r%\r7\rOK\rSER\rNEXT\r", 7, "NEXT\r", false},
+        {"a count that is no number", "x\rSER\rNEXT\r", std::nullopt, "NEXT\r", false},
+        {"five status lines without SER", "3\rA\rB\rC\rD\rE\rSER\r", 3, "SER\r", false},
+        {"SER never comes", "4\rA\r", 4, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        FakePort port(clock);
+        RecordingLinkFeedback feedback;
+        LinkSession session(port, clock, feedback);
+        ASSERT_TRUE(port.Open());
+        port.SetResponder([&](FakePort& p, const std::string& written) {
+            if (written == "MNU\r") p.Arrive(c.reply, 10);
+        });
+        const auto start = clock.Now();
+        std::optional<int> count = -1;
+        ASSERT_TRUE(ReadCountReply(session, "MNU\r", count));
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(port.ReadAll(), c.left);
+        EXPECT_EQ(clock.Now() - start >= link_timing::kUnit, c.waitsForATimeOut);
     }
 }
 

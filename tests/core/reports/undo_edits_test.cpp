@@ -269,6 +269,37 @@ TEST(UndoEdits, APageBoxTextFollowsUndoAndRedo) {
     EXPECT_EQ(model.Value(pageBox), "p. 7");
 }
 
+// An edit under a Block refreshes the rows of that Block, and the refresh marks every circuit
+// of it as taken into the certificate, also one the edit never touched: undo must unmark it.
+TEST(UndoEdits, UndoUnmarksTheOtherCircuitsOfTheEditedBlock) {
+    std::string opened;
+    {
+        OpenedSite site(SiteFileBytes());
+        site.Find("Bath").data.MutableRare().ProtocolData_DE.Created = false;
+        opened = site.Save();
+    }
+    const struct {
+        const char* name;
+        std::function<void(OpenedSite&)> edit;
+    } cases[] = {
+        {"delete a measurement of a fuse",
+         [](OpenedSite& s) { DeleteItemWithUndo(s.document, &s.Find("Kitchen").Child(1)); }},
+        {"delete the measurement of an RCD",
+         [](OpenedSite& s) { DeleteItemWithUndo(s.document, &s.Find("RCD").Child(0)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedSite site(opened);
+        ASSERT_FALSE(site.Find("Bath").data.Rare().ProtocolData_DE.Created);
+        c.edit(site);
+        ASSERT_TRUE(site.Find("Bath").data.Rare().ProtocolData_DE.Created)
+            << "the refresh marked the untouched circuit";
+        ASSERT_TRUE(site.document.history.Undo(site.document));
+        EXPECT_FALSE(site.Find("Bath").data.Rare().ProtocolData_DE.Created);
+        EXPECT_SAME_BYTES(site.Save(), opened);
+    }
+}
+
 TEST(UndoEdits, AMixedSessionUndoesToTheOpenedBytes) {
     const std::string opened = SiteFileBytes();
     OpenedSite site(opened);

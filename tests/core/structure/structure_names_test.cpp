@@ -147,6 +147,90 @@ TEST_F(StructureNamesTest, ValueListsComeFromTheFile) {
     EXPECT_EQ(names.NameListOf(kFuse), std::vector<std::string>{"FUSE"});
 }
 
+// A names file an editor saved with a byte-order mark: its first section's names are kept and
+// the file is not rewritten.
+TEST_F(StructureNamesTest, AByteOrderMarkHidesNoNames) {
+    const std::string bytes = "\xEF\xBB\xBF[OBJECT]\r\nOBJECT=\r\nHOUSE=\r\nFLAT=\r\n";
+    ASSERT_EQ(WriteFileAtomically(File(), bytes), "");
+    MemorySettingsStore settings;
+    const StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+    EXPECT_EQ(names.Unreadable(), "");
+    EXPECT_EQ(names.NameListOf(kObject), (std::vector<std::string>{"OBJECT", "HOUSE", "FLAT"}));
+    const IniDocument written = *IniDocument::Load(File());
+    EXPECT_EQ(written.KeyNames("OBJECT"), (std::vector<std::string>{"OBJECT", "HOUSE", "FLAT"}));
+    EXPECT_EQ(written.KeyNames("FUSE"), std::vector<std::string>{"FUSE"});
+}
+
+// A names file that is there but cannot be understood stays as the user had it, through the
+// start and through OK in the dialog; the run takes its lists from the installed file.
+TEST_F(StructureNamesTest, AnUnreadableNamesFileIsNeverWrittenOver) {
+    const fs::path installed = folder_ / "installed.ini";
+    ASSERT_EQ(WriteFileAtomically(installed, "[FUSE]\r\nFUSE=\r\nB16=\r\n[PHASE]\r\nL1=\r\n"), "");
+    const std::string cases[] = {
+        std::string("\xFF\xFE[\0F\0U\0S\0E\0]\0", 14),
+        "HOUSE=\r\n[OBJECT]\r\nOBJECT=\r\n",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        ASSERT_EQ(WriteFileAtomically(File(), bytes), "");
+        MemorySettingsStore settings;
+        StructureNames names =
+            StructureNames::Open(File(), settings, test::FakeTexts(kEnglish), installed);
+        EXPECT_NE(names.Unreadable(), "");
+        EXPECT_EQ(names.NameListOf(kFuse), (std::vector<std::string>{"FUSE", "B16"}));
+        EXPECT_EQ(names.NameListOf(kObject), std::vector<std::string>{"OBJECT"});
+        EXPECT_EQ(names.ValueListOf("PHASE"), std::vector<std::string>{"L1"});
+        names.SetDefaultName(kFuse, "C20");
+        EXPECT_EQ(names.AddName(kFuse), "");
+        EXPECT_NE(names.Store(settings), "") << "OK says the lists were not stored";
+        names.Reload(settings);
+        EXPECT_EQ(names.NameListOf(kFuse), (std::vector<std::string>{"C20", "FUSE", "B16"}))
+            << "this run keeps what was added";
+        EXPECT_EQ(ReadFileBytes(File()), bytes);
+    }
+}
+
+// Add Name takes a name only when the names file gives it back exactly; the others are refused
+// with a message and change nothing.
+TEST_F(StructureNamesTest, AddNameRefusesWhatTheNamesFileCannotKeep) {
+    struct Case {
+        std::string name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"[GARAGE]", true},     {";ATTIC", true},   {"A=B", true},        {"=", true},
+        {" LEAD", true},        {"TRAIL ", true},   {"TWO\nLINES", true}, {"", true},
+        {"KITCHEN [1]", false}, {"ROOM; 2", false}, {"B16 / C20", false}, {"\xC4RGER", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        fs::remove(File());
+        MemorySettingsStore settings;
+        StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+        names.SetDefaultName(kFuse, c.name);
+        const std::string_view refusal = names.AddName(kFuse);
+        EXPECT_EQ(refusal, c.refused ? "msgNameNotStorable_35" : "");
+        ASSERT_EQ(names.Store(settings), "");
+        const std::vector<std::string> expected =
+            c.refused ? std::vector<std::string>{"FUSE"} : std::vector<std::string>{c.name, "FUSE"};
+        EXPECT_EQ(names.NameListOf(kFuse), expected);
+        // Read back from the file as the next start reads it.
+        const StructureNames reopened =
+            StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+        EXPECT_EQ(reopened.NameListOf(kFuse), expected);
+        EXPECT_EQ(IniDocument::Load(File())->SectionNames().size(), 17u) << "no stray section";
+    }
+}
+
+// The file keeps only the first of two keys that differ in letter case, so such a name is no
+// new name.
+TEST_F(StructureNamesTest, ANameDifferingOnlyInLetterCaseIsNoNewName) {
+    MemorySettingsStore settings;
+    const StructureNames names = StructureNames::Open(File(), settings, test::FakeTexts(kEnglish));
+    EXPECT_FALSE(names.CanAddName(kFuse, "fuse"));
+    EXPECT_TRUE(names.CanAddName(kFuse, "fuse 2"));
+}
+
 TEST(InstallationNames, LanguageDefaultsUntilStoredOnce) {
     const TextLookup texts = [](std::string_view key) { return "t:" + std::string(key); };
     MemorySettingsStore settings;
