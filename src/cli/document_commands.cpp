@@ -7,6 +7,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_support.h"
 #include "cli/command_document.h"
+#include "cli/terminal_text.h"
 #include "core/common/code_page.h"
 #include "core/common/file_io.h"
 #include "core/common/settings_store.h"
@@ -227,6 +228,7 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (json) {
         ShowJson(out, document, read, file, maker);
     } else {
+        const TerminalText terminal(out);
         ShowText(out, document, read, maker);
     }
     WarnIncomplete(err, file, read);

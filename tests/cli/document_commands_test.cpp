@@ -91,6 +91,52 @@ TEST_F(DocumentCommands, ShowJsonGivesTheNestedTree) {
     }
 }
 
+// A document's Windows-1252 names reach a UTF-8 terminal as UTF-8, and any other terminal as
+// the bytes they are.
+TEST_F(DocumentCommands, ShowSpeaksTheTerminalsEncoding) {
+    const fs::path file = folder_ / "names.tsr";
+    WriteFileAtomically(file,
+                        "Version: 7\r\n$InstrumentData%\r\n------\r\n$HeaderOperator%\r\n"
+                        "1: M\xFC"
+                        "ller\r\n------\r\n$HeaderInstrData%\r\n------\r\n$EndTableData%\r\n"
+                        "------\r\n\r\n$ReportComments%\r\n------\r\n$StructureItems%\r\n"
+                        "ID: 1\r\nPID: -1\r\nBID: -1\r\nName: K\xFC"
+                        "che \xB0\r\nType: 1\r\n----------1\r\n");
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", nullptr,
+         "K\xC3\xBC"
+         "che \xC2\xB0"},
+        {nullptr, "en_US.utf8",
+         "K\xC3\xBC"
+         "che \xC2\xB0"},
+        {"C", "en_US.UTF-8",
+         "K\xFC"
+         "che \xB0"},  // LC_ALL decides
+        {nullptr, nullptr,
+         "K\xFC"
+         "che \xB0"},
+    };
+    const char* savedAll = std::getenv("LC_ALL");
+    const char* savedLang = std::getenv("LANG");
+    const std::string keepAll = savedAll ? savedAll : "", keepLang = savedLang ? savedLang : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lang ? c.lang : "-"));
+        c.lcAll ? setenv("LC_ALL", c.lcAll, 1) : unsetenv("LC_ALL");
+        c.lang ? setenv("LANG", c.lang, 1) : unsetenv("LANG");
+        unsetenv("LC_CTYPE");
+        const CliRun run = RunWith({"show", file.string()});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("  " + c.name + "  [type 1"), std::string::npos) << run.out;
+    }
+    savedAll ? setenv("LC_ALL", keepAll.c_str(), 1) : unsetenv("LC_ALL");
+    savedLang ? setenv("LANG", keepLang.c_str(), 1) : unsetenv("LANG");
+}
+
 TEST_F(DocumentCommands, BrokenFilesGiveAnErrorAndAnExitCode) {
     const fs::path broken = folder_ / "broken.tsr";
     WriteFileAtomically(broken, "Version: 7x\r\n$StructureItems%\r\n");
