@@ -112,56 +112,40 @@ EditHistory* EditHistory::OtherHalf(const EditStep& step, bool forward, Structur
 }
 
 bool EditHistory::Undo(StructureDocument& document) {
-    refusal_ = StepRefusal::None;
-    if (!CanUndo()) return false;
-    EditStep& step = *steps_[applied_ - 1];
-    StructureDocument* other = nullptr;
-    EditHistory* otherHistory = nullptr;
-    if (step.pair) {
-        otherHistory = OtherHalf(step, false, &other);
-        if (otherHistory == nullptr) {
-            refusal_ = StepRefusal::OtherDocument;
-            return false;
-        }
-    }
-    // The item comes out of the document it went into before it returns where it came from.
-    if (otherHistory != nullptr && step.pairSide == 1) {
-        --otherHistory->applied_;
-        otherHistory->Apply(*other, *otherHistory->steps_[otherHistory->applied_], false);
-    }
-    --applied_;
-    Apply(document, step, false);
-    if (otherHistory != nullptr && step.pairSide == 0) {
-        --otherHistory->applied_;
-        otherHistory->Apply(*other, *otherHistory->steps_[otherHistory->applied_], false);
-    }
-    return true;
+    return Step(document, false);
 }
 
 bool EditHistory::Redo(StructureDocument& document) {
+    return Step(document, true);
+}
+
+bool EditHistory::Step(StructureDocument& document, bool forward) {
     refusal_ = StepRefusal::None;
-    if (!CanRedo()) return false;
-    EditStep& step = *steps_[applied_];
+    if (forward ? !CanRedo() : !CanUndo()) return false;
+    const EditStep& step = *steps_[forward ? applied_ : applied_ - 1];
     StructureDocument* other = nullptr;
     EditHistory* otherHistory = nullptr;
     if (step.pair) {
-        otherHistory = OtherHalf(step, true, &other);
+        otherHistory = OtherHalf(step, forward, &other);
         if (otherHistory == nullptr) {
             refusal_ = StepRefusal::OtherDocument;
             return false;
         }
     }
-    if (otherHistory != nullptr && step.pairSide == 1) {
-        ++otherHistory->applied_;
-        otherHistory->Apply(*other, *otherHistory->steps_[otherHistory->applied_ - 1], true);
-    }
-    ++applied_;
-    Apply(document, step, true);
-    if (otherHistory != nullptr && step.pairSide == 0) {
-        ++otherHistory->applied_;
-        otherHistory->Apply(*other, *otherHistory->steps_[otherHistory->applied_ - 1], true);
-    }
+    // The document the items went into goes first either way: out of it before they return
+    // where they came from, into it again before they leave there.
+    if (otherHistory != nullptr && step.pairSide == 1) otherHistory->ApplyNext(*other, forward);
+    ApplyNext(document, forward);
+    if (otherHistory != nullptr && step.pairSide == 0) otherHistory->ApplyNext(*other, forward);
     return true;
+}
+
+void EditHistory::ApplyNext(StructureDocument& document, bool forward) {
+    if (forward)
+        ++applied_;
+    else
+        --applied_;
+    Apply(document, *steps_[forward ? applied_ - 1 : applied_], forward);
 }
 
 void EditHistory::Apply(StructureDocument& document, EditStep& step, bool forward) {

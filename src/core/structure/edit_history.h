@@ -122,6 +122,9 @@ public:
     void Clear(bool documentModified);
 
 private:
+    bool Step(StructureDocument& document, bool forward);
+    // Undoes the newest done step or redoes the next one, without looking at its pair.
+    void ApplyNext(StructureDocument& document, bool forward);
     void Apply(StructureDocument& document, EditStep& step, bool forward);
     // The other half of a paired step when it can go with `step` now; null otherwise.
     static EditHistory* OtherHalf(const EditStep& step, bool forward, StructureDocument** other);

@@ -517,6 +517,13 @@ protected:
     static std::vector<std::string> Files(const fs::path& folder) {
         return ListAttachments(folder);
     }
+    // A second document, saved once beside the first: a place to drop items into.
+    void MakeOtherDocument(StructureDocument& other, const fs::path& path) {
+        other.SetAttachmentHooks(&hooks_);
+        other.Template().Name = "Object";
+        CreateNewDocumentTree(other);
+        ASSERT_TRUE(WriteDocument(other, path));
+    }
 
     fs::path folder_;
     fs::path path_;
@@ -595,11 +602,8 @@ TEST_F(AttachmentFiles, UndoOfADeleteBringsTheFilesBack) {
 
 TEST_F(AttachmentFiles, MovingToAnotherDocumentTakesTheFilesAlong) {
     StructureDocument target("All items");
-    target.SetAttachmentHooks(&hooks_);
-    target.Template().Name = "Object";
-    CreateNewDocumentTree(target);
     const fs::path targetPath = folder_ / "Other.TSR";
-    ASSERT_TRUE(WriteDocument(target, targetPath));
+    MakeOtherDocument(target, targetPath);
     StructureNode& block = document_.Root()->Child(0).Child(0);  // A1, ID 2
     const EditResult moved = DragDrop({document_, block, target, &target.Root()->Child(0)});
     ASSERT_TRUE(moved.Succeeded());
@@ -615,11 +619,8 @@ TEST_F(AttachmentFiles, MovingToAnotherDocumentTakesTheFilesAlong) {
 // both documents at once; redone, along again.
 TEST_F(AttachmentFiles, UndoOfAMoveToAnotherDocumentTakesTheFilesBack) {
     StructureDocument target("All items");
-    target.SetAttachmentHooks(&hooks_);
-    target.Template().Name = "Object";
-    CreateNewDocumentTree(target);
     const fs::path targetPath = folder_ / "Other.TSR";
-    ASSERT_TRUE(WriteDocument(target, targetPath));
+    MakeOtherDocument(target, targetPath);
     const fs::path from = AttachmentFolderOf(path_);
     const fs::path to = AttachmentFolderOf(targetPath);
     const std::vector<std::string> all = Files(from);
