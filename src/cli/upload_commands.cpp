@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 // Step texts and the progress on stderr.
 class ProgressFeedback : public CliLinkFeedback {
 public:
-    explicit ProgressFeedback(std::ostream& err)
-        : CliLinkFeedback(err), err_(err) {}
+    explicit ProgressFeedback(std::ostream& err) : CliLinkFeedback(err), err_(err) {}
     void ShowProgress(std::string_view stepKey, bool, bool) override {
         err_ << "tessaro-cli: " << ToUtf8(CliTexts().TextOf(stepKey)) << "\n";
         shown_ = -1;

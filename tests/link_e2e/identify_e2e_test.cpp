@@ -110,7 +110,8 @@ TEST(IdentifyOverPty, TheCommandLinePrintsTheIdentifiedModelOrRefusesAnother) {
         ASSERT_NE(pipe, nullptr);
         std::string output;
         std::array<char, 256> chunk;
-        while (fgets(chunk.data(), static_cast<int>(chunk.size()), pipe)) output += chunk.data();
+        while (fgets(chunk.data(), static_cast<int>(chunk.size()), pipe))
+            output += chunk.data();
         EXPECT_EQ(WEXITSTATUS(pclose(pipe)), c.exitCode) << output;
         EXPECT_NE(output.find(c.said), std::string::npos) << output;
         if (c.exitCode != 0) EXPECT_EQ(output.find("\"model\""), std::string::npos) << output;

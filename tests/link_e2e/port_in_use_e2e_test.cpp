@@ -41,7 +41,8 @@ public:
     // True once the process has the device open.
     bool Holds(const std::string& device) const {
         std::error_code error;
-        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+        for (const auto& fd :
+             fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
             std::error_code ignored;
             if (fs::read_symlink(fd.path(), ignored) == device) return true;
         }
@@ -64,7 +65,8 @@ int Run(const std::string& command) {
 }
 
 TEST(PortInUse, ASecondProgramIsRefusedAndTheFirstFinishes) {
-    const fs::path folder = fs::temp_directory_path() / ("tessaro_e2e_inuse_" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("tessaro_e2e_inuse_" + std::to_string(getpid()));
     fs::create_directories(folder / "locks");
     fs::create_directories(folder / "home");
     fs::permissions(folder, fs::perms::all);
@@ -98,17 +100,18 @@ TEST(PortInUse, ASecondProgramIsRefusedAndTheFirstFinishes) {
         ASSERT_TRUE(first.Holds(simulator.Device()));
 
         const fs::path secondErr = folder / "second.err";
-        EXPECT_EQ(Run(environment + c.secondAs + TESSARO_CLI_PATH + " identify --port " +
-                      simulator.Device() + " --baud 4800 --model VX13 2>'" + secondErr.string() +
-                      "'"),
-                  1);
+        EXPECT_EQ(
+            Run(environment + c.secondAs + TESSARO_CLI_PATH + " identify --port " +
+                simulator.Device() + " --baud 4800 --model VX13 2>'" + secondErr.string() + "'"),
+            1);
         const std::string said = ReadText(secondErr);
         EXPECT_NE(said.find("in use by another program"), std::string::npos) << said;
 
         EXPECT_EQ(first.Wait(), 0) << ReadText(folder / "first.err");
         const std::string raw = ReadText(folder / "first.raw");
         size_t results = 0;
-        for (size_t at = 0; (at = raw.find("\nType: 23\r", at)) != std::string::npos; ++at) ++results;
+        for (size_t at = 0; (at = raw.find("\nType: 23\r", at)) != std::string::npos; ++at)
+            ++results;
         EXPECT_EQ(results, 11u) << "the download went on undisturbed";
         EXPECT_TRUE(fs::is_empty(folder / "locks")) << "the lock goes with the program";
     }

@@ -25,23 +25,23 @@ TEST(SerialPortList, ListsOnlyPortsWithHardwareBehindThem) {
     };
     // Slots of the legacy driver all have a driver link and an irq file; the type tells.
     const Node nodes[] = {
-        {"ttyS0", "4", true},     // a 16550A
-        {"ttyS1", "0", false},    // an empty slot
-        {"ttyS2", "0", false},
-        {"ttyUSB0", nullptr, true},
-        {"ttyACM1", nullptr, true},
-        {"ttyprintk", nullptr, false},
+        {"ttyS0", "4", true},   // a 16550A
+        {"ttyS1", "0", false},  // an empty slot
+        {"ttyS2", "0", false},      {"ttyUSB0", nullptr, true},
+        {"ttyACM1", nullptr, true}, {"ttyprintk", nullptr, false},
     };
     for (const Node& node : nodes) {
         std::ofstream(dev / node.name).put('\0');
         const fs::path entry = sys / node.name;
         fs::create_directories(entry / "device");
-        fs::create_directory_symlink("/sys/bus/platform/drivers/serial8250", entry / "device" / "driver");
+        fs::create_directory_symlink("/sys/bus/platform/drivers/serial8250",
+                                     entry / "device" / "driver");
         std::ofstream(entry / "irq") << "4\n";
         if (node.type) std::ofstream(entry / "type") << node.type << "\n";
     }
     std::vector<std::string> listed;
-    for (const auto& port : ListSerialPorts(dev, sys)) listed.push_back(port.name + " " + port.device);
+    for (const auto& port : ListSerialPorts(dev, sys))
+        listed.push_back(port.name + " " + port.device);
     const std::vector<std::string> expected = {"COM1 " + (dev / "ttyS0").string(),
                                                "COM33 " + (dev / "ttyUSB0").string(),
                                                "COM66 " + (dev / "ttyACM1").string()};

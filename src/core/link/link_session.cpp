@@ -23,8 +23,8 @@ milliseconds TrailingByteWait(int baud) {
     constexpr int kCharacterTimes = 4;
     constexpr int kBitsPerCharacter = 10;
     if (baud <= 0) return kAdapterLatency;
-    const auto characters = milliseconds(
-        (kCharacterTimes * kBitsPerCharacter * 1000 + baud - 1) / baud);
+    const auto characters =
+        milliseconds((kCharacterTimes * kBitsPerCharacter * 1000 + baud - 1) / baud);
     return std::max(kAdapterLatency, characters);
 }
 }  // namespace link_timing

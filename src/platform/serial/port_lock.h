@@ -11,9 +11,9 @@ namespace tessaro::platform {
 class PortLock {
 public:
     enum class Outcome {
-        kTaken,        // the lock is ours until Release
-        kHeld,         // a living process holds it: the port is in use
-        kNoLockFolder, // this machine keeps no lock files (or we may not write them)
+        kTaken,         // the lock is ours until Release
+        kHeld,          // a living process holds it: the port is in use
+        kNoLockFolder,  // this machine keeps no lock files (or we may not write them)
     };
 
     // The folder is /var/lock unless TESSARO_LOCK_DIR names another; an empty value turns

@@ -67,11 +67,10 @@ TEST_F(ReplyReading, TheRecordCountWaitsForAHighByteStillOnItsWay) {
         size_t leftWaiting;
     };
     const Case cases[] = {
-        {4800, 3, 300, 0},      // one character time at 4800 baud is 2.1 ms
-        {115200, 16, 300, 0},   // an adapter's latency timer
-        {4800, -1, 44, 0},      // no high byte: the count is the low byte
-        {115200, -1, 44, 0},
-        {4800, 2000, 44, 1},    // far too late to be part of the header
+        {4800, 3, 300, 0},                          // one character time at 4800 baud is 2.1 ms
+        {115200, 16, 300, 0},                       // an adapter's latency timer
+        {4800, -1, 44, 0},                          // no high byte: the count is the low byte
+        {115200, -1, 44, 0},  {4800, 2000, 44, 1},  // far too late to be part of the header
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.baud) + " baud, high byte after " +
