@@ -98,7 +98,9 @@ TEST_F(DownloadOverPty, AFamilyCMemoryBeyond255RecordsArrivesWhole) {
     const fs::path scenario = folder_ / "many.ini";
     {
         std::ofstream out(scenario);
+        // A quick instrument: the time goes to the line, not to its pauses.
         out << "[instrument]\nmodel=VX33\nname=Machine tester\nfirmware=3.2\nserial=33000419\n"
+               "\n[faults]\nreply_delay_ms=1\n"
                "\n[byte_records]\n";
         for (int i = 1; i <= 300; ++i) {
             // Insulation results of machine 1 numbered from 1, each at its own minute (BCD).

@@ -114,7 +114,9 @@ TEST(IdentifyOverPty, TheCommandLinePrintsTheIdentifiedModelOrRefusesAnother) {
             output += chunk.data();
         EXPECT_EQ(WEXITSTATUS(pclose(pipe)), c.exitCode) << output;
         EXPECT_NE(output.find(c.said), std::string::npos) << output;
-        if (c.exitCode != 0) EXPECT_EQ(output.find("\"model\""), std::string::npos) << output;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(output.find("\"model\""), std::string::npos) << output;
+        }
     }
 }
 

@@ -59,7 +59,7 @@ private:
     pid_t pid_ = -1;
 };
 
-int Run(const std::string& command) {
+int RunCommand(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -89,10 +89,10 @@ TEST(PortInUse, ASecondProgramIsRefusedAndTheFirstFinishes) {
         ASSERT_FALSE(simulator.Device().empty());
         // The ordinary user could open the device but for the exclusive open.
         chmod(simulator.Device().c_str(), 0666);
-        Background first(environment + TESSARO_CLI_PATH + " download --port " + simulator.Device() +
-                         " --baud 4800 --model VX13 -o '" + (folder / "first.TSR").string() +
-                         "' --raw '" + (folder / "first.raw").string() + "' 2>'" +
-                         (folder / "first.err").string() + "'");
+        Background first(
+            "env " + environment + TESSARO_CLI_PATH + " download --port " + simulator.Device() +
+            " --baud 4800 --model VX13 -o '" + (folder / "first.TSR").string() + "' --raw '" +
+            (folder / "first.raw").string() + "' 2>'" + (folder / "first.err").string() + "'");
         const auto start = std::chrono::steady_clock::now();
         while (!first.Holds(simulator.Device()) &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
@@ -100,10 +100,10 @@ TEST(PortInUse, ASecondProgramIsRefusedAndTheFirstFinishes) {
         ASSERT_TRUE(first.Holds(simulator.Device()));
 
         const fs::path secondErr = folder / "second.err";
-        EXPECT_EQ(
-            Run(environment + c.secondAs + TESSARO_CLI_PATH + " identify --port " +
-                simulator.Device() + " --baud 4800 --model VX13 2>'" + secondErr.string() + "'"),
-            1);
+        EXPECT_EQ(RunCommand(environment + c.secondAs + TESSARO_CLI_PATH + " identify --port " +
+                             simulator.Device() + " --baud 4800 --model VX13 2>'" +
+                             secondErr.string() + "'"),
+                  1);
         const std::string said = ReadText(secondErr);
         EXPECT_NE(said.find("in use by another program"), std::string::npos) << said;
 
