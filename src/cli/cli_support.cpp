@@ -145,10 +145,7 @@ void WarnIncomplete(std::ostream& err, const std::string& file, const ReadResult
 
 void CliLinkFeedback::Message(std::string_view textKey, std::string_view suffix) {
     silent_ = false;
-    err_ << "tessaro-cli: " << ToUtf8(CliTexts().TextOf(textKey)) << suffix;
-    if (textKey == "msgNotAvailPort_35" && !port_.Error().empty())
-        err_ << " (" << port_.Error() << ")";
-    err_ << "\n";
+    err_ << "tessaro-cli: " << ToUtf8(CliTexts().TextOf(textKey)) << suffix << "\n";
 }
 
 void CliLinkFeedback::PlainMessage(const std::string& text) {

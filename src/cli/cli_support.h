@@ -75,7 +75,7 @@ inline nlohmann::json ToJsonText(const std::string& bytes) {
 // Link messages go to stderr as the English text of their key.
 class CliLinkFeedback : public LinkFeedback {
 public:
-    CliLinkFeedback(std::ostream& err, const SerialPort& port) : err_(err), port_(port) {}
+    explicit CliLinkFeedback(std::ostream& err) : err_(err) {}
     void ShowProgress(std::string_view, bool, bool) override {}
     void HideProgress() override {}
     void CloseProgress() override {}
@@ -87,7 +87,6 @@ public:
 
 private:
     std::ostream& err_;
-    const SerialPort& port_;
     bool silent_ = true;
 };
 

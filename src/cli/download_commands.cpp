@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 // Messages as the desktop program shows them, and the progress as a percentage on stderr.
 class DownloadFeedback : public CliLinkFeedback {
 public:
-    DownloadFeedback(std::ostream& err, const SerialPort& port, bool showProgress)
-        : CliLinkFeedback(err, port), err_(err), showProgress_(showProgress) {}
+    DownloadFeedback(std::ostream& err, bool showProgress)
+        : CliLinkFeedback(err), err_(err), showProgress_(showProgress) {}
     void ShowProgress(std::string_view stepKey, bool, bool) override {
         if (showProgress_) err_ << "tessaro-cli: " << ToUtf8(CliTexts().TextOf(stepKey)) << "\n";
     }
@@ -145,7 +145,7 @@ int Download(const std::vector<std::string>& args, std::ostream& out, std::ostre
                                                {"baud", std::to_string(baud)}});
     }
     SerialPort& used = logging ? static_cast<SerialPort&>(*logging) : serial;
-    DownloadFeedback feedback(err, serial, true);
+    DownloadFeedback feedback(err, true);
     LinkSession session(used, clock, feedback);
     LinkState state;
     state.variantName = variant::kProductTitle;
@@ -180,7 +180,7 @@ int Replay(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     ManualClock clock;
     ReplayPort port(*log, clock);
-    DownloadFeedback feedback(err, port, false);
+    DownloadFeedback feedback(err, false);
     LinkSession session(port, clock, feedback);
     LinkState state;
     state.variantName = variant::kProductTitle;

@@ -43,7 +43,7 @@ nlohmann::json InstrumentJson(const TInstrumentData& data) {
 }
 
 // Identifies a selected model the way every link operation starts: wake-up in its dialect,
-// the identification query, and for family A the check that it is the selected model.
+// the identification query, and for families A and B the check that it is the selected model.
 bool IdentifySelectedModel(LinkSession& session, LinkState& state) {
     const InstrumentModel* model = ModelByKey(state.selectedKey);
     switch (model->dialect) {
@@ -62,6 +62,11 @@ bool IdentifySelectedModel(LinkSession& session, LinkState& state) {
             const bool identified = IdentifyFamilyB(session, state.instrument, true,
                                                     state.selectedKey, state.variantName);
             session.Disconnect(Dialect::kFamilyB);
+            // The same test as the download's: another instrument is no answer for this model.
+            if (identified && !MatchesCountedModel(state.instrument.ModelText, state.selectedKey)) {
+                session.Feedback().Message(LanguageKey("msgConnectError_35"));
+                return false;
+            }
             return identified;
         }
         case Dialect::kFamilyC: {
@@ -123,7 +128,7 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
             std::map<std::string, std::string>{{"model", modelKey},
                                                {"baud", std::to_string(baud)}});
     }
-    CliLinkFeedback feedback(err, serial);
+    CliLinkFeedback feedback(err);
     LinkSession session(logging ? static_cast<SerialPort&>(*logging) : serial, clock, feedback);
     LinkState state;
     state.variantName = variant::kProductTitle;

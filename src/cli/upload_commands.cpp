@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 // Step texts and the progress on stderr.
 class ProgressFeedback : public CliLinkFeedback {
 public:
-    ProgressFeedback(std::ostream& err, const SerialPort& port)
-        : CliLinkFeedback(err, port), err_(err) {}
+    explicit ProgressFeedback(std::ostream& err) : CliLinkFeedback(err), err_(err) {}
     void ShowProgress(std::string_view stepKey, bool, bool) override {
         err_ << "tessaro-cli: " << ToUtf8(CliTexts().TextOf(stepKey)) << "\n";
         shown_ = -1;
@@ -102,7 +101,7 @@ int Send(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     platform::PosixSerialPort serial;
     serial.Configure(platform::ResolvePortDevice(options.port), options.baud);
     SteadyClock clock;
-    ProgressFeedback feedback(err, serial);
+    ProgressFeedback feedback(err);
     LinkSession session(serial, clock, feedback);
     LinkState state;
     state.variantName = variant::kProductTitle;
@@ -178,7 +177,7 @@ int InstrumentData(const std::vector<std::string>& args, std::ostream& out, std:
     platform::PosixSerialPort serial;
     serial.Configure(platform::ResolvePortDevice(options.port), options.baud);
     SteadyClock clock;
-    CliLinkFeedback feedback(err, serial);
+    CliLinkFeedback feedback(err);
     LinkSession session(serial, clock, feedback);
     LinkState state;
     state.variantName = variant::kProductTitle;

@@ -92,6 +92,12 @@ bool TfrmMainForm::StartUp() {
     transferWindow_ = new TfrmTransfering(context_, messages_, this);
     portDialog_ =
         new TfrmCOM_Port(context_, messages_, *serialPort_, linkState_, *transferWindow_, this);
+    // The model a search found is the one the commands serve from then on: Send must not stay
+    // enabled for a model that takes no structure.
+    connect(portDialog_, &TfrmCOM_Port::SearchEnded, this, [this] {
+        modelKey_ = linkState_.selectedKey;
+        UpdateCommandState();
+    });
     Action("mmHelpIndex")
         ->setVisible(context_.language.helpFilePath ==
                      context_.paths.programFolder / variant::kIndexedHelpFile);

@@ -91,6 +91,59 @@ TEST_F(DownloadOverPty, EveryFamilyAtTwoRatesWithAndWithoutFaults) {
     }
 }
 
+// A machine tester with more than 255 measurements: the count's high byte is still on the line
+// when the three-byte header is complete, at a slow rate and at a fast one. A transfer that
+// stops before the count is reached keeps what arrived and says it is incomplete.
+TEST_F(DownloadOverPty, AFamilyCMemoryBeyond255RecordsArrivesWhole) {
+    const fs::path scenario = folder_ / "many.ini";
+    {
+        std::ofstream out(scenario);
+        // A quick instrument: the time goes to the line, not to its pauses.
+        out << "[instrument]\nmodel=VX33\nname=Machine tester\nfirmware=3.2\nserial=33000419\n"
+               "\n[faults]\nreply_delay_ms=1\n"
+               "\n[byte_records]\n";
+        for (int i = 1; i <= 300; ++i) {
+            // Insulation results of machine 1 numbered from 1, each at its own minute (BCD).
+            const auto bcd = [](int value) { return value / 10 * 16 + value % 10; };
+            char record[128];
+            std::snprintf(record, sizeof record,
+                          "%d=01 01 %02X %02X 03 00 69 %02X %02X 13 12 26 2A 01 23 00 FF FF 00 FF "
+                          "FF\n",
+                          i, i >> 8, i & 0xFF, bcd(8 + i / 60), bcd(i % 60));
+            out << record;
+        }
+    }
+    struct Case {
+        int baud;
+        const char* fault;
+        int exitCode;
+        size_t results;
+    };
+    const Case cases[] = {
+        {4800, "", 0, 300},
+        {115200, "", 0, 300},
+        {115200, "--silent-after 270", 3, 270},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.baud) + " baud " + c.fault);
+        fs::remove(folder_ / "stderr");
+        Simulator simulator("--scenario '" + scenario.string() + "' --throttle " + c.fault);
+        const fs::path raw = folder_ / "many.raw";
+        fs::remove(raw);
+        EXPECT_EQ(Cli("download --port " + simulator.Device() + " --baud " +
+                      std::to_string(c.baud) + " --model VX33 -o '" +
+                      (folder_ / "many.TSR").string() + "' --raw '" + raw.string() + "'"),
+                  c.exitCode)
+            << ReadText(folder_ / "stderr");
+        EXPECT_EQ(ResultCount(ReadText(raw)), c.results);
+        if (c.exitCode == 3) {
+            EXPECT_NE(ReadText(folder_ / "stderr").find("the download is incomplete"),
+                      std::string::npos)
+                << ReadText(folder_ / "stderr");
+        }
+    }
+}
+
 TEST_F(DownloadOverPty, ARecordedDownloadPlaysBackToTheSameDocument) {
     const std::string received = Download("house.ini --noise-record 2", "VX13", 115200, "recorded");
     const fs::path replayed = folder_ / "replayed.raw";

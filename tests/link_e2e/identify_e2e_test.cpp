@@ -84,18 +84,40 @@ TEST(IdentifyOverPty, ASilentInstrumentFailsWithTheConnectionMessage) {
     EXPECT_EQ(result.feedback.messages, std::vector<std::string>{"msgConnectError_35"});
 }
 
-TEST(IdentifyOverPty, TheCommandLinePrintsTheModelAsJson) {
-    Simulator simulator("--model VX13");
-    const std::string command = std::string(TESSARO_CLI_PATH) + " identify --port " +
-                                simulator.Device() + " --baud 38400";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 256> chunk;
-    while (fgets(chunk.data(), static_cast<int>(chunk.size()), pipe)) output += chunk.data();
-    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
-    EXPECT_NE(output.find("\"model\": \"VX13\""), std::string::npos) << output;
-    EXPECT_NE(output.find("\"SerialNo\": \"12345678\""), std::string::npos) << output;
+// The command line prints what the instrument names; an instrument that is not the model
+// asked for is an error, in every dialect that names its model.
+TEST(IdentifyOverPty, TheCommandLinePrintsTheIdentifiedModelOrRefusesAnother) {
+    struct Case {
+        const char* simulator;
+        const char* asked;
+        int exitCode;
+        const char* said;  // in the output (stdout and stderr)
+    };
+    const Case cases[] = {
+        {"--model VX13", "VX13", 0, "\"model\": \"VX13\""},
+        {"--model VX02", "VX02", 0, "\"model\": \"VX02\""},
+        {"--model VX02", "VX14", 1, "No connection"},
+        {"--model VX14", "VX02", 1, "No connection"},
+        {"--model VX10", "VX13", 1, "No connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.simulator) + " asked as " + c.asked);
+        Simulator simulator(c.simulator);
+        const std::string command = std::string(TESSARO_CLI_PATH) + " identify --port " +
+                                    simulator.Device() + " --baud 38400 --model " + c.asked +
+                                    " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        std::array<char, 256> chunk;
+        while (fgets(chunk.data(), static_cast<int>(chunk.size()), pipe))
+            output += chunk.data();
+        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), c.exitCode) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(output.find("\"model\""), std::string::npos) << output;
+        }
+    }
 }
 
 }  // namespace

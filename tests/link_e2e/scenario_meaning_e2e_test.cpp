@@ -45,8 +45,12 @@ const std::map<std::string, Meaning> kMeanings = {
        ";  Uln: 230V\n;  Ulpe: 229V\n;  Unpe: 1V\n;  f: 50.0Hz\n"}}},
     {"grouped.ini",
      {"VX04",
-      {"Oven / Result      OK\n", ";  Uln: 230V\n;  Ulpe: 229V\n;  Unpe: 1V\n",
-       "Mixer / Mixer loop      OK\n", ";  Z: 0.45Ohm\n;    Isc: 511A\n",
+      // The grouped flow stores lines as the instrument sends them: a line must end with the
+      // ";" of its last field (the frequency, the loop reactance) or that field is lost.
+      {"Oven / Result      OK\n",
+       ";  Uln: 230V\n;  Ulpe: 229V\n;  Unpe: 1V\n;  f: 50.0Hz\n;    System TN/TT\n",
+       "Mixer / Mixer loop      OK\n",
+       ";  Z: 0.45Ohm\n;    Isc: 511A\n;    R: 0.4Ohm\n;    Xl: 0.1Ohm\n",
        ";    Fuse type: B\n;    Fuse current: 16A\n"}}},
     {"commercial.ini",
      {"VX10",

@@ -1,9 +1,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "core/common/clock.h"
 #include "core/common/file_io.h"
@@ -12,6 +16,114 @@
 
 namespace tessaro::ui {
 namespace {
+
+// vxsim on a pty for as long as the object lives.
+class SimulatedInstrument {
+public:
+    explicit SimulatedInstrument(std::vector<const char*> arguments) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            arguments.insert(arguments.begin(), VXSIM_PATH);
+            arguments.push_back(nullptr);
+            execv(VXSIM_PATH, const_cast<char* const*>(arguments.data()));
+            _exit(127);
+        }
+        close(out[1]);
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            device_ += c;
+        close(out[0]);
+    }
+    ~SimulatedInstrument() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    QString Device() const { return QString::fromStdString(device_); }
+
+private:
+    pid_t pid_ = -1;
+    std::string device_;
+};
+
+// Esc and the title bar's close during a search stop it as "Cancel AF" does; the dialog stays,
+// so the main window cannot start a transfer on the port the search is using.
+TEST_F(ShellTest, EscOrCloseDuringAutoFindCancelTheSearchAndKeepTheDialog) {
+    struct Case {
+        const char* what;
+        std::function<void(TfrmCOM_Port*)> act;
+    };
+    const Case cases[] = {
+        {"Esc",
+         [](TfrmCOM_Port* dialog) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(dialog, &press);
+         }},
+        {"close", [](TfrmCOM_Port* dialog) { dialog->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedInstrument silent({"--model", "VX13", "--silent"});
+        TfrmCOM_Port* dialog = window_->PortDialog();
+        dialog->PortBox()->setEditText(silent.Device());
+        dialog->setModal(true);
+        dialog->show();
+        QApplication::processEvents();
+        const size_t messagesBefore = messages_.shown.size();
+        bool visibleAfter = false;
+        bool acted = false;
+        QTimer::singleShot(300, dialog, [&] {
+            c.act(dialog);
+            acted = true;
+            visibleAfter = dialog->isVisible();
+        });
+        dialog->AutoFind();
+        ASSERT_TRUE(acted);
+        EXPECT_TRUE(visibleAfter) << "the dialog went away while the search ran";
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->Searching());
+        EXPECT_FALSE(window_->Port().IsOpen());
+        EXPECT_EQ(messages_.shown.size(), messagesBefore) << "a cancelled search says nothing";
+        EXPECT_EQ(dialog->PortBox()->currentText(), silent.Device());
+        dialog->reject();  // no search now: Cancel closes
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+// The model a search finds is the main window's model: Send follows it (a record-by-record
+// instrument takes no structure).
+TEST_F(ShellTest, AModelFoundByTheSearchDecidesTheCommands) {
+    Trigger("mmStructNew");
+    ASSERT_TRUE(window_->Action("tbnSend")->isEnabled());
+    SimulatedInstrument other({"--model", "VX10"});
+    TfrmCOM_Port* dialog = window_->PortDialog();
+    dialog->PortBox()->setEditText(other.Device());
+    dialog->AutoFind();
+    EXPECT_EQ(window_->Link().selectedKey, "VX10");
+    EXPECT_EQ(window_->ModelKey(), "VX10");
+    EXPECT_FALSE(window_->Action("tbnSend")->isEnabled());
+    EXPECT_TRUE(window_->Action("tbnDownload")->isEnabled());
+    dialog->reject();
+}
+
+// The adapter is known to automatic identification only: the search finds the port but marks
+// no model for it.
+TEST_F(ShellTest, TheSearchDoesNotTakeTheAdapterForAModel) {
+    SimulatedInstrument adapter({"--model", "VX34"});
+    TfrmCOM_Port* dialog = window_->PortDialog();
+    dialog->PortBox()->setEditText(adapter.Device());
+    dialog->AutoFind();
+    EXPECT_EQ(window_->Link().instrument.ModelText, "VX 34");
+    EXPECT_EQ(window_->Link().selectedKey, "VX13");
+    EXPECT_EQ(window_->ModelKey(), "VX13");
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), "VX 34") << "the dialog names the adapter as the model";
+    dialog->reject();
+}
 
 // Auto Find in the real dialog, against the simulated instrument on a pty.
 TEST_F(ShellTest, AutoFindFindsTheSimulatedInstrumentOnATypedDevice) {

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "line_rate.h"
 #include "simulated_instrument.h"
 
 namespace {
@@ -49,18 +50,11 @@ int Usage() {
     return 2;
 }
 
-// The rate the program set on its side of the pseudo-terminal.
+// The rate the program set on its side of the pseudo-terminal. Programs that set the rate as
+// a number leave no classic speed code, so the number is read.
 int LineBaud(int master) {
-    termios tio{};
-    if (tcgetattr(master, &tio) != 0) return 9600;
-    static constexpr std::pair<speed_t, int> kRates[] = {
-        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},
-        {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}};
-    const speed_t speed = cfgetospeed(&tio);
-    for (const auto& [code, rate] : kRates) {
-        if (code == speed) return rate;
-    }
-    return 9600;
+    const int rate = vxsim::LineRate(master);
+    return rate > 0 ? rate : 9600;
 }
 
 }  // namespace
@@ -195,6 +189,7 @@ int main(int argc, char** argv) {
         // wait instead of spinning.
         if (ready > 0 && !(fds.revents & POLLIN)) usleep(5000);
         const auto current = vxsim::SimulatedInstrument::Clock::now();
+        const bool lineWasIdle = unsent.empty();
         unsent += instrument.TakeDue(current);
         if (!throttle) {
             if (!unsent.empty()) (void)!write(master, unsent.data(), unsent.size());
@@ -202,7 +197,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const int baud = throttleBaud > 0 ? throttleBaud : LineBaud(master);
-        const double seconds = std::chrono::duration<double>(current - lastSend).count();
+        // A reply starts on the line when it is due: the time the line stood idle before
+        // carries no bytes, so even the first bytes of a reply come one character time apart.
+        const double seconds =
+            lineWasIdle ? 0.0 : std::chrono::duration<double>(current - lastSend).count();
         lastSend = current;
         credit = unsent.empty() ? 0 : std::min(credit + seconds * baud / 10.0, 4096.0);
         const size_t sendable = std::min(unsent.size(), static_cast<size_t>(credit));

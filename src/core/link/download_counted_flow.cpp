@@ -17,21 +17,6 @@ bool InsulationModel(std::string_view key) {
     return key == "VX14" || key == "VX15" || key == "VX30" || key == "VX29" || key == "VX23";
 }
 
-bool CountedModel(std::string_view modelText, std::string_view key) {
-    static constexpr std::pair<std::string_view, std::string_view> kModels[] = {
-        {"VX 05", "VX05"},          {"VX 31", "VX05"},
-        {"Halvard VX 31", "VX31B"}, {"Halvard VX 31 B", "VX31B"},
-        {"VX 31", "VX31B"},         {"VX 05H", "VX05H"},
-        {"VX 02", "VX02"},          {"VX 14", "VX14"},
-        {"VX 15", "VX15"},          {"VX 30", "VX30"},
-        {"VX 29", "VX29"},          {"VX23", "VX23"},
-        {"VX 22", "VX22"},
-    };
-    return std::any_of(std::begin(kModels), std::end(kModels), [&](const auto& row) {
-        return row.first == modelText && row.second == key;
-    });
-}
-
 struct ByteRecord {
     std::string bytes;
     std::optional<std::string> graph;
@@ -78,7 +63,7 @@ FlowEnd CountedRecords(FlowContext& context) {
         session.ClearCancel();
         return FlowEnd::kNoDocument;
     }
-    if (!CountedModel(instrument.ModelText, context.key)) {
+    if (!MatchesCountedModel(instrument.ModelText, context.key)) {
         context.Message(LanguageKey("msgConnectError_35"));
         return FlowEnd::kNoDocument;
     }

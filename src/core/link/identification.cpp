@@ -290,6 +290,21 @@ bool MatchesSelectedModel(const TInstrumentData& data, std::string_view key) {
     return false;
 }
 
+bool MatchesCountedModel(std::string_view modelText, std::string_view key) {
+    static constexpr std::pair<std::string_view, std::string_view> kModels[] = {
+        {"VX 05", "VX05"},          {"VX 31", "VX05"},
+        {"Halvard VX 31", "VX31B"}, {"Halvard VX 31 B", "VX31B"},
+        {"VX 31", "VX31B"},         {"VX 05H", "VX05H"},
+        {"VX 02", "VX02"},          {"VX 14", "VX14"},
+        {"VX 15", "VX15"},          {"VX 30", "VX30"},
+        {"VX 29", "VX29"},          {"VX23", "VX23"},
+        {"VX 22", "VX22"},
+    };
+    return std::any_of(std::begin(kModels), std::end(kModels), [&](const auto& row) {
+        return row.first == modelText && row.second == key;
+    });
+}
+
 void RegionFromVersion(std::string_view text, std::string& regionCode) {
     struct Suffix {
         std::string_view plain;

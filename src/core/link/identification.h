@@ -42,6 +42,8 @@ std::string CurrentModelKey(LinkSession& session, LinkState& state);
 
 // Whether the identified instrument is the selected family-A model.
 bool MatchesSelectedModel(const TInstrumentData& data, std::string_view key);
+// Whether a family-B instrument reporting this model text may be downloaded as the key.
+bool MatchesCountedModel(std::string_view modelText, std::string_view key);
 
 // Sets the region code from the suffix of a version text; no known suffix keeps the old code.
 void RegionFromVersion(std::string_view text, std::string& regionCode);

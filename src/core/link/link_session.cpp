@@ -15,6 +15,18 @@ milliseconds BlockTimeout(size_t byteCount, int baud) {
     const double seconds = 34.56 * static_cast<double>(byteCount) / baud;
     return std::max(kExchangeWindow, milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000))));
 }
+
+milliseconds TrailingByteWait(int baud) {
+    // Adapters pass bytes on when their latency timer runs out (16 ms by default for the common
+    // ones); a byte sent right after the header may come that much later even at high rates.
+    constexpr milliseconds kAdapterLatency{20};
+    constexpr int kCharacterTimes = 4;
+    constexpr int kBitsPerCharacter = 10;
+    if (baud <= 0) return kAdapterLatency;
+    const auto characters =
+        milliseconds((kCharacterTimes * kBitsPerCharacter * 1000 + baud - 1) / baud);
+    return std::max(kAdapterLatency, characters);
+}
 }  // namespace link_timing
 
 using namespace link_timing;
@@ -49,8 +61,11 @@ LinkSession::LinkSession(SerialPort& port, Clock& clock, LinkFeedback& feedback)
 bool LinkSession::OpenPort() {
     if (port_.IsOpen()) return true;
     if (port_.Open()) return true;
+    // Why it failed (the port is in use by another program, it is gone) is what the user can
+    // act on; the message alone only says that it failed.
+    const std::string why = port_.Error();
     port_.Close();
-    feedback_.Message(LanguageKey("msgNotAvailPort_35"));
+    feedback_.Message(LanguageKey("msgNotAvailPort_35"), why.empty() ? "" : " (" + why + ")");
     return false;
 }
 
@@ -175,7 +190,7 @@ bool LinkSession::ReadLine(std::string& text, double units) {
             feedback_.SetSecondBar(static_cast<int>(std::lround((semicolons - 37) * 100.0 / 768)));
         }
     }
-    if (debug_) feedback_.PlainMessage("Prejeti string: " + text);
+    // The partial line is not shown: the link log keeps every byte that arrived.
     return false;
 }
 
@@ -187,7 +202,7 @@ enum class CountRule {
     kByte3,        // byte 3
     kBytes3And4,   // byte 3 x 256 + byte 4
     kBytes4And5,   // byte 4 x 256 + byte 5
-    kRecordCount,  // family C: low byte 2, high byte a fourth byte if one has arrived
+    kRecordCount,  // family C: low byte 2, high byte a fourth byte if one follows
 };
 
 // One row per counted command: the bytes awaited (and read), how many of them must match the
@@ -223,7 +238,22 @@ const ReplyShape& ShapeOf(std::string_view command, Dialect dialect) {
     return kReplyShapes[0];
 }
 
-void ReadCount(const ReplyShape& shape, const std::string& reply, SerialPort& port, int& count) {
+// The family-C count's high byte, when the instrument sends one, trails the three-byte header:
+// at a real line rate it is still on its way when the header is complete. Taking only what
+// already waits would read 300 records as 44 and lose the rest without a word.
+int TrailingHighByte(SerialPort& port, Clock& clock) {
+    const auto limit = TrailingByteWait(port.Baud());
+    const auto start = clock.Now();
+    while (port.BytesWaiting() == 0) {
+        if (clock.Now() - start >= limit) return 0;
+        clock.Sleep(kPoll);
+    }
+    const std::string next = port.Read(1);
+    return next.empty() ? 0 : static_cast<uint8_t>(next[0]);
+}
+
+void ReadCount(const ReplyShape& shape, const std::string& reply, SerialPort& port, Clock& clock,
+               int& count) {
     const auto byte = [&](size_t i) {
         return i < reply.size() ? static_cast<int>(static_cast<uint8_t>(reply[i])) : 0;
     };
@@ -239,15 +269,9 @@ void ReadCount(const ReplyShape& shape, const std::string& reply, SerialPort& po
         case CountRule::kBytes4And5:
             count = byte(4) * 256 + byte(5);
             return;
-        case CountRule::kRecordCount: {
-            int high = 0;
-            if (port.BytesWaiting() > 0) {
-                const std::string next = port.Read(1);
-                if (!next.empty()) high = static_cast<uint8_t>(next[0]);
-            }
-            count = high * 256 + byte(2);
+        case CountRule::kRecordCount:
+            count = TrailingHighByte(port, clock) * 256 + byte(2);
             return;
-        }
     }
 }
 
@@ -282,7 +306,7 @@ bool LinkSession::Exchange(std::string_view command, std::string_view expected, 
                 0) {
                 return false;
             }
-            ReadCount(shape, lastReply_, port_, count);
+            ReadCount(shape, lastReply_, port_, clock_, count);
             return true;
         }
     }

@@ -28,6 +28,9 @@ inline constexpr milliseconds kAfterWake{1000};
 inline constexpr milliseconds kPoll{1};
 // The byte-count time-out: 34.56 s per byte at 1 baud, never below 2.592 s.
 milliseconds BlockTimeout(size_t byteCount, int baud);
+// How long a reply byte that may or may not follow is awaited: a few character times at the
+// rate, but never less than a USB adapter holds received bytes back before passing them on.
+milliseconds TrailingByteWait(int baud);
 }  // namespace link_timing
 
 // One conversation with an instrument over the port. Every wait reads the injected clock and
@@ -43,8 +46,6 @@ public:
 
     // The model text of the latest identification: "VX 07" and "VX 08" send long lines slowly.
     void SetIdentifiedModelText(std::string text) { identifiedModelText_ = std::move(text); }
-    // With the "debug" switch a line time-out shows the partial line.
-    void SetDebug(bool debug) { debug_ = debug; }
 
     void RequestCancel() { cancelRequested_ = true; }
     // Waits like the clock, but a Cancel ends the wait at once: the user is answered within a
@@ -53,7 +54,8 @@ public:
     bool CancelRequested() const { return cancelRequested_; }
     void ClearCancel() { cancelRequested_ = false; }
 
-    // Opens the port if needed; on failure closes it and shows "msgNotAvailPort_35".
+    // Opens the port if needed; on failure closes it and shows "msgNotAvailPort_35" with the
+    // port's reason.
     bool OpenPort();
     // Opens the port and wakes the instrument; leaves the port open on success.
     bool Connect(Dialect dialect);
@@ -88,7 +90,6 @@ private:
     std::string replyBuffer_;
     std::string lastReply_;
     bool cancelRequested_ = false;
-    bool debug_ = false;
 };
 
 // The wake-up and exit commands of a dialect.

@@ -70,7 +70,7 @@ constexpr IdentifiedModel kIdentification[] = {
     {"Quenby VX27", "VX27", 2, "", A, true},
     {"Quenby VX28B", "VX28", 3, "", A, true},
     {"Quenby VX28BT", "VX28", 3, "", A, true},
-    {"VX 34", "VX34", 3, "", A, true},
+    {"VX 34", "VX34", 3, "", A, true, false},
     {"VX 13", "VX13", 3, "", A, true},
     {"VX 13B", "VX13", 3, "", A, true},
     {"VX 13BT", "VX13", 3, "", A, true},
@@ -130,7 +130,7 @@ const IdentifiedModel* IdentifyModelText(std::string_view modelText, Dialect par
                                          bool automaticIdentification) {
     for (const auto& row : kIdentification) {
         if (row.dialect != part || row.reportedText != modelText) continue;
-        if (automaticIdentification && !row.autoIdentify) continue;
+        if (automaticIdentification ? !row.autoIdentify : !row.portSearch) continue;
         return &row;
     }
     return nullptr;

@@ -56,9 +56,11 @@ struct IdentifiedModel {
     std::string_view label;  // the COM dialog's label when it differs from the caption
     Dialect dialect;         // family A or B part of the table
     bool autoIdentify;       // false for texts only the port search and the model check know
+    bool portSearch = true;  // false for the adapter: only automatic identification knows it
 };
 std::span<const IdentifiedModel> IdentificationTable();
-// Looks a reported model text up in one part of the table (whole and case-sensitive).
+// Looks a reported model text up in one part of the table (whole and case-sensitive), among
+// the rows automatic identification knows or those the COM port search knows.
 const IdentifiedModel* IdentifyModelText(std::string_view modelText, Dialect part,
                                          bool automaticIdentification);
 

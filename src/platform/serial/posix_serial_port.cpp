@@ -37,14 +37,25 @@ void PosixSerialPort::Configure(const std::string& device, int baud) {
 bool PosixSerialPort::Open() {
     if (fd_ >= 0) return true;
     error_.clear();
+    // The lock comes before the open: opening raises DTR, which a port in use must not see.
+    if (lock_.Acquire(device_) == PortLock::Outcome::kHeld) {
+        error_ = Describe(device_, EBUSY) +
+                 (lock_.Holder() > 0 ? " (process " + std::to_string(lock_.Holder()) + ")" : "");
+        return false;
+    }
     fd_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         error_ = Describe(device_, errno);
+        lock_.Release();
         return false;
     }
-    if (!ApplySettings()) {
+    // Further opens fail with EBUSY, also those of programs that ignore lock files (the
+    // kernel lets only a privileged user past).
+    if (ioctl(fd_, TIOCEXCL) != 0 || !ApplySettings()) {
+        if (error_.empty()) error_ = Describe(device_, errno);
         ::close(fd_);
         fd_ = -1;
+        lock_.Release();
         return false;
     }
     buffer_.clear();
@@ -58,12 +69,13 @@ bool PosixSerialPort::ApplySettings() {
         error_ = device_ + " is not a serial device: " + std::strerror(errno);
         return false;
     }
-    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
-                                          IXOFF | IXANY);
-    tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD);
-    tio.c_cflag |= CS8 | CREAD | CLOCAL | BOTHER;
+    // Every flag is set here, none kept: the last program on the port may have left parity,
+    // translations or a separate input rate (CIBAUD) that would garble the instrument's bytes.
+    // HUPCL drops DTR on close, so the instrument sees the program leave.
+    tio.c_iflag = 0;
+    tio.c_oflag = 0;
+    tio.c_lflag = 0;
+    tio.c_cflag = CS8 | CREAD | CLOCAL | HUPCL | BOTHER;
     tio.c_ispeed = static_cast<speed_t>(baud_);
     tio.c_ospeed = static_cast<speed_t>(baud_);
     tio.c_cc[VMIN] = 0;
@@ -92,6 +104,7 @@ void PosixSerialPort::Close() {
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
+    lock_.Release();
     buffer_.clear();
     std::this_thread::sleep_for(closeSettle_);
 }

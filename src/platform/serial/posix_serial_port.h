@@ -4,12 +4,14 @@
 #include <string>
 
 #include "core/link/serial_port.h"
+#include "platform/serial/port_lock.h"
 
 namespace tessaro::platform {
 
 // A serial device through termios: raw 8N1, DTR raised, RTS low, no flow control. Rates
 // beyond the classic list (256000) are set with the kernel's arbitrary-rate interface; a
-// device that refuses the rate fails to open with a clear message.
+// device that refuses the rate fails to open with a clear message. One program holds the port:
+// it is opened exclusively and under the lock file other serial programs look for.
 class PosixSerialPort : public SerialPort {
 public:
     PosixSerialPort() = default;
@@ -36,6 +38,7 @@ private:
     void Fill();
 
     std::string device_;
+    PortLock lock_;
     int baud_ = 4800;
     int fd_ = -1;
     std::string buffer_;

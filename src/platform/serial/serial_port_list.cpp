@@ -1,12 +1,20 @@
 #include "platform/serial/serial_port_list.h"
 
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace tessaro::platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct DeviceKind {
     const char* prefix;
@@ -18,18 +26,20 @@ bool IsDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A ttyS device node exists for every possible UART; only those with a driver are real.
-bool HasHardware(const std::string& name) {
-    std::error_code ignored;
-    if (name.rfind("ttyS", 0) != 0) return true;
-    const std::filesystem::path sys = std::filesystem::path("/sys/class/tty") / name / "device" / "driver";
-    if (!std::filesystem::exists(sys, ignored)) return false;
-    const auto driver = std::filesystem::read_symlink(sys, ignored).filename().string();
-    // The legacy 8250 driver claims every port slot; such a slot is real only with an IRQ.
-    if (driver != "serial8250") return true;
-    std::error_code error;
-    const auto irq = std::filesystem::path("/sys/class/tty") / name / "irq";
-    return std::filesystem::exists(irq, error);
+// The kernel makes a ttyS node for every UART slot it reserves, most with nothing behind them.
+// The serial driver's port type tells: 0 (PORT_UNKNOWN) is an empty slot. sysfs shows it
+// without opening the device; where sysfs lacks it, the driver is asked (TIOCGSERIAL).
+bool HasHardware(const std::string& name, const fs::path& device, const fs::path& sysTty) {
+    if (!name.starts_with("ttyS")) return true;
+    std::ifstream typeFile(sysTty / name / "type");
+    int type = 0;
+    if (typeFile >> type) return type != 0;
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    serial_struct info{};
+    const bool known = ioctl(fd, TIOCGSERIAL, &info) == 0;
+    ::close(fd);
+    return known && info.type != 0;
 }
 
 }  // namespace
@@ -41,15 +51,19 @@ int PortNumberOf(const std::string& name) {
 }
 
 std::vector<SerialPortEntry> ListSerialPorts() {
+    return ListSerialPorts("/dev", "/sys/class/tty");
+}
+
+std::vector<SerialPortEntry> ListSerialPorts(const fs::path& devFolder, const fs::path& sysTty) {
     std::map<int, SerialPortEntry> byNumber;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+    for (const auto& entry : fs::directory_iterator(devFolder, error)) {
         const std::string name = entry.path().filename().string();
         for (const auto& kind : kKinds) {
             const std::string prefix = kind.prefix;
             if (name.rfind(prefix, 0) != 0) continue;
             const std::string digits = name.substr(prefix.size());
-            if (!IsDigits(digits) || !HasHardware(name)) continue;
+            if (!IsDigits(digits) || !HasHardware(name, entry.path(), sysTty)) continue;
             const int number = kind.firstNumber + std::atoi(digits.c_str());
             byNumber.try_emplace(number, SerialPortEntry{"COM" + std::to_string(number), entry.path().string(), number});
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,12 @@ struct SerialPortEntry {
     int number = 0;
 };
 
-// The ports present, sorted by number (each number once).
+// The ports present, sorted by number (each number once). A ttyS slot counts only when the
+// serial driver knows a UART behind it.
 std::vector<SerialPortEntry> ListSerialPorts();
+// The same over other device and /sys/class/tty folders.
+std::vector<SerialPortEntry> ListSerialPorts(const std::filesystem::path& devFolder,
+                                             const std::filesystem::path& sysTty);
 
 // The device of a port given as "COM" + number, or as a device path (a pty of the simulated
 // instrument, a symlink). Empty when a "COM" name matches no port.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -198,6 +199,23 @@ void TfrmCOM_Port::accept() {
     QDialog::accept();
 }
 
+void TfrmCOM_Port::reject() {
+    if (searchSession_) {
+        searchSession_->RequestCancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmCOM_Port::closeEvent(QCloseEvent* event) {
+    if (searchSession_) {
+        searchSession_->RequestCancel();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void TfrmCOM_Port::showEvent(QShowEvent* event) {
     ListSerialPorts();
     ShowModelLabel();
@@ -281,6 +299,7 @@ void TfrmCOM_Port::AutoFind() {
     // The minimum size follows the hidden search texts only once the layout has run again.
     layout()->activate();
     resize(sizeBefore);
+    emit SearchEnded();
 }
 
 }  // namespace tessaro::ui

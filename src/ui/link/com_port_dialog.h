@@ -38,9 +38,18 @@ public:
     QComboBox* PortBox() const { return portBox_; }
 
     void accept() override;
+    // During a search Esc and the title bar's close stop it, as "Cancel AF" does: the dialog
+    // cannot go away while the search holds the port in its event loop.
+    void reject() override;
+    bool Searching() const { return searchSession_ != nullptr; }
+
+signals:
+    // A search ended; when it found an instrument, the model it marked is in force.
+    void SearchEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::vector<PortCandidate> Candidates() const;

@@ -251,9 +251,9 @@ const char* const kGrouped =
     "Bakery #1\n"
     "  Board 1 #2\n"
     "    Oven #5\n"
-    "      Result #23 F;1;0;0;1;0;0;230;229;1;50.0 F;24;0;0;1;1;\n"
+    "      Result #23 F;1;0;0;1;0;0;230;229;1;50.0; F;24;0;0;AB;1;\n"
     "    Mixer #5\n"
-    "      Mixer loop #23 F;5;0;0;1;B;16A;0.4s;80;0.45;511;0.4;0.1\n";
+    "      Mixer loop #23 F;5;0;0;1;B;16A;0.4s;80;0.45;511;0.4;0.1;\n";
 
 TEST(GroupedDownload, AResultCountThatIsNoNumberEndsWithoutADocument) {
     ManualClock clock;
@@ -292,7 +292,7 @@ TEST(GroupedDownload, StructureThenResults) {
          "Bakery #1\n"
          "  Board 1 #2\n"
          "    Oven #5\n"
-         "      Result #23 F;1;0;0;1;0;0;230;229;1;50.0 F;24;0;0;1;1;\n"
+         "      Result #23 F;1;0;0;1;0;0;230;229;1;50.0; F;24;0;0;AB;1;\n"
          "    Mixer #5\n",
          true},
         {"cancelled in the structure", "grouped", "VX04", "", 20, false, "", ""},

@@ -51,7 +51,8 @@ TEST_F(LinkSessionTest, NoAnswerWithinTheWindowFailsWithAMessage) {
 TEST_F(LinkSessionTest, APortThatCannotOpenSaysSo) {
     port_.openable = false;
     EXPECT_FALSE(session_.Connect(Dialect::kFamilyB));
-    EXPECT_EQ(feedback_.messages, std::vector<std::string>{"msgNotAvailPort_35"});
+    // The port's own reason comes with the message: it is what the user can act on.
+    EXPECT_EQ(feedback_.messages, std::vector<std::string>{"msgNotAvailPort_35 (cannot open)"});
 }
 
 TEST_F(LinkSessionTest, FamiliesBAndCWakeOnBytes) {

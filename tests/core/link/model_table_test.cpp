@@ -31,6 +31,7 @@ TEST(ModelTable, IdentificationTexts) {
         {"VX 13BT", Dialect::kFamilyA, true, "VX13"},
         {"Quenby VX28BT", Dialect::kFamilyA, true, "VX28"},
         {"VX 34", Dialect::kFamilyA, true, "VX34"},
+        {"VX 34", Dialect::kFamilyA, false, nullptr},  // the adapter: the port search does not
         {"VX 35T", Dialect::kFamilyA, false, "VX13"},  // a brand partner: the port search knows it
         {"VX 35T", Dialect::kFamilyA, true, nullptr},  // automatic identification does not
         {"VX 02", Dialect::kFamilyB, true, "VX02"},

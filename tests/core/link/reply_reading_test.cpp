@@ -93,6 +93,43 @@ TEST(CountReplies, StatusLinesAreReadUpToTheSerLineAndNoFurther) {
     }
 }
 
+// The family-C count's high byte follows the three-byte header on the wire: one character
+// time later at a slow rate, up to an adapter's latency later at a fast one. A byte that comes
+// long after belongs to nothing the count waits for.
+TEST_F(ReplyReading, TheRecordCountWaitsForAHighByteStillOnItsWay) {
+    struct Case {
+        int baud;
+        int highByteAfterMs;  // after the header; -1: the instrument sends none
+        int count;
+        size_t leftWaiting;
+    };
+    const Case cases[] = {
+        {4800, 3, 300, 0},                          // one character time at 4800 baud is 2.1 ms
+        {115200, 16, 300, 0},                       // an adapter's latency timer
+        {4800, -1, 44, 0},                          // no high byte: the count is the low byte
+        {115200, -1, 44, 0},  {4800, 2000, 44, 1},  // far too late to be part of the header
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.baud) + " baud, high byte after " +
+                     std::to_string(c.highByteAfterMs) + " ms");
+        FakePort port(clock_);
+        port.Configure("/dev/ttyS0", c.baud);
+        RecordingLinkFeedback feedback;
+        LinkSession session(port, clock_, feedback);
+        ASSERT_TRUE(port.Open());
+        port.SetResponder([&](FakePort& p, const std::string& written) {
+            if (written != "R\xFF") return;
+            p.Arrive(std::string("\x02\x00\x2C", 3), 5);
+            if (c.highByteAfterMs >= 0) p.Arrive("\x01", 5 + c.highByteAfterMs);
+        });
+        int count = -7;
+        EXPECT_TRUE(session.Exchange("R\xFF", "\x02", Dialect::kFamilyC, count));
+        EXPECT_EQ(count, c.count);
+        clock_.Advance(3s);
+        EXPECT_EQ(port.BytesWaiting(), c.leftWaiting);
+    }
+}
+
 TEST_F(ReplyReading, HeaderLineCountsThatAreNoNumberShowNoProgress) {
     for (const std::string header : {"#99999999999;\n", "#-3;\n", "#x;\n", "#4;\n"}) {
         SCOPED_TRACE(header);
