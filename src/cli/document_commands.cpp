@@ -14,13 +14,16 @@
 #include "core/common/variant.h"
 #include "core/results/document_pass.h"
 #include "core/storage/attachments.h"
+#include "core/storage/document_lock.h"
 #include "core/storage/document_reader.h"
 #include "core/storage/document_writer.h"
 #include "core/storage/kvt_import.h"
 #include "core/storage/packed_document.h"
+#include "core/storage/save_guard.h"
 #include "core/text/language_choice.h"
 #include "core/text/language_texts.h"
 #include "platform/file_settings_store.h"
+#include "platform/lock_environment.h"
 #include "platform/paths.h"
 
 namespace tessaro::cli {
@@ -236,7 +239,38 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return 0;
 }
 
-int Save(StructureDocument& document, const fs::path& target, std::ostream& err) {
+// Who holds a lock, as the command line says it.
+std::string HolderText(const fs::path& target, const LockProbe& probe,
+                       LockEnvironment& environment) {
+    if (probe.state == LockState::Unreadable)
+        return "its lock file " + LockFileOf(target).string() + " cannot be read (" +
+               probe.error + "); remove it when no program has the document open";
+    std::string text = "open in another program (" + probe.holder.user + " on " +
+                       probe.holder.host + ", process " + std::to_string(probe.holder.pid) +
+                       ", since " + probe.holder.since;
+    if (const auto age = LockAgeSeconds(probe.holder.since, environment.Now()))
+        text += ", " + std::to_string(*age / 60) + " min ago";
+    return text + ")";
+}
+
+// A document another program has open is written over only when the caller says so: that
+// program's next save would otherwise lose what this one wrote, or the other way round.
+int Save(StructureDocument& document, const fs::path& target, std::ostream& err,
+         bool ignoreLock) {
+    platform::SystemLockEnvironment environment;
+    const SaveConcerns concerns = CheckBeforeSave(document, target, environment);
+    if (!ignoreLock && concerns.heldByAnother)
+        return Fail(err, target.string() + ": " + HolderText(target, concerns.lock, environment) +
+                             "; not written (--ignore-lock writes it anyway)");
+    if (!ignoreLock && concerns.changedOnDisk)
+        return Fail(err, target.string() +
+                             ": changed on disk since it was read; not written (--ignore-lock "
+                             "writes it anyway)");
+    // Held while writing, so that a program opening the file meanwhile learns of the write.
+    LockAttempt lock = TryLockDocument(target, environment);
+    if (lock.outcome == LockOutcome::Held && !ignoreLock)
+        return Fail(err, target.string() + ": " + HolderText(target, lock.probe, environment) +
+                             "; not written (--ignore-lock writes it anyway)");
     const WriteResult written = WriteDocument(document, target);
     if (!written)
         return Fail(err, target.string() + ": " +
@@ -248,9 +282,18 @@ int Save(StructureDocument& document, const fs::path& target, std::ostream& err)
 }
 
 int SaveAs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) return Fail(err, "usage: tessaro-cli save-as IN OUT", 2);
-    const fs::path in = args[0];
-    const fs::path target = args[1];
+    std::vector<std::string> paths;
+    bool ignoreLock = false;
+    for (const std::string& arg : args) {
+        if (arg == "--ignore-lock")
+            ignoreLock = true;
+        else
+            paths.push_back(arg);
+    }
+    if (paths.size() != 2)
+        return Fail(err, "usage: tessaro-cli save-as IN OUT [--ignore-lock]", 2);
+    const fs::path in = paths[0];
+    const fs::path target = paths[1];
     if (const std::string problem = InputProblem(in); !problem.empty())
         return Fail(err, in.string() + ": " + problem);
     FileAttachments attachments;
@@ -265,24 +308,27 @@ int SaveAs(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (fs::equivalent(in, target, same))
             return Fail(err, in.string() + ": not written over, it would lose what was not read");
     }
-    if (const int code = Save(document, target, err)) return code;
+    if (const int code = Save(document, target, err, ignoreLock)) return code;
     out << "saved " << target.string() << "\n";
     return read.Incomplete() ? kExitIncomplete : 0;
 }
 
 int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string in, target;
+    bool ignoreLock = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size()) {
             target = args[++i];
+        } else if (args[i] == "--ignore-lock") {
+            ignoreLock = true;
         } else if (in.empty()) {
             in = args[i];
         } else {
-            return Fail(err, "usage: tessaro-cli import FILE.KVT -o OUT.TSR", 2);
+            return Fail(err, "usage: tessaro-cli import FILE.KVT -o OUT.TSR [--ignore-lock]", 2);
         }
     }
     if (in.empty() || target.empty())
-        return Fail(err, "usage: tessaro-cli import FILE.KVT -o OUT.TSR", 2);
+        return Fail(err, "usage: tessaro-cli import FILE.KVT -o OUT.TSR [--ignore-lock]", 2);
     if (const std::string problem = InputProblem(in); !problem.empty())
         return Fail(err, in + ": " + problem);
     if (IsPackedDocumentPath(in))
@@ -298,7 +344,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                      : CliTexts().TextOf(imported.messageKey) + " ";
         return Fail(err, in + ": " + text + "(" + imported.error + ")");
     }
-    if (const int code = Save(document, target, err)) return code;
+    if (const int code = Save(document, target, err, ignoreLock)) return code;
     std::error_code ignored;
     fs::remove(imported.intermediateFile, ignored);  // a saved import needs it no more
     out << "imported " << in << " into " << target << "\n";
@@ -348,9 +394,9 @@ std::vector<Command> DocumentCommands() {
     return {
         {"show", "FILE [--json]",
          "print a document: instrument data, header, comments and the tree", Show},
-        {"save-as", "IN OUT",
+        {"save-as", "IN OUT [--ignore-lock]",
          "read a document and write it under another name (with its attachments)", SaveAs},
-        {"import", "FILE.KVT -o OUT.TSR", "convert an import file into a document", Import},
+        {"import", "FILE.KVT -o OUT.TSR [--ignore-lock]", "convert an import file into a document", Import},
         {"unpack", "FILE.TSRX [--force]", "unpack a packed document beside the archive", Unpack},
     };
 }

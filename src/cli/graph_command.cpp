@@ -35,6 +35,7 @@ public:
     tessaro::Answer Question(const QString&, const QString&, bool) override {
         return tessaro::Answer::No;
     }
+    int Choose(const QString&, const QString&, const QStringList&) override { return -1; }
 };
 
 QString WriteCharts(const QString& path, const std::vector<QWidget*>& charts) {

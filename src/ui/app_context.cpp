@@ -4,6 +4,7 @@
 
 #include "core/common/variant.h"
 #include "platform/file_settings_store.h"
+#include "platform/lock_environment.h"
 #include "ui/text_codec.h"
 
 namespace tessaro::ui {
@@ -77,6 +78,7 @@ std::unique_ptr<AppContext> CreateAppContext() {
     context->clipboard = std::make_unique<platform::SystemClipboard>();
     context->opener = std::make_unique<platform::SystemOpener>();
     context->clock = std::make_unique<platform::EventLoopClock>();
+    context->lockEnvironment = std::make_unique<platform::SystemLockEnvironment>();
     return context;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/common/settings_store.h"
+#include "core/storage/document_lock.h"
 #include "core/structure/structure_names.h"
 #include "core/text/clipboard_buffer.h"
 #include "core/text/ini_document.h"
@@ -31,6 +32,8 @@ struct AppContext {
     std::unique_ptr<platform::Clipboard> clipboard;
     std::unique_ptr<platform::Opener> opener;
     std::unique_ptr<Clock> clock;
+    // Who this program is to the lock files beside the documents it opens.
+    std::unique_ptr<LockEnvironment> lockEnvironment;
     // Files of the user's that were there but could not be read: they are kept as they are and
     // this run goes on without them. Start-up tells the user once.
     struct UnreadableFile {

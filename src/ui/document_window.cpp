@@ -218,8 +218,18 @@ void TfrmChildForm::SetCaption(const QString& caption) {
 }
 
 void TfrmChildForm::RefreshCaption() {
-    if (QWidget* frame = parentWidget())
-        frame->setWindowTitle(caption_ + (IsModified() ? "*" : ""));
+    QString title = caption_ + (IsModified() ? "*" : "");
+    if (readOnly_) title += " [" + context_.Text("ReadOnly_15") + "]";
+    if (QWidget* frame = parentWidget()) frame->setWindowTitle(title);
+}
+
+void TfrmChildForm::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    // Dragging an item out moves it, so a read-only tree gives none away and takes none in.
+    tree_->setDragDropMode(readOnly ? QAbstractItemView::NoDragDrop : QAbstractItemView::DragDrop);
+    tree_->setAcceptDrops(!readOnly);
+    if (const StructureNode* node = SelectedNode()) ShowItem(node);
+    RefreshCaption();
 }
 
 void TfrmChildForm::CreateNewTree() {
@@ -270,6 +280,7 @@ void TfrmChildForm::FillCommandContext(CommandContext& context) const {
         context.selectedHasCurveData = pv::GraphKindOf(node->data, decoded) != pv::GraphKind::None;
         context.selectedIsPvAnalysable = !pv::AnalysisFileName(node->data, decoded).empty();
     }
+    context.documentReadOnly = readOnly_;
     context.resultTableVisible = results_->TableVisible();
     context.focusInResultArea = resultSide_->isAncestorOf(QApplication::focusWidget());
 }
@@ -279,6 +290,7 @@ void TfrmChildForm::SetMoveMode(bool down) {
 }
 
 void TfrmChildForm::AddItemOfType(int type) {
+    if (readOnly_) return;
     FillTemplate(*document_, type, panel_, *context_.names);
     const EditResult result = AddItemWithUndo(*document_, type, SelectedNode());
     if (!result.Succeeded()) {
@@ -296,6 +308,7 @@ void TfrmChildForm::AddItemOfType(int type) {
 }
 
 void TfrmChildForm::DeleteSelectedItem() {
+    if (readOnly_) return;
     StructureNode* item = SelectedNode();
     if (!item) item = document_->Root();
     if (!item) return;
@@ -316,6 +329,7 @@ void TfrmChildForm::DeleteSelectedItem() {
 }
 
 void TfrmChildForm::StepHistory(bool forward) {
+    if (readOnly_) return;
     EditHistory& history = document_->history;
     if (!(forward ? history.Redo(*document_) : history.Undo(*document_))) {
         ShowEditMessage(RefusalMessageKey(history.Refusal()));
@@ -357,15 +371,15 @@ void TfrmChildForm::ShowItem(const StructureNode* node) {
     // The line edit cuts whatever it is given to its limit, so the limit has to make room first.
     nameBox_->lineEdit()->setMaxLength(longest);
     nameBox_->setEditText(shownName);
-    nameBox_->setEnabled(panel_.nameEnabled);
-    typeButton_->setEnabled(!node->IsRoot());
+    nameBox_->setEnabled(panel_.nameEnabled && !readOnly_);
+    typeButton_->setEnabled(!node->IsRoot() && !readOnly_);
     nameOnEnter_ = node->data.Name;
     showingItem_ = false;
 }
 
 void TfrmChildForm::ApplyName(const QString& text) {
     StructureNode* node = SelectedNode();
-    if (!node || node->IsRoot()) return;
+    if (!node || node->IsRoot() || readOnly_) return;
     ApplyNameWithUndo(*document_, *node, ToBytes(text), *context_.names, *context_.settings);
     panel_.name = node->data.Name;
     mainWindow_.DocumentStateChanged(this);
@@ -389,7 +403,7 @@ void TfrmChildForm::RefreshTypeMenu() {
 
 void TfrmChildForm::ChangeType(int type) {
     StructureNode* node = SelectedNode();
-    if (!node) return;
+    if (!node || readOnly_) return;
     const EditResult result = ChangeTypeWithUndo(*document_, *node, type);
     if (!result.Succeeded()) {
         ShowEditMessage(result.MessageKey());
@@ -426,7 +440,7 @@ void TfrmChildForm::ShowTreePopup(const QPoint& position) {
     }
     QAction* remove = popup.addAction(context_.Text("mmStructDelIitem_15"), this,
                                       &TfrmChildForm::DeleteSelectedItem);
-    remove->setEnabled(tree_->hasFocus() && node && !node->IsRoot());
+    remove->setEnabled(tree_->hasFocus() && node && !node->IsRoot() && !readOnly_);
     if (node && node->stateImage == kStateImageHasAttachments) {
         QMenu* files = popup.addMenu(CommandIconOf(CommandIcon::Attachment),
                                      context_.Text("pmAttachments_15"));

@@ -9,6 +9,7 @@
 #include "core/results/verdict_keeper.h"
 #include "core/shell/command_state.h"
 #include "core/storage/attachments.h"
+#include "core/storage/document_lock.h"
 #include "core/structure/settings_panel.h"
 #include "core/structure/structure_document.h"
 
@@ -52,6 +53,13 @@ public:
     QString& ImportTemporaryFile() { return importTemporaryFile_; }
     // Where Save As proposes to put a document that has no file of its own yet; empty: its path.
     QString& ProposedSavePath() { return proposedSavePath_; }
+
+    // A document another program holds (or whose lock could not be written) is shown, printed
+    // and saved under another name, never edited.
+    bool IsReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
+    // This program's lock beside the document's file, while it has one.
+    DocumentLock& Lock() { return lock_; }
 
     // The caption of the document's window; while the document has unsaved changes it shows
     // a "*" after it.
@@ -124,6 +132,8 @@ private:
     int serial_ = 0;
     bool loading_ = false;
     bool saveCancelled_ = false;
+    bool readOnly_ = false;
+    DocumentLock lock_;
     bool showingItem_ = false;
     QString downloadTemporaryFile_;
     QString importTemporaryFile_;

@@ -195,7 +195,9 @@ void TfrmMainForm::UpdateCommandState() {
 
 void TfrmMainForm::RefreshUndoCommands() {
     TfrmChildForm* active = ActiveDocument();
-    const EditHistory* history = active ? &active->Document().history : nullptr;
+    // Undo and Redo edit too: a read-only document has neither.
+    const EditHistory* history =
+        active && !active->IsReadOnly() ? &active->Document().history : nullptr;
     const auto refresh = [this](const char* name, std::string_view textKey, bool possible,
                                 std::string_view stepKey) {
         QAction* action = Action(name);

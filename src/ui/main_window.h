@@ -5,12 +5,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/link/identification.h"
 #include "core/link/instrument_data.h"
 #include "core/link/serial_port.h"
 #include "core/shell/command_state.h"
 #include "core/shell/recent_files.h"
+#include "core/storage/document_lock.h"
 
 class QAction;
 class QMdiArea;
@@ -124,6 +126,12 @@ private:
     QString ChooseOpenPath();
     bool RunShutdown();
     QString SaveAsPath(TfrmChildForm* document);
+    // Locks the document's file for a window about to open it; when another program holds
+    // it, the user chooses: read-only (an attempt without a lock), breaking a lock that cannot
+    // be seen to live, or not opening (nothing).
+    std::optional<LockAttempt> LockForOpening(const QString& path);
+    // Who holds a lock, with its age, for the questions.
+    QString LockHolderText(const LockProbe& probe) const;
     QString DocumentFileFilter() const;
     // The window that already shows the saved file at path, if any.
     TfrmChildForm* OpenDocumentOf(const QString& path) const;

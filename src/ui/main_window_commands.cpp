@@ -467,7 +467,7 @@ void TfrmMainForm::RefreshAddCommands() {
         Action(name)->setEnabled(false);
     }
     TfrmChildForm* document = ActiveDocument();
-    if (!document || !document->HasSelection()) return;
+    if (!document || !document->HasSelection() || document->IsReadOnly()) return;
     const int selectedType = document->SelectedType();
     const bool deletable = DeleteButtonEnabled(selectedType);
     for (const char* name : {"tbnDelete_I", "tbnDelete_G"})

@@ -10,6 +10,7 @@
 
 #include "core/shell/recent_files.h"
 #include "core/shell/window_list.h"
+#include "core/storage/save_guard.h"
 #include "platform/paths.h"
 #include "ui/app_context.h"
 #include "ui/document_io.h"
@@ -92,6 +93,8 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
                               context_.Text("msgFileNotExist_35"));
         return nullptr;
     }
+    std::optional<LockAttempt> locked = LockForOpening(path);
+    if (!locked) return nullptr;
     TfrmChildForm* document = CreateDocumentWindow(path, QString());
     document->SetLoading(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -109,6 +112,8 @@ TfrmChildForm* TfrmMainForm::OpenDocument(const QString& path) {
     }
     document->SetPath(path);
     document->SetSaved(true);
+    document->Lock() = std::move(locked->lock);
+    document->SetReadOnly(!document->Lock().Held());
     UpdateCommandState();
     document->ShowLoadedTree();
     document->parentWidget()->show();
@@ -139,6 +144,25 @@ bool TfrmMainForm::SaveDocument(TfrmChildForm* document) {
 }
 
 bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) {
+    // Whatever another program saved or holds there is written over only when the user says so.
+    const SaveConcerns concerns =
+        CheckBeforeSave(document->Document(), ToBytes(path), *context_.lockEnvironment);
+    if (concerns.Any()) {
+        QString text = context_.Text(concerns.changedOnDisk ? "msgFileChangedOnDisk_35"
+                                                            : "msgFileInUseSave_35");
+        if (concerns.heldByAnother) text += "\n\n" + LockHolderText(concerns.lock);
+        const int choice =
+            messages_.Choose(context_.Text("mbcConfirmation_20"), text,
+                             {context_.Text("btnSaveElsewhere_15"),
+                              context_.Text("btnOverwrite_15"), context_.Text("btnCancel_8")});
+        if (choice == 0) {
+            const QString elsewhere = SaveAsPath(document);
+            return !elsewhere.isEmpty() && SaveDocumentAs(document, elsewhere);
+        }
+        if (choice != 1) return false;
+    }
+    const bool samePlace =
+        document->IsSaved() && SameDocumentFile(ToBytes(document->Path()), ToBytes(path));
     const SaveOutcome saved = SaveDocumentFile(context_, document->Document(), path);
     if (!saved.error.isEmpty()) {
         // The reason (a folder that refuses, attachment files that cannot follow) is what the
@@ -162,9 +186,60 @@ bool TfrmMainForm::SaveDocumentAs(TfrmChildForm* document, const QString& path) 
     document->SetCaption(FromBytes(FileNamePart(ToBytes(path))));
     document->SetPath(path);
     document->SetSaved(true);
+    if (!samePlace || !document->Lock().Held()) {
+        // The lock follows the document to its new file; a read-only document that reached a
+        // file nobody holds may be edited there.
+        LockAttempt attempt = TryLockDocument(ToBytes(path), *context_.lockEnvironment);
+        if (attempt.Locked() || attempt.outcome != LockOutcome::CannotWrite) {
+            document->Lock() = std::move(attempt.lock);
+            document->SetReadOnly(!document->Lock().Held());
+        }
+    }
     recentFiles_.Add(ToBytes(path));
     UpdateCommandState();
     return true;
+}
+
+QString TfrmMainForm::LockHolderText(const LockProbe& probe) const {
+    if (probe.state == LockState::Unreadable) return FromBytes(probe.error);
+    const auto age = LockAgeSeconds(probe.holder.since, context_.lockEnvironment->Now());
+    return context_.Text("msgLockHolder_35")
+        .arg(FromBytes(probe.holder.user), FromBytes(probe.holder.host),
+             FromBytes(probe.holder.since), age ? QString::number(*age / 60) : QString("?"));
+}
+
+std::optional<LockAttempt> TfrmMainForm::LockForOpening(const QString& path) {
+    LockAttempt attempt = TryLockDocument(ToBytes(path), *context_.lockEnvironment);
+    if (attempt.Locked()) return attempt;
+    const QString caption = QApplication::applicationDisplayName();
+    if (attempt.outcome == LockOutcome::CannotWrite) {
+        // Editing without a lock would let another program open the file unwarned.
+        messages_.Information(
+            caption, context_.Text("msgLockNotWritten_35") + "\n\n" + FromBytes(attempt.error));
+        return attempt;
+    }
+    // A live program on this computer can be seen running: its lock is never broken from here.
+    const LockState state = attempt.probe.state;
+    const bool breakable = state != LockState::HeldHere;
+    QStringList choices{context_.Text("btnOpenReadOnly_15")};
+    if (breakable) choices << context_.Text("btnBreakLock_15");
+    choices << context_.Text("btnCancel_8");
+    const std::string_view key = state == LockState::HeldHere ? "msgDocumentInUse_35"
+                                 : state == LockState::HeldElsewhere
+                                     ? "msgDocumentInUseElsewhere_35"
+                                     : "msgLockUnreadable_35";
+    QString text = context_.Text(key) + "\n\n" + FromBytes(FileNamePart(ToBytes(path)));
+    text += "\n" + LockHolderText(attempt.probe);
+    const int choice = messages_.Choose(context_.Text("mbcConfirmation_20"), text, choices);
+    if (choice == 0) return attempt;
+    if (breakable && choice == 1) {
+        LockAttempt broken = TryLockDocument(ToBytes(path), *context_.lockEnvironment, true);
+        if (!broken.Locked())
+            messages_.Information(
+                caption, context_.Text("msgLockNotWritten_35") + "\n\n" + FromBytes(broken.error));
+        return broken;
+    }
+    return std::nullopt;
 }
 
 QString TfrmMainForm::SaveAsPath(TfrmChildForm* document) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "core/shell/document_close.h"
 
@@ -16,6 +17,9 @@ public:
     virtual void Information(const QString& caption, const QString& text) = 0;
     // A question with Yes and No, or Yes, No and Cancel.
     virtual Answer Question(const QString& caption, const QString& text, bool withCancel) = 0;
+    // A question whose answers are named: the index of the chosen one, -1 when the box was
+    // closed without a choice.
+    virtual int Choose(const QString& caption, const QString& text, const QStringList& choices) = 0;
 };
 
 class DialogMessageService : public MessageService {
@@ -24,6 +28,7 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     void Information(const QString& caption, const QString& text) override;
     Answer Question(const QString& caption, const QString& text, bool withCancel) override;
+    int Choose(const QString& caption, const QString& text, const QStringList& choices) override;
 
 private:
     QWidget* parent_;

@@ -28,7 +28,16 @@ public:
         return answer;
     }
 
+    int Choose(const QString& caption, const QString& text, const QStringList& options) override {
+        shown.push_back({caption, text + "\n[" + options.join(" | ") + "]", true});
+        if (choices.empty()) throw std::logic_error("unexpected choice: " + text.toStdString());
+        const int choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+
     std::deque<Answer> answers;
+    std::deque<int> choices;
     std::vector<Shown> shown;
 };
 

@@ -26,6 +26,8 @@ ToolbarState UpdateCommandState(const CommandContext& context) {
     state.showTable = state.drawGraph = state.pvAnalyse = state.moveSwitch = anyDocument;
     state.moveSwitchForcedUp = !anyDocument;
     state.createProReport = state.previewProReport = context.documentActive;
+    // Save As stays: it is how a read-only document reaches a file of its own.
+    if (context.documentReadOnly) state.save = state.createProReport = false;
     if (context.documentActive && context.itemSelected) {
         state.drawGraph = state.drawGraph && context.selectedHasCurveData;
         state.showTable = state.showTable && context.selectedTableGraphKind >= 0 &&
@@ -48,6 +50,10 @@ MenuState MenuOpenState(const CommandContext& context) {
     // Without a document there is nothing to send: an enabled entry that does nothing only
     // puzzles the user.
     state.instrSendStructure = anyDocument && ModelReceivesStructure(context.modelKey);
+    if (context.documentReadOnly) {
+        state.fileSave = state.structAddItem = state.structRedefineAll = false;
+        state.structDeleteItem = false;
+    }
     state.instrPvModules = context.modelKey == "VX07" || context.modelKey == "VX08";
     return state;
 }

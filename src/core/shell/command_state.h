@@ -11,6 +11,7 @@ struct CommandContext {
     bool portOpen = false;
     std::string modelKey;  // the chosen instrument model, or "AutoFind"
     // Of the active document:
+    bool documentReadOnly = false;  // open while another program holds it: no edits, no Save
     bool itemSelected = false;
     bool selectedIsRoot = false;
     bool selectedHasCurveData = false;       // I-U or P-U graph data

@@ -292,13 +292,6 @@ std::vector<std::string> Recover(const fs::path& document, const Journal& journa
 
 }  // namespace
 
-void DocumentFingerprint::Add(std::string_view bytes) {
-    for (const char c : bytes) {
-        value_ ^= static_cast<unsigned char>(c);
-        value_ *= 1099511628211ull;
-    }
-}
-
 fs::path AttachmentJournalOf(const fs::path& document) {
     const fs::path folder = AttachmentFolderOf(document);
     return folder.parent_path() / (folder.filename().string() + ".journal");

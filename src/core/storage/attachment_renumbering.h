@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/file_stamp.h"
 #include "core/storage/attachments.h"
 #include "core/storage/move_plan.h"
 #include "core/structure/structure_document.h"
@@ -68,15 +69,8 @@ private:
     bool prepared_ = false;
 };
 
-// A 64-bit fingerprint (FNV-1a) of a document file's bytes, fed piece by piece.
-class DocumentFingerprint {
-public:
-    void Add(std::string_view bytes);
-    uint64_t Value() const { return value_; }
-
-private:
-    uint64_t value_ = 14695981039346656037ull;
-};
+// The journal and the check for a changed file must agree on a file's fingerprint.
+using DocumentFingerprint = ByteFingerprint;
 
 // Finishes or rolls back a renumbering that a dead save of this document left, by the
 // fingerprint of the document file's bytes as they are now. Returns what could not be put

@@ -1262,6 +1262,9 @@ ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path
                        std::to_string(options.maxFileBytes >> 20) + " MB)";
         return result;
     }
+    // Stamped before the read: a change made while reading makes the stamp look older than
+    // what was read, so the next save asks rather than misses it.
+    std::optional<FileStamp> stamp = StampFile(path);
     // Read a window at a time: a whole site's bytes need not be held next to its items.
     FileWindow file(path, options.windowBytes);
     LineCursor lines(file);
@@ -1282,6 +1285,7 @@ ReadResult ReadDocument(StructureDocument& document, const std::filesystem::path
         result.attachmentIssues = RecoverAttachmentRenumberingOf(path, bytes.value_or(""));
     }
     document.path = path;
+    document.fileStamp = stamp;
     document.savedOnce = true;
     result.attachmentListError = MarkAttachedItems(document);
     return result;

@@ -367,8 +367,8 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
     std::vector<Renumbered> renumbered;
     renumbered.reserve(document.ItemCount());
     AtomicFileWriter file(path);
-    // Only a save that moves attachment files writes a journal that needs the fingerprint.
-    const bool fingerprinted = document.hasAttachmentFolder && !document.path.empty();
+    // The fingerprint serves the attachment journal and the next save's look for changes
+    // others made.
     DocumentFingerprint fingerprint;
     OutputBuffer chunk;
     chunk.Reserve(kChunkSize + kChunkSize / 4);
@@ -377,12 +377,12 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
         [&renumbered](StructureNode& item, int32_t oldId) {
             renumbered.push_back({&item, oldId});
         },
-        [&file, &fingerprint, fingerprinted](OutputBuffer& bytes) {
-            if (fingerprinted) fingerprint.Add(bytes.Bytes());
+        [&file, &fingerprint](OutputBuffer& bytes) {
+            fingerprint.Add(bytes.Bytes());
             file.Write(bytes.Bytes());
             bytes.Clear();
         });
-    if (fingerprinted) fingerprint.Add(chunk.Bytes());
+    fingerprint.Add(chunk.Bytes());
     file.Write(chunk.Bytes());
     // The attachment files follow only a file that was written, and only by a plan that is
     // on disk before the file replaces the old one.
@@ -420,6 +420,7 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
     document.modified = false;
     document.history.MarkClean();
     document.path = path;
+    document.fileStamp = StampWrittenFile(path, fingerprint.Value());
     document.savedOnce = true;
     return result;
 }

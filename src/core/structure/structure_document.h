@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/common/file_stamp.h"
 #include "core/structure/document_header.h"
 #include "core/structure/edit_history.h"
 #include "core/structure/record_arena.h"
@@ -149,6 +151,10 @@ public:
     // newer format): saving over it would destroy what was not read, so Save asks first.
     bool readIncompletely = false;
     std::filesystem::path path;
+    // The file at path as this document last read or wrote it: a save compares it with the
+    // file on disk, so that changes another program made meanwhile are never written over
+    // unasked.
+    std::optional<FileStamp> fileStamp;
     std::vector<std::string> nameHistory;  // newest first
     TInstrumentData instrumentData;
     PrintHeader printHeader;

@@ -101,7 +101,8 @@ void StructureTreeView::dropEvent(QDropEvent* event) {
     StructureNode* target = TargetAt(event->position().toPoint());
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    if (!source.document || !target) return;
+    // A read-only document neither gives an item away nor takes one in.
+    if (!source.document || !target || source.document->IsReadOnly() || owner_.IsReadOnly()) return;
     const DragRequest request{source.document->Document(), *source.item, owner_.Document(), target,
                               moveMode_};
     const EditResult result = DragDropWithUndo(request);
