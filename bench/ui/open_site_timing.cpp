@@ -31,6 +31,11 @@ public:
                      qPrintable(text));
         return tessaro::Answer::No;
     }
+    int Choose(const QString& caption, const QString& text, const QStringList&) override {
+        std::fprintf(stderr, "choice (cancelled): %s: %s\n", qPrintable(caption),
+                     qPrintable(text));
+        return -1;
+    }
 };
 
 }  // namespace
