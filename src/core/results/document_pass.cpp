@@ -104,19 +104,29 @@ std::uint8_t WorseVerdict(std::uint8_t a, std::uint8_t b) {
 
 void MarkBranches(StructureDocument& document) {
     if (document.Root() == nullptr) return;
-    // Parents before children, so the reverse walk settles every child before its parent; a
-    // file may hold a chain of any depth, so no recursion.
-    std::vector<StructureNode*> order;
-    ForEachInSubtree(*document.Root(), [&](StructureNode& node) { order.push_back(&node); });
-    for (StructureNode* node : order)
-        node->branchVerdict = kVerdictNothingToJudge;
-    for (auto position = order.rbegin(); position != order.rend(); ++position) {
-        StructureNode& node = **position;
-        StructureNode* parent = node.Parent();
-        if (parent == nullptr) continue;
+    // Children before their parents, with a stack as deep as the tree rather than a list of
+    // every item: a file may hold a chain of any depth, and a whole site a quarter million items.
+    struct Visit {
+        StructureNode* node;
+        std::size_t next;  // the child to go into next
+    };
+    std::vector<Visit> path{{document.Root(), 0}};
+    document.Root()->branchVerdict = kVerdictNothingToJudge;
+    while (!path.empty()) {
+        Visit& top = path.back();
+        if (top.next < top.node->ChildCount()) {
+            StructureNode& child = top.node->Child(top.next++);
+            child.branchVerdict = kVerdictNothingToJudge;
+            path.push_back({&child, 0});
+            continue;
+        }
+        StructureNode& node = *top.node;
+        path.pop_back();
+        if (path.empty()) break;
+        StructureNode& parent = *path.back().node;
         const std::uint8_t below =
             IsMeasurementType(node.data.Type) ? node.data.Verdict : node.branchVerdict;
-        parent->branchVerdict = WorseVerdict(parent->branchVerdict, below);
+        parent.branchVerdict = WorseVerdict(parent.branchVerdict, below);
     }
 }
 
