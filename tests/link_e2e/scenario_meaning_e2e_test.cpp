@@ -30,19 +30,30 @@ struct Meaning {
 
 // What each scenario's memory holds, in the words of its own comments.
 const std::map<std::string, Meaning> kMeanings = {
+    // An insulation tester's titles and items carry no verdict mark, and each result opens with an
+    // empty header line: its time and date stay in the line's last fields.
     {"insulation.ini",
      {"VX14",
-      {";  R: 12.5MOhm\n;  U: 500V\n;    Un: 500V\n", ";  R: 1.20GOhm\n;  U: 1000V\n",
-       ";  R: 85.0MOhm\n;  U: 5000V\n;    DAR: 1.45\n",
-       ";  U: 2.5kV\n;  I: 0.8mA\n;    Un_start: 0.5kV\n;    Un_stop: 2.5kV\n;    Itrigg: "
-       "5.0mA\n"}}},
+      {"Object1 / Insulation resistance\n;  \n;Insulation resistance\n;  R: 12.5MOhm\n;  U: "
+       "500V\n;    Un: 500V\n",
+       "Object1 / Insulation resistance\n;  \n;Insulation resistance\n;  R: 1.20GOhm\n;  U: "
+       "1000V\n;    Un: 1000V\n;    tm: 60\n",
+       "Object1 / Diagnostic test\n;  \n;Diagnostic test\n;  R: 85.0MOhm\n;  U: 5000V\n;    "
+       "DAR: 1.45\n;    Un: 5000V\n",
+       "Object1 / Withstanding voltage\n;  \n;Withstanding voltage\n;  U: 2.5kV\n;  I: 0.8mA\n;"
+       "    Un_start: 0.5kV\n;    Un_stop: 2.5kV\n;    Itrigg: 5.0mA\n"}}},
     {"installation_b.ini",
      {"VX05",
-      {"F1 / Loop impedance      OK\n", ";  Z: 0.45Ohm\n;    Isc: 511A\n;    System TN/TT\n",
-       "F2 / RCD trip time      OK\n", ";    Uc: 1.2V\n;    Idn: 30mA\n",
-       "Block2 / F1 / Insulation resistance      FAIL\n",
-       ";  R: 0.12MOhm\n;    Uiso: 500V\n;    Limit: 1.00MOhm\n",
-       ";  Uln: 230V\n;  Ulpe: 229V\n;  Unpe: 1V\n;  f: 50.0Hz\n"}}},
+      {"Object1 / Block1 / F1 / Loop impedance      OK\n;Loop impedance      OK\n;  Z: "
+       "0.45Ohm\n;    Isc: 511A\n;    System TN/TT\n",
+       "Object1 / Block1 / F2 / RCD trip time      OK\n;RCD trip time      OK\n;  tI: "
+       "24.5ms\n;    Uc: 1.2V\n;    Idn: 30mA\n",
+       // Type B starting at 180 degrees is the instrument's negative half-wave symbol.
+       ";    Type: B neg", ";    Multiplier: x 1\n;    Ulim: 50V\n;    System TN/TT\n",
+       "Object1 / Block2 / F1 / Insulation resistance      FAIL\n;Insulation resistance      "
+       "FAIL\n;  R: 0.12MOhm\n;    Uiso: 500V\n;    Limit: 1.00MOhm\n;    System TN/TT\n",
+       "Object2 / Voltage      OK\n;Voltage      OK\n;  Uln: 230V\n;  Ulpe: 229V\n;  Unpe: "
+       "1V\n;  f: 50.0Hz\n;    System TN/TT\n"}}},
     {"grouped.ini",
      {"VX04",
       // The grouped flow stores lines as the instrument sends them: a line must end with the
@@ -73,11 +84,16 @@ const std::map<std::string, Meaning> kMeanings = {
        "Voltage      OK\n;12.11.2026  09:12\n", ";12.11.2026  09:44\n"}}},
     {"upload.ini",
      {"VX13", {"Object1 / Voltage      OK\n;12.11.2026  09:12\n", ";  Uln: 231.4V\n"}}},
-    // The machine tester's values as its records carry them (the labels are the display's).
+    // The machine tester's values as its records carry them, each record under its machine with
+    // its date and time (the labels are the display's).
     {"machine.ini",
      {"VX33",
-      {"Machine1 / R 10 A", "01.23Ohm", "Machine1 / Insulation", ">05.0MOhm", "Machine2 / HV test",
-       "12.34mA", "Machine2 / Discharge time", "008.0s"}}},
+      {"Machine1 / R 10 A      OK\n;13.12.26  10:22\n;R 10 A\n", ": 01.23Ohm\n", ": 1500mOhm\n",
+       "Machine1 / Insulation      OK\n;13.12.26  10:25\n;Insulation\n", ": >05.0MOhm\n",
+       ": 2MOhm\n", ": 1000V\n", "Machine2 / HV test      OK\n;13.12.26  10:40\n;HV test\n",
+       ": 12.34mA\n", ": 200mA\n", ": 1500V\n",
+       "Machine2 / Discharge time      OK\n;13.12.26  10:45\n;Discharge time\n", ": 008.0s\n",
+       ": 4-point\n"}}},
 };
 
 class ScenarioMeaning : public ::testing::Test {

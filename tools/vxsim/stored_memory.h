@@ -19,8 +19,9 @@ namespace vxsim {
 //   [groups]        ; grouped results: the item number (hex), then the result's lines
 //   1=0003 | X#PNLoop | F;5;0;...
 //   [byte_records]  ; families B and C: bytes as two hex digits or "text", blank-separated
-//   1=00 01 00 02 00 03 1C "R" 00 05 "0.45" 00
-//   1.graph=0.1;2.5 / 0.2;2.6   ; insulation testers: graph lines, " / " between lines
+//   1=00 01 00 02 00 03 1C "R" 00 00 "Pass" 00 "R" 14 05 "0.45" 00
+//   1.graph=4;261213110500;... / x / 12100000;5000;30;   ; insulation testers: graph lines,
+//                               ; " / " between lines (header, skipped part, points)
 //   [modules]       ; PV testers: the stored module lines ("M;" and the twelve fields)
 //   1=M;Sun 250;250;12;42.0;30.5;8.2;8.9;37.1;0.004500;-0.13;-0.440;0.50;
 //
