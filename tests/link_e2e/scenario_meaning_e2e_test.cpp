@@ -85,15 +85,17 @@ const std::map<std::string, Meaning> kMeanings = {
     {"upload.ini",
      {"VX13", {"Object1 / Voltage      OK\n;12.11.2026  09:12\n", ";  Uln: 231.4V\n"}}},
     // The machine tester's values as its records carry them, each record under its machine with
-    // its date and time (the labels are the display's).
+    // its date and time, each value under the label of what its field holds.
     {"machine.ini",
      {"VX33",
-      {"Machine1 / R 10 A      OK\n;13.12.26  10:22\n;R 10 A\n", ": 01.23Ohm\n", ": 1500mOhm\n",
-       "Machine1 / Insulation      OK\n;13.12.26  10:25\n;Insulation\n", ": >05.0MOhm\n",
-       ": 2MOhm\n", ": 1000V\n", "Machine2 / HV test      OK\n;13.12.26  10:40\n;HV test\n",
-       ": 12.34mA\n", ": 200mA\n", ": 1500V\n",
-       "Machine2 / Discharge time      OK\n;13.12.26  10:45\n;Discharge time\n", ": 008.0s\n",
-       ": 4-point\n"}}},
+      {"Machine1 / R 10 A      OK\n;13.12.26  10:22\n;R 10 A\n;  R: 01.23Ohm\n;    Rmax: "
+       "1500mOhm\n",
+       "Machine1 / Insulation      OK\n;13.12.26  10:25\n;Insulation\n;  R: >05.0MOhm\n;    Un: "
+       "1000V\n;    Rmin: 2MOhm\n",
+       "Machine2 / HV test      OK\n;13.12.26  10:40\n;HV test\n;  I: 12.34mA\n;    Un: 1500V\n;"
+       "    Imax: 200mA\n",
+       "Machine2 / Discharge time      OK\n;13.12.26  10:45\n;Discharge time\n;  t: 008.0s\n;    "
+       "Syst: 4-point\n"}}},
 };
 
 class ScenarioMeaning : public ::testing::Test {

@@ -227,12 +227,15 @@ constexpr SlotRow kWithstToRows[] = {Res(0, "U: "),       Res(1, "I: "),      Pa
                                      Par(3, "Un_stop: "), Par(4, "Itrigg: "), Par(5, "Tstep: "),
                                      Par(6, "Tend: "),    Par(7, "tm: ")};
 
-// Machine tests: the measured value, then the settings.
-constexpr SlotRow kHvRows[] = {Res(0, "I: "), Res(1, "U: "), Par(2, "Un: "), Lim(3, "Imax: ")};
-constexpr SlotRow kDuRows[] = {Res(0, "dU: "), Res(1, "I: "), Lim(2, "dUmax: "), Par(3, "Syst: ")};
-constexpr SlotRow kR10aRows[] = {Res(0, "R: "), Res(1, "I: "), Lim(2, "Rmax: ")};
-constexpr SlotRow kMohmRows[] = {Res(0, "R: "), Res(1, "U: "), Par(2, "Un: "), Lim(3, "Rmin: ")};
-constexpr SlotRow kDtRows[] = {Res(0, "t: "), Res(1, "U: "), Par(2, "Un: ")};
+// Machine tests: the measured values, then the settings, from the slots the line's fields go
+// to. The record's first value is the measurement; its parameter text is the limit (a current,
+// a voltage drop with its cross-section, a resistance), its option text the test voltage or,
+// for the discharge time, the measuring system (two- or four-point).
+constexpr SlotRow kHvRows[] = {Res(2, "I: "), Res(3, "U: "), Par(0, "Un: "), Lim(1, "Imax: ")};
+constexpr SlotRow kDuRows[] = {Res(2, "dU: "), Res(4, "I: "), Res(3, "U: "), Lim(0, "dUmax: ")};
+constexpr SlotRow kR10aRows[] = {Res(1, "R: "), Res(2, "I: "), Res(3, "U: "), Lim(0, "Rmax: ")};
+constexpr SlotRow kMohmRows[] = {Res(2, "R: "), Par(0, "Un: "), Lim(1, "Rmin: ")};
+constexpr SlotRow kDtRows[] = {Res(1, "t: "), Par(0, "Syst: ")};
 
 // Pairs of the per-pair variants.
 constexpr std::string_view kLinePairs[] = {" L1/N", " L2/N", " L3/N", " L1/L2", " L1/L3", " L2/L3"};

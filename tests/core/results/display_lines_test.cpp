@@ -171,6 +171,30 @@ TEST(FamilyLines, PvInverterPhasesAndMeasurementSettings) {
     });
 }
 
+// ---- machine testers: every value under the label of what its field holds ----
+
+TEST(FamilyLines, MachineTestsLabelWhatEachFieldHolds) {
+    // Fields: value 1, value 2, value 3, parameter text, option text, suffix text.
+    ExpectWhole({
+        {"high voltage: the current measured, the test voltage and the current limit",
+         "F;301;12.34mA;2.50mA;1.48kV;200mA;1500V; (R);",
+         {"X#PR#L1HV_16", "X#PR#L2I: 12.34mA", "X#PR#L2U: 1.48kV", "X#PR#L3Un: 1500V",
+          "X#PL#L3Imax: 200mA"}},
+        {"voltage drop: the drop, then the limit with its cross-section",
+         "F;302;2.1V;10.0A;;5.0V,0.50mm2;;;",
+         {"X#PR#L1dU_16", "X#PR#L2dU: 2.1V", "X#PR#L2I: 10.0A", "X#PL#L3dUmax: 5.0V,0.50mm2"}},
+        {"10 A resistance: the resistance and its limit",
+         "F;303;01.23Ohm;;;1500mOhm;;;",
+         {"X#PR#L1R-10A_16", "X#PR#L2R: 01.23Ohm", "X#PL#L3Rmax: 1500mOhm"}},
+        {"insulation: the resistance, the test voltage and the least resistance",
+         "F;304;>05.0MOhm;;;2MOhm;1000V;;",
+         {"X#PR#L1MOhm_16", "X#PR#L2R: >05.0MOhm", "X#PR#L3Un: 1000V", "X#PL#L3Rmin: 2MOhm"}},
+        {"discharge time: the time and the measuring system",
+         "F;305;008.0s;;;;FourPoint_14;;",
+         {"X#PR#L1dT_16", "X#PR#L2t: 008.0s", "X#PR#L3Syst: FourPoint_14"}},
+    });
+}
+
 // ---- insulation testers: resistances over time and voltage steps ----
 
 TEST(FamilyLines, InsulationTesterTimesAndSteps) {
