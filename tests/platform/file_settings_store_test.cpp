@@ -108,7 +108,7 @@ TEST_F(FileSettingsStoreTest, AnUnreadableFileIsKeptAndTheRunGoesOnInMemory) {
         std::string bytes;  // empty: a folder stands where the file should be
     };
     const Case cases[] = {
-        {"UTF-16", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0L\0=\0x\0", 20)},
+        {"UTF-16", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0L\0=\0x\0", 18)},
         {"text before the first section", "Language=s:ENGLISH\r\n[Software\\Varnel Desk]\r\n"},
         {"a folder in place of the file", ""},
     };
