@@ -1,10 +1,14 @@
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <fstream>
 
 #include "core/common/file_io.h"
 #include "core/storage/document_lock.h"
 #include "core/structure/item_types.h"
 #include "shell_fixture.h"
+#include "ui/reports/header_dialog.h"
 
 namespace tessaro::ui {
 namespace {
@@ -58,6 +62,24 @@ TEST_F(DocumentLockUiTest, ADocumentHeldOnAnotherComputerOpensReadOnlyOnRequest)
     document->AddItemOfType(item_type::kBlock);
     EXPECT_EQ(document->Document().ItemCount(), items);
     EXPECT_EQ(ReadFileBytes(LockFileOf(file)), theirs);
+
+    // The print header shows the document's texts and takes nothing into it.
+    {
+        TfrmHeader header(*context_, messages_, window_.get());
+        header.Load(&document->Document(), true);
+        const auto boxes = header.findChildren<QLineEdit*>();
+        ASSERT_FALSE(boxes.empty());
+        for (QLineEdit* box : boxes) {
+            // The report date belongs to the report, not to the document.
+            if (qobject_cast<QDateEdit*>(box->parentWidget()) != nullptr) continue;
+            EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
+        }
+        const std::string headerBefore = document->Document().printHeader.OperatorLine1;
+        boxes.front()->setText("Volt & Sons");
+        header.findChild<QPushButton*>("btnOK")->click();
+        EXPECT_EQ(document->Document().printHeader.OperatorLine1, headerBefore);
+        EXPECT_FALSE(document->Document().modified);
+    }
 
     // Save As to another name works, and there the document is ours to edit.
     const QString copy = QString::fromStdString((home_ / "Copy.TSR").string());

@@ -157,8 +157,14 @@ TfrmHeader::TfrmHeader(AppContext& context, MessageService& messages, QWidget* p
 
 TfrmHeader::~TfrmHeader() = default;
 
-void TfrmHeader::Load(StructureDocument* document) {
+void TfrmHeader::Load(StructureDocument* document, bool readOnly) {
     document_ = document;
+    readOnly_ = readOnly;
+    for (QLineEdit* box : boxes_)
+        box->setReadOnly(readOnly);
+    comments_->setReadOnly(readOnly);
+    if (auto* loadDefault = findChild<QPushButton*>("btnLoadDefault"))
+        loadDefault->setEnabled(!readOnly);
     HeaderTexts texts{};
     if (document_ != nullptr) {
         texts = HeaderTextsOf(document_->printHeader);
@@ -243,7 +249,7 @@ void TfrmHeader::Confirm() {
     while (!comments.empty() && comments.back().empty())
         comments.pop_back();
     bool changed = headerChanged_;
-    if (document_ != nullptr) {
+    if (document_ != nullptr && !readOnly_) {
         changed = ApplyHeaderAndComments(*document_, texts, comments) || changed;
     }
     const LengthCheck check = CheckLengths(texts[6], comments, LightBandWidth(), *metrics_);

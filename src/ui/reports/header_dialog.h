@@ -31,7 +31,9 @@ public:
     ~TfrmHeader() override;
 
     // Fills the boxes from the document, or without one from the last confirmed texts.
-    void Load(StructureDocument* document);
+    // `readOnly`: the document is open while another program holds it; its texts are shown,
+    // not changed.
+    void Load(StructureDocument* document, bool readOnly = false);
     // The date the light report prints; kept for the whole run.
     QDate ReportDate() const;
     std::string ReportDateText() const;
@@ -64,6 +66,7 @@ private:
     bool loadingDefaults_ = false;
     bool headerChanged_ = false;
     bool restoring_ = false;
+    bool readOnly_ = false;
 };
 
 }  // namespace tessaro::ui

@@ -139,6 +139,8 @@ void OpenCertificate(TfrmMainForm& window, bool create) {
         window.Messages().Information(caption, context.Text("msgStructureTooDeep_70"));
     pages.currentPage = 1;
     TfrmProtocols_DE sheets(context, window.Messages(), structure, pages, &window);
+    // Another program holds the document: its certificate is shown and printed, not edited.
+    if (document->IsReadOnly()) sheets.SetReadOnly();
     sheets.exec();
     document->RefreshCaption();
     window.UpdateCommandState();
@@ -152,7 +154,8 @@ void ConnectReportCommands(TfrmMainForm& window) {
     QObject::connect(window.Action("mmFileHeadSetUp"), &QAction::triggered, &window, [&window] {
         TfrmChildForm* document = window.ActiveDocument();
         TfrmHeader& header = HeaderDialog(window);
-        header.Load(document ? &document->Document() : nullptr);
+        header.Load(document ? &document->Document() : nullptr,
+                    document != nullptr && document->IsReadOnly());
         header.exec();
         window.UpdateCommandState();
     });

@@ -88,6 +88,11 @@ TfrmProtocols_DE::TfrmProtocols_DE(AppContext& context, MessageService& messages
     ShowPage(pages.currentPage < 1 ? 1 : pages.currentPage);
 }
 
+void TfrmProtocols_DE::SetReadOnly() {
+    for (SheetForm* form : forms_)
+        if (form != nullptr) form->setEnabled(false);
+}
+
 TfrmProtocols_DE::~TfrmProtocols_DE() {
     // The sheets are destroyed after this; a focus change on the way must not reach the
     // edit commands of a half-destroyed window.

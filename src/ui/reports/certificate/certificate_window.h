@@ -34,6 +34,8 @@ public:
     ~TfrmProtocols_DE() override;
 
     void ShowPage(int page);  // 1-based
+    // The sheets are shown, paged and printed, and accept no entry.
+    void SetReadOnly();
     int CurrentPage() const { return model_.CurrentPage(); }
     SheetForm* Form(int sheet) const { return forms_[static_cast<std::size_t>(sheet - 1)]; }
     SheetForm* ShownForm() const;
