@@ -1,6 +1,3 @@
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -12,43 +9,11 @@
 #include "core/common/clock.h"
 #include "core/common/file_io.h"
 #include "shell_fixture.h"
+#include "simulated_instrument.h"
 #include "ui/link/com_port_dialog.h"
 
 namespace tessaro::ui {
 namespace {
-
-// vxsim on a pty for as long as the object lives.
-class SimulatedInstrument {
-public:
-    explicit SimulatedInstrument(std::vector<const char*> arguments) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            arguments.insert(arguments.begin(), VXSIM_PATH);
-            arguments.push_back(nullptr);
-            execv(VXSIM_PATH, const_cast<char* const*>(arguments.data()));
-            _exit(127);
-        }
-        close(out[1]);
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            device_ += c;
-        close(out[0]);
-    }
-    ~SimulatedInstrument() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    QString Device() const { return QString::fromStdString(device_); }
-
-private:
-    pid_t pid_ = -1;
-    std::string device_;
-};
 
 // Esc and the title bar's close during a search stop it as "Cancel AF" does; the dialog stays,
 // so the main window cannot start a transfer on the port the search is using.
@@ -67,7 +32,7 @@ TEST_F(ShellTest, EscOrCloseDuringAutoFindCancelTheSearchAndKeepTheDialog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SimulatedInstrument silent({"--model", "VX13", "--silent"});
+        SimulatedInstrument silent("--model VX13 --silent");
         TfrmCOM_Port* dialog = window_->PortDialog();
         dialog->PortBox()->setEditText(silent.Device());
         dialog->setModal(true);
@@ -99,7 +64,7 @@ TEST_F(ShellTest, EscOrCloseDuringAutoFindCancelTheSearchAndKeepTheDialog) {
 TEST_F(ShellTest, AModelFoundByTheSearchDecidesTheCommands) {
     Trigger("mmStructNew");
     ASSERT_TRUE(window_->Action("tbnSend")->isEnabled());
-    SimulatedInstrument other({"--model", "VX10"});
+    SimulatedInstrument other("--model VX10");
     TfrmCOM_Port* dialog = window_->PortDialog();
     dialog->PortBox()->setEditText(other.Device());
     dialog->AutoFind();
@@ -113,7 +78,7 @@ TEST_F(ShellTest, AModelFoundByTheSearchDecidesTheCommands) {
 // The adapter is known to automatic identification only: the search finds the port but marks
 // no model for it.
 TEST_F(ShellTest, TheSearchDoesNotTakeTheAdapterForAModel) {
-    SimulatedInstrument adapter({"--model", "VX34"});
+    SimulatedInstrument adapter("--model VX34");
     TfrmCOM_Port* dialog = window_->PortDialog();
     dialog->PortBox()->setEditText(adapter.Device());
     dialog->AutoFind();

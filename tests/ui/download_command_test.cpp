@@ -1,6 +1,3 @@
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
@@ -15,6 +12,7 @@
 #include "core/common/file_io.h"
 #include "core/link/model_table.h"
 #include "shell_fixture.h"
+#include "simulated_instrument.h"
 #include "ui/document_window.h"
 #include "ui/link/com_port_dialog.h"
 #include "ui/pv/pv_module_window.h"
@@ -22,39 +20,13 @@
 namespace tessaro::ui {
 namespace {
 
-// The simulated instrument with a stored installation, on a pty, for one test.
-class SimulatedInstrument {
-public:
-    explicit SimulatedInstrument(const char* extra) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            const std::string command = std::string("exec ") + VXSIM_PATH + " --scenario " +
-                                        VXSIM_SCENARIOS + "/house.ini " + extra;
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            device_ += c;
-        close(out[0]);
-    }
-    ~SimulatedInstrument() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    QString Device() const { return QString::fromStdString(device_); }
-
-private:
-    pid_t pid_ = -1;
-    std::string device_;
-};
+// The simulated instrument with the house's stored installation, and more arguments.
+std::string HouseScenario(const std::string& extra) {
+    return std::string("--scenario ") + VXSIM_SCENARIOS + "/house.ini " + extra;
+}
 
 TEST_F(ShellTest, DownloadOpensTheInstrumentsInstallationInANewWindow) {
-    SimulatedInstrument instrument("");
+    SimulatedInstrument instrument(HouseScenario(""));
     window_->PortDialog()->PortBox()->setEditText(instrument.Device());
     window_->PortDialog()->accept();
 
@@ -93,7 +65,7 @@ TEST_F(ShellTest, DownloadOpensTheInstrumentsInstallationInANewWindow) {
 }
 
 TEST_F(ShellTest, ADownloadWithoutAnswerLeavesNoWindow) {
-    SimulatedInstrument instrument("--silent");
+    SimulatedInstrument instrument(HouseScenario("--silent"));
     window_->PortDialog()->PortBox()->setEditText(instrument.Device());
     window_->PortDialog()->accept();
 
@@ -111,7 +83,7 @@ TEST_F(ShellTest, PvReceiveFromAnInstrumentWithoutModulesKeepsTheList) {
     ASSERT_EQ(
         WriteFileAtomically(scenario, "[instrument]\nmodel=VX08\nclass=70\nmodel_text=VX 08\n"),
         "");
-    SimulatedInstrument instrument(("--scenario '" + scenario.string() + "'").c_str());
+    SimulatedInstrument instrument(HouseScenario("--scenario '" + scenario.string() + "'"));
     window_->PortDialog()->PortBox()->setEditText(instrument.Device());
     window_->PortDialog()->accept();
     SelectModel(window_->Link(), "VX08");
