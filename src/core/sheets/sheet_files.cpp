@@ -4,7 +4,7 @@
 
 #include "core/common/file_io.h"
 #include "core/common/number_text.h"
-#include "core/pv/xlsx_workbook.h"
+#include "core/workbook/xlsx_workbook.h"
 
 namespace tessaro::sheets {
 
@@ -80,7 +80,7 @@ void AppendXmlCell(std::string& xml, const std::string& column, std::string_view
         case Kind::Text:
             xml += title ? "\" s=\"1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
                          : "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-            xml += pv::XmlText(cell.text);
+            xml += workbook::XmlText(cell.text);
             xml += "</t></is></c>";
             return;
     }
@@ -117,13 +117,13 @@ bool WriteCsv(MeasurementSheet& sheet, const CsvDialect& dialect,
 
 namespace {
 
-// The worksheet XML, handed out in pieces of about pv::kPartChunkBytes so that the archive can
-// take it while the rows are made: a whole site's sheet is many times the document.
+// The worksheet XML, handed out in pieces of about workbook::kPartChunkBytes so that the archive
+// can take it while the rows are made: a whole site's sheet is many times the document.
 class SheetXmlPieces {
 public:
     explicit SheetXmlPieces(MeasurementSheet& sheet) : sheet_(sheet) {
         for (std::size_t c = 0; c < sheet.Titles().size(); ++c)
-            columns_.push_back(pv::SheetColumnName(static_cast<int>(c + 1)));
+            columns_.push_back(workbook::SheetColumnName(static_cast<int>(c + 1)));
     }
 
     bool Next(std::string& xml) {
@@ -136,7 +136,7 @@ public:
             case Stage::Rows: {
                 // `xml` may already hold earlier pieces when the whole text is wanted.
                 const std::size_t start = xml.size();
-                while (xml.size() - start < pv::kPartChunkBytes) {
+                while (xml.size() - start < workbook::kPartChunkBytes) {
                     if (!sheet_.NextRow(row_)) {
                         xml += "</sheetData></worksheet>";
                         stage_ = Stage::Done;
@@ -192,7 +192,7 @@ std::string WorkbookBytes(MeasurementSheet& sheet) {
     std::string xml;
     while (pieces.Next(xml)) {
     }
-    return pv::WorkbookPackage(xml, "Measurements", kStyles);
+    return workbook::WorkbookPackage(xml, "Measurements", kStyles);
 }
 
 std::string WriteSheetFile(MeasurementSheet& sheet, const std::filesystem::path& path,
@@ -202,7 +202,7 @@ std::string WriteSheetFile(MeasurementSheet& sheet, const std::filesystem::path&
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == ".xlsx") {
         SheetXmlPieces pieces(sheet);
-        return pv::WriteWorkbookPackage(
+        return workbook::WriteWorkbookPackage(
             path, [&pieces](std::string& xml) { return pieces.Next(xml); }, "Measurements",
             kStyles);
     }

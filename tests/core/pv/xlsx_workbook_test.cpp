@@ -1,4 +1,4 @@
-#include "core/pv/xlsx_workbook.h"
+#include "core/workbook/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "core/common/file_io.h"
 
-namespace tessaro::pv {
+namespace tessaro::workbook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ TEST_F(StreamedWorkbook, AFailedWriteLeavesTheOldFileAlone) {
 }
 
 }  // namespace
-}  // namespace tessaro::pv
+}  // namespace tessaro::workbook

@@ -8,9 +8,9 @@
 #include <map>
 
 #include "../pv/pv_test_support.h"
-#include "core/pv/xlsx_workbook.h"
 #include "core/sheets/sheet_files.h"
 #include "core/structure/item_types.h"
+#include "core/workbook/xlsx_workbook.h"
 
 namespace tessaro::sheets {
 namespace {
@@ -213,16 +213,16 @@ TEST(SheetFiles, WorkbookWrittenAsItIsMadeReadsBackWithTheSameCells) {
 
     const std::string whole = WorkbookBytes(sheet);
     ASSERT_FALSE(whole.empty());
-    const pv::WorkbookRead inMemory = pv::ReadWorkbookBytes(whole);
+    const workbook::WorkbookRead inMemory = workbook::ReadWorkbookBytes(whole);
     ASSERT_TRUE(inMemory.sheet) << inMemory.error;
 
     const auto path = std::filesystem::temp_directory_path() / "tessaro_sheet_stream_test.xlsx";
     ASSERT_EQ(WriteSheetFile(sheet, path, CsvDialectFor("ENGLISH")), "");
-    const pv::WorkbookRead streamed = pv::ReadWorkbook(path);
+    const workbook::WorkbookRead streamed = workbook::ReadWorkbook(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(streamed.sheet) << streamed.error;
 
-    const pv::Sheet& read = *streamed.sheet;
+    const workbook::Sheet& read = *streamed.sheet;
     ASSERT_EQ(read.RowCount(), 801);
     ASSERT_EQ(read.ColumnCount(), static_cast<int>(sheet.Titles().size()));
     ASSERT_EQ(inMemory.sheet->RowCount(), read.RowCount());
@@ -231,22 +231,22 @@ TEST(SheetFiles, WorkbookWrittenAsItIsMadeReadsBackWithTheSameCells) {
         for (int c = 1; c <= read.ColumnCount(); ++c)
             ASSERT_EQ(read.Cell(r, c), inMemory.sheet->Cell(r, c)) << r << "," << c;
     }
-    EXPECT_EQ(read.Cell(1, 1), pv::CellValue::Text("Object"));
+    EXPECT_EQ(read.Cell(1, 1), workbook::CellValue::Text("Object"));
     int r = 1;
     sheet.ForEachRow([&](const std::vector<SheetCell>& row) {
         ++r;
         for (std::size_t c = 0; c < row.size(); ++c) {
-            const pv::CellValue& cell = read.Cell(r, static_cast<int>(c) + 1);
+            const workbook::CellValue& cell = read.Cell(r, static_cast<int>(c) + 1);
             switch (row[c].kind) {
                 case Kind::Empty:
-                    EXPECT_EQ(cell.kind, pv::CellValue::Kind::Empty) << r << "," << c;
+                    EXPECT_EQ(cell.kind, workbook::CellValue::Kind::Empty) << r << "," << c;
                     break;
                 case Kind::Text:
                     // ASCII texts only here: the reader hands out 8-bit text.
-                    EXPECT_EQ(cell, pv::CellValue::Text(row[c].text)) << r << "," << c;
+                    EXPECT_EQ(cell, workbook::CellValue::Text(row[c].text)) << r << "," << c;
                     break;
                 default:
-                    EXPECT_EQ(cell.kind, pv::CellValue::Kind::Number) << r << "," << c;
+                    EXPECT_EQ(cell.kind, workbook::CellValue::Kind::Number) << r << "," << c;
                     // Written with 15 significant digits, as the sheet's numbers always are.
                     EXPECT_NEAR(cell.number, row[c].number, 1e-12 * (1 + std::abs(row[c].number)))
                         << r << "," << c;
@@ -255,7 +255,7 @@ TEST(SheetFiles, WorkbookWrittenAsItIsMadeReadsBackWithTheSameCells) {
         return true;
     });
     EXPECT_EQ(r, 801);
-    EXPECT_EQ(read.Cell(2, 2), pv::CellValue::Text("Board & <main>"));
+    EXPECT_EQ(read.Cell(2, 2), workbook::CellValue::Text("Board & <main>"));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessaro::pv {
+namespace tessaro::workbook {
 
 struct CellValue {
     enum class Kind { Empty, Text, Number };
@@ -81,4 +81,4 @@ std::string WorkbookBytes(const Sheet& sheet);
 // Written as a whole or not at all; an empty string on success, otherwise what went wrong.
 std::string WriteWorkbook(const std::filesystem::path& path, const Sheet& sheet);
 
-}  // namespace tessaro::pv
+}  // namespace tessaro::workbook

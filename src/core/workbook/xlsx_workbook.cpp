@@ -1,4 +1,4 @@
-#include "core/pv/xlsx_workbook.h"
+#include "core/workbook/xlsx_workbook.h"
 
 #include <expat.h>
 #include <zip.h>
@@ -17,7 +17,7 @@
 #include "core/common/file_io.h"
 #include "core/results/units.h"
 
-namespace tessaro::pv {
+namespace tessaro::workbook {
 namespace {
 
 constexpr std::size_t kMaxEntryBytes = 64u << 20;  // one XML part, unpacked
@@ -805,4 +805,4 @@ std::string WriteWorkbook(const std::filesystem::path& path, const Sheet& sheet)
     return WriteFileAtomically(path, bytes);
 }
 
-}  // namespace tessaro::pv
+}  // namespace tessaro::workbook
