@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "core/pv/module_database.h"
-#include "core/pv/xlsx_workbook.h"
+#include "core/workbook/xlsx_workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const tessaro::pv::WorkbookRead read = tessaro::pv::ReadWorkbookBytes(bytes);
+    const tessaro::workbook::WorkbookRead read = tessaro::workbook::ReadWorkbookBytes(bytes);
     if (!read.sheet) {
         if (read.error.empty()) std::abort();
         return 0;

@@ -173,7 +173,8 @@ AtomicFileWriter::~AtomicFileWriter() {
 bool AtomicFileWriter::Write(std::string_view bytes) {
     if (file_ == nullptr || !error_.empty()) return false;
     if (bytes.empty()) return true;
-    if (!wroteAnything_) {
+    const std::uint64_t start = position_;
+    if (start == 0) {
         // The real first byte goes in last: until then the file reads as no document.
         firstByte_ = bytes.front();
         wroteAnything_ = true;
@@ -183,12 +184,27 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(1);
+        position_ = 1;
     }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         error_ = "cannot write " + temporary_.string();
         Discard();
         return false;
     }
+    position_ += bytes.size();
+    size_ = std::max(size_, position_);
+    return true;
+}
+
+bool AtomicFileWriter::Seek(std::uint64_t offset) {
+    if (file_ == nullptr || !error_.empty()) return false;
+    if (offset > size_ || offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max()) ||
+        std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+        error_ = "cannot write " + temporary_.string();
+        Discard();
+        return false;
+    }
+    position_ = offset;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,10 @@ public:
 
     // False once anything failed; later writes are then skipped.
     bool Write(std::string_view bytes);
+    // Moves where the next Write lands, within what was written (an archive patches its headers
+    // after their data); false once anything failed.
+    bool Seek(std::uint64_t offset);
+    std::uint64_t Position() const { return position_; }
     // Finishes the file and renames it over the target: an empty string on success, otherwise
     // what went wrong (the first failure).
     std::string Commit();
@@ -54,6 +59,8 @@ private:
     bool done_ = false;
     bool wroteAnything_ = false;
     char firstByte_ = 0;
+    std::uint64_t position_ = 0;
+    std::uint64_t size_ = 0;
 };
 
 // Removes the temporary files that saves of this target left behind when they died (their

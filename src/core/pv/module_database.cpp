@@ -7,6 +7,9 @@
 #include "core/results/units.h"
 
 namespace tessaro::pv {
+
+using workbook::CellValue;
+using workbook::Sheet;
 namespace {
 
 constexpr int kColumns = 18;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/link/pv_module_link.h"
-#include "core/pv/xlsx_workbook.h"
+#include "core/workbook/xlsx_workbook.h"
 
 namespace tessaro::pv {
 
@@ -18,20 +18,20 @@ inline constexpr std::size_t kInstrumentModules = 20;
 
 // One database row (sheet row 2 on): the checked and defaulted module; `Line` stays empty when
 // a required value is missing or out of range.
-TPV_Modul ModuleFromRow(const Sheet& sheet, int row);
+TPV_Modul ModuleFromRow(const workbook::Sheet& sheet, int row);
 
 struct ModuleDatabase {
     std::vector<TPV_Modul> modules;  // the good rows, in sheet order
     bool anyBad = false;             // "One or more modules contain out of range data!"
 };
-ModuleDatabase ReadModuleDatabase(const Sheet& sheet);
+ModuleDatabase ReadModuleDatabase(const workbook::Sheet& sheet);
 
 // A module line the instrument sent ("M;" fields, up to ";!"); nothing when its first field is
 // not "M". `Alpha` comes back in mA per degree, as the list keeps it.
 std::optional<TPV_Modul> ParseModuleLine(std::string_view line);
 
 // The database as a sheet, header row first: what the window reads back.
-Sheet DatabaseSheet(const std::vector<TPV_Modul>& modules);
+workbook::Sheet DatabaseSheet(const std::vector<TPV_Modul>& modules);
 
 // ---- editing the instrument list ----
 

@@ -311,13 +311,24 @@ void MeasurementSheet::MakeColumns() {
 
 bool MeasurementSheet::ForEachRow(const std::function<bool(const std::vector<SheetCell>&)>& take) {
     std::vector<SheetCell> row;
-    for (const StructureNode* item : items_) {
-        for (std::string_view line : item->data.FpLines) {
-            LineCells(*item, line, false, row);
-            if (!take(row)) return false;
-        }
+    Rewind();
+    while (NextRow(row)) {
+        if (!take(row)) return false;
     }
     return true;
+}
+
+bool MeasurementSheet::NextRow(std::vector<SheetCell>& row) {
+    while (nextItem_ < items_.size()) {
+        const StructureNode& item = *items_[nextItem_];
+        if (nextLine_ < item.data.FpLines.size()) {
+            LineCells(item, item.data.FpLines[nextLine_++], false, row);
+            return true;
+        }
+        ++nextItem_;
+        nextLine_ = 0;
+    }
+    return false;
 }
 
 void MeasurementSheet::LineCells(const StructureNode& item, std::string_view line, bool scanning,

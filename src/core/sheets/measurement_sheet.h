@@ -47,6 +47,10 @@ public:
 
     // Hands every row to `take` in tree and line order; stops early when it returns false.
     bool ForEachRow(const std::function<bool(const std::vector<SheetCell>&)>& take);
+    // The same rows one at a time, for a writer that is asked for its text piece by piece:
+    // fills `row` with the next one, false after the last. Rewind starts over.
+    bool NextRow(std::vector<SheetCell>& row);
+    void Rewind() { nextItem_ = 0, nextLine_ = 0; }
 
 private:
     // A quantity: a value slot of a record, in one base unit.
@@ -83,6 +87,8 @@ private:
     std::vector<std::string> titles_;
     std::vector<std::size_t> widths_;
     std::size_t rowCount_ = 0;
+    std::size_t nextItem_ = 0;
+    std::size_t nextLine_ = 0;
 };
 
 // The value of a measured quantity as the instrument wrote it ("1.20M", ">199.9M", "0.28k"):

@@ -4,7 +4,7 @@
 
 #include "core/common/file_io.h"
 #include "core/common/number_text.h"
-#include "core/pv/xlsx_workbook.h"
+#include "core/workbook/xlsx_workbook.h"
 
 namespace tessaro::sheets {
 
@@ -80,7 +80,7 @@ void AppendXmlCell(std::string& xml, const std::string& column, std::string_view
         case Kind::Text:
             xml += title ? "\" s=\"1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
                          : "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-            xml += pv::XmlText(cell.text);
+            xml += workbook::XmlText(cell.text);
             xml += "</t></is></c>";
             return;
     }
@@ -115,38 +115,84 @@ bool WriteCsv(MeasurementSheet& sheet, const CsvDialect& dialect,
     });
 }
 
-std::string WorkbookBytes(MeasurementSheet& sheet) {
-    const std::vector<std::string>& titles = sheet.Titles();
-    std::vector<std::string> columns;
-    for (std::size_t c = 0; c < titles.size(); ++c)
-        columns.push_back(pv::SheetColumnName(static_cast<int>(c + 1)));
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
-        "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews><cols>";
-    for (std::size_t c = 0; c < titles.size(); ++c) {
-        const std::size_t width = std::min<std::size_t>(sheet.Widths()[c] + 2, 60);
-        xml += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
-               "\" width=\"" + std::to_string(width) + "\" customWidth=\"1\"/>";
+namespace {
+
+// The worksheet XML, handed out in pieces of about workbook::kPartChunkBytes so that the archive
+// can take it while the rows are made: a whole site's sheet is many times the document.
+class SheetXmlPieces {
+public:
+    explicit SheetXmlPieces(MeasurementSheet& sheet) : sheet_(sheet) {
+        for (std::size_t c = 0; c < sheet.Titles().size(); ++c)
+            columns_.push_back(workbook::SheetColumnName(static_cast<int>(c + 1)));
     }
-    xml += "</cols><sheetData><row r=\"1\">";
-    for (std::size_t c = 0; c < titles.size(); ++c)
-        AppendXmlCell(xml, columns[c], "1", SheetCell{Kind::Text, titles[c], 0}, true);
-    xml += "</row>";
-    std::size_t rowNumber = 1;
-    sheet.ForEachRow([&](const std::vector<SheetCell>& row) {
-        const std::string number = std::to_string(++rowNumber);
-        xml += "<row r=\"";
-        xml += number;
-        xml += "\">";
-        for (std::size_t c = 0; c < row.size(); ++c)
-            AppendXmlCell(xml, columns[c], number, row[c], false);
+
+    bool Next(std::string& xml) {
+        switch (stage_) {
+            case Stage::Head:
+                Head(xml);
+                sheet_.Rewind();
+                stage_ = Stage::Rows;
+                return true;
+            case Stage::Rows: {
+                // `xml` may already hold earlier pieces when the whole text is wanted.
+                const std::size_t start = xml.size();
+                while (xml.size() - start < workbook::kPartChunkBytes) {
+                    if (!sheet_.NextRow(row_)) {
+                        xml += "</sheetData></worksheet>";
+                        stage_ = Stage::Done;
+                        return true;
+                    }
+                    const std::string number = std::to_string(++rowNumber_);
+                    xml += "<row r=\"";
+                    xml += number;
+                    xml += "\">";
+                    for (std::size_t c = 0; c < row_.size(); ++c)
+                        AppendXmlCell(xml, columns_[c], number, row_[c], false);
+                    xml += "</row>";
+                }
+                return true;
+            }
+            case Stage::Done:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void Head(std::string& xml) const {
+        const std::vector<std::string>& titles = sheet_.Titles();
+        xml +=
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+            "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews><cols>";
+        for (std::size_t c = 0; c < titles.size(); ++c) {
+            const std::size_t width = std::min<std::size_t>(sheet_.Widths()[c] + 2, 60);
+            xml += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
+                   "\" width=\"" + std::to_string(width) + "\" customWidth=\"1\"/>";
+        }
+        xml += "</cols><sheetData><row r=\"1\">";
+        for (std::size_t c = 0; c < titles.size(); ++c)
+            AppendXmlCell(xml, columns_[c], "1", SheetCell{Kind::Text, titles[c], 0}, true);
         xml += "</row>";
-        return true;
-    });
-    xml += "</sheetData></worksheet>";
-    return pv::WorkbookPackage(xml, "Measurements", kStyles);
+    }
+
+    enum class Stage { Head, Rows, Done };
+    MeasurementSheet& sheet_;
+    std::vector<std::string> columns_;
+    std::vector<SheetCell> row_;
+    std::size_t rowNumber_ = 1;
+    Stage stage_ = Stage::Head;
+};
+
+}  // namespace
+
+std::string WorkbookBytes(MeasurementSheet& sheet) {
+    SheetXmlPieces pieces(sheet);
+    std::string xml;
+    while (pieces.Next(xml)) {
+    }
+    return workbook::WorkbookPackage(xml, "Measurements", kStyles);
 }
 
 std::string WriteSheetFile(MeasurementSheet& sheet, const std::filesystem::path& path,
@@ -155,9 +201,10 @@ std::string WriteSheetFile(MeasurementSheet& sheet, const std::filesystem::path&
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == ".xlsx") {
-        const std::string bytes = WorkbookBytes(sheet);
-        if (bytes.empty()) return "cannot build the workbook";
-        return WriteFileAtomically(path, bytes);
+        SheetXmlPieces pieces(sheet);
+        return workbook::WriteWorkbookPackage(
+            path, [&pieces](std::string& xml) { return pieces.Next(xml); }, "Measurements",
+            kStyles);
     }
     if (extension != ".csv") return "the file name must end in .xlsx or .csv";
     AtomicFileWriter file(path);

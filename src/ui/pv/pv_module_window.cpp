@@ -135,7 +135,7 @@ void TfrmPVModuls::ReadDatabase() {
         messages_.Information(caption, QStringLiteral("Privat DB  does not exist!"));
         return;
     }
-    const pv::WorkbookRead read = pv::ReadWorkbook(path);
+    const workbook::WorkbookRead read = workbook::ReadWorkbook(path);
     if (!read.sheet) {
         messages_.Information(
             caption, "Privat DB  can not be read: " + QString::fromLocal8Bit(read.error.c_str()));

@@ -11,9 +11,9 @@
 #include "core/link/identification.h"
 #include "core/link/link_log.h"
 #include "core/link/pv_module_link.h"
-#include "core/pv/xlsx_workbook.h"
 #include "core/results/report_values.h"
 #include "core/results/units.h"
+#include "core/workbook/xlsx_workbook.h"
 
 namespace tessaro {
 namespace {
@@ -109,12 +109,12 @@ TEST_F(GermanRegion, LinkLogTimesWrittenAndReadBack) {
 }
 
 TEST_F(GermanRegion, WorkbookNumberCells) {
-    pv::Sheet sheet;
-    sheet.Set(1, 1, pv::CellValue::Number(0.5));
-    const std::string bytes = pv::WorkbookBytes(sheet);
-    const pv::WorkbookRead read = pv::ReadWorkbookBytes(bytes);
+    workbook::Sheet sheet;
+    sheet.Set(1, 1, workbook::CellValue::Number(0.5));
+    const std::string bytes = workbook::WorkbookBytes(sheet);
+    const workbook::WorkbookRead read = workbook::ReadWorkbookBytes(bytes);
     ASSERT_TRUE(read.sheet) << read.error;
-    EXPECT_EQ(read.sheet->Cell(1, 1), pv::CellValue::Number(0.5));
+    EXPECT_EQ(read.sheet->Cell(1, 1), workbook::CellValue::Number(0.5));
 }
 
 }  // namespace

@@ -9,6 +9,14 @@
 namespace tessaro::pv {
 namespace {
 
+using workbook::CellValue;
+using workbook::ReadWorkbook;
+using workbook::ReadWorkbookBytes;
+using workbook::Sheet;
+using workbook::WorkbookBytes;
+using workbook::WorkbookRead;
+using workbook::WriteWorkbook;
+
 using Cells = std::vector<CellValue>;
 
 CellValue T(const char* text) {

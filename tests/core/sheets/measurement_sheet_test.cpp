@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "../pv/pv_test_support.h"
 #include "core/sheets/sheet_files.h"
 #include "core/structure/item_types.h"
+#include "core/workbook/xlsx_workbook.h"
 
 namespace tessaro::sheets {
 namespace {
@@ -183,6 +186,76 @@ TEST(SheetFiles, CsvInTheLanguagesDialect) {
         EXPECT_NE(out.find(language == "DEUTSCH" ? ";231,4;" : ",231.4,"), std::string::npos)
             << out;
     }
+}
+
+// The workbook is written while its rows are made; a site of many circuits gives a sheet many
+// pieces long, which must read back as the rows the sheet hands out, as when built whole.
+TEST(SheetFiles, WorkbookWrittenAsItIsMadeReadsBackWithTheSameCells) {
+    std::vector<Item> items = {{1, -1, "House", item_type::kObject, {}},
+                               {2, 1, "Board & <main>", item_type::kBlock, {}}};
+    for (int f = 0; f < 400; ++f) {
+        const int fuse = 3 + 2 * f;
+        items.push_back({fuse, 2, "F" + std::to_string(f + 1), item_type::kFuse, {}});
+        items.push_back({fuse + 1,
+                         fuse,
+                         "M" + std::to_string(f + 1),
+                         23,
+                         {"F;51;0;0;1;0;23" + std::to_string(f % 10) + ".4;230.9;0.5;50.0;",
+                          "F;55;1;0;500;1.00M;>199.9M;512;"}});
+    }
+    StructureDocument document;
+    ASSERT_TRUE(LoadDocument(document, DocumentText(items)));
+    results::ResultTable table;
+    ShowTable(table, document, document.Root());
+    results::DocumentResults decoded({}, results::UnitTexts::FromLanguage(English()));
+    MeasurementSheet sheet(document, table, decoded, {TextLookupOf(English()), nullptr});
+    ASSERT_EQ(sheet.RowCount(), 800u);
+
+    const std::string whole = WorkbookBytes(sheet);
+    ASSERT_FALSE(whole.empty());
+    const workbook::WorkbookRead inMemory = workbook::ReadWorkbookBytes(whole);
+    ASSERT_TRUE(inMemory.sheet) << inMemory.error;
+
+    const auto path = std::filesystem::temp_directory_path() / "tessaro_sheet_stream_test.xlsx";
+    ASSERT_EQ(WriteSheetFile(sheet, path, CsvDialectFor("ENGLISH")), "");
+    const workbook::WorkbookRead streamed = workbook::ReadWorkbook(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(streamed.sheet) << streamed.error;
+
+    const workbook::Sheet& read = *streamed.sheet;
+    ASSERT_EQ(read.RowCount(), 801);
+    ASSERT_EQ(read.ColumnCount(), static_cast<int>(sheet.Titles().size()));
+    ASSERT_EQ(inMemory.sheet->RowCount(), read.RowCount());
+    ASSERT_EQ(inMemory.sheet->CellCount(), read.CellCount());
+    for (int r = 1; r <= read.RowCount(); ++r) {
+        for (int c = 1; c <= read.ColumnCount(); ++c)
+            ASSERT_EQ(read.Cell(r, c), inMemory.sheet->Cell(r, c)) << r << "," << c;
+    }
+    EXPECT_EQ(read.Cell(1, 1), workbook::CellValue::Text("Object"));
+    int r = 1;
+    sheet.ForEachRow([&](const std::vector<SheetCell>& row) {
+        ++r;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const workbook::CellValue& cell = read.Cell(r, static_cast<int>(c) + 1);
+            switch (row[c].kind) {
+                case Kind::Empty:
+                    EXPECT_EQ(cell.kind, workbook::CellValue::Kind::Empty) << r << "," << c;
+                    break;
+                case Kind::Text:
+                    // ASCII texts only here: the reader hands out 8-bit text.
+                    EXPECT_EQ(cell, workbook::CellValue::Text(row[c].text)) << r << "," << c;
+                    break;
+                default:
+                    EXPECT_EQ(cell.kind, workbook::CellValue::Kind::Number) << r << "," << c;
+                    // Written with 15 significant digits, as the sheet's numbers always are.
+                    EXPECT_NEAR(cell.number, row[c].number, 1e-12 * (1 + std::abs(row[c].number)))
+                        << r << "," << c;
+            }
+        }
+        return true;
+    });
+    EXPECT_EQ(r, 801);
+    EXPECT_EQ(read.Cell(2, 2), workbook::CellValue::Text("Board & <main>"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -13,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessaro::pv {
+namespace tessaro::workbook {
 
 struct CellValue {
     enum class Kind { Empty, Text, Number };
@@ -62,9 +63,22 @@ std::string SheetColumnName(int column);
 // stylesheet the cells refer to. Empty when it could not be built.
 std::string WorkbookPackage(std::string_view sheetXml, std::string_view sheetName,
                             std::string_view stylesXml);
+// Hands out the text of a part piece by piece while the archive is written, so that a long
+// sheet is never whole in memory: appends the next piece to `out` and returns false, appending
+// nothing, once the text has ended.
+using PartText = std::function<bool(std::string& out)>;
+// About how much text a part's pieces should add up to before the archive takes them.
+inline constexpr std::size_t kPartChunkBytes = std::size_t{64} << 10;
+
+// The workbook WorkbookPackage builds, written into `path` as its worksheet XML comes from
+// `sheetXml`; replaced as a whole or not at all. An empty string on success, otherwise what
+// went wrong.
+std::string WriteWorkbookPackage(const std::filesystem::path& path, const PartText& sheetXml,
+                                 std::string_view sheetName, std::string_view stylesXml);
+
 // A workbook of one sheet holding these cells; empty when it could not be built.
 std::string WorkbookBytes(const Sheet& sheet);
 // Written as a whole or not at all; an empty string on success, otherwise what went wrong.
 std::string WriteWorkbook(const std::filesystem::path& path, const Sheet& sheet);
 
-}  // namespace tessaro::pv
+}  // namespace tessaro::workbook

@@ -1,19 +1,23 @@
-#include "core/pv/xlsx_workbook.h"
+#include "core/workbook/xlsx_workbook.h"
 
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/common/code_page.h"
 #include "core/common/file_io.h"
 #include "core/results/units.h"
 
-namespace tessaro::pv {
+namespace tessaro::workbook {
 namespace {
 
 constexpr std::size_t kMaxEntryBytes = 64u << 20;  // one XML part, unpacked
@@ -478,6 +482,236 @@ constexpr std::string_view kStylesRel =
 
 }  // namespace
 
+namespace {
+
+// A part as the archive takes it: its whole text, or pieces pulled while the archive is written.
+struct PackagePart {
+    const char* name;
+    std::string_view text;
+    const PartText* pieces = nullptr;
+};
+
+// What the archive pulls a streamed part's bytes from: the pieces PartText hands out, each
+// copied out and dropped before the next is asked for.
+class PieceSource {
+public:
+    explicit PieceSource(const PartText& pieces) : pieces_(pieces) { zip_error_init(&error_); }
+    ~PieceSource() { zip_error_fini(&error_); }
+    PieceSource(const PieceSource&) = delete;
+    PieceSource& operator=(const PieceSource&) = delete;
+
+    static zip_int64_t Callback(void* self, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+        return static_cast<PieceSource*>(self)->Handle(data, length, command);
+    }
+
+private:
+    zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                // The text is produced once: the archive reads it in a single pass.
+                if (opened_) {
+                    zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+                    return -1;
+                }
+                opened_ = true;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return Read(static_cast<char*>(data), length);
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                // Nothing is known before the text is written, its size least of all.
+                zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+                if (stat == nullptr) return -1;
+                zip_stat_init(stat);
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&error_, data, length);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    zip_int64_t Read(char* data, zip_uint64_t length) {
+        zip_uint64_t done = 0;
+        while (done < length) {
+            if (offset_ == piece_.size()) {
+                if (ended_) break;
+                piece_.clear();
+                offset_ = 0;
+                try {
+                    ended_ = !pieces_(piece_);
+                } catch (const std::bad_alloc&) {
+                    zip_error_set(&error_, ZIP_ER_MEMORY, 0);
+                    return -1;
+                } catch (...) {
+                    // Nothing may unwind through the archive's C code: the write fails instead.
+                    zip_error_set(&error_, ZIP_ER_INTERNAL, 0);
+                    return -1;
+                }
+                continue;
+            }
+            const std::size_t take = static_cast<std::size_t>(
+                std::min<zip_uint64_t>(length - done, piece_.size() - offset_));
+            std::memcpy(data + done, piece_.data() + offset_, take);
+            offset_ += take;
+            done += take;
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    const PartText& pieces_;
+    zip_error_t error_;
+    std::string piece_;
+    std::size_t offset_ = 0;
+    bool ended_ = false;
+    bool opened_ = false;
+};
+
+// Where the archive is written: a file that replaces the target as a whole once the archive
+// is complete. The archive writes each entry's header before its data and comes back to fill
+// in sizes, so the file is written with seeks; nothing is ever read back.
+class FileDestination {
+public:
+    explicit FileDestination(AtomicFileWriter& file) : file_(file) { zip_error_init(&error_); }
+    ~FileDestination() { zip_error_fini(&error_); }
+    FileDestination(const FileDestination&) = delete;
+    FileDestination& operator=(const FileDestination&) = delete;
+
+    std::string commitError;  // what the rename said, when it failed
+
+    static zip_int64_t Callback(void* self, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+        return static_cast<FileDestination*>(self)->Handle(data, length, command);
+    }
+
+private:
+    zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+            case ZIP_SOURCE_STAT:
+                // No archive is there to be read: a new one is written in any case.
+                zip_error_set(&error_, ZIP_ER_READ, ENOENT);
+                return -1;
+            case ZIP_SOURCE_BEGIN_WRITE:
+                return 0;
+            case ZIP_SOURCE_WRITE:
+                if (!file_.Write(std::string_view(static_cast<const char*>(data),
+                                                  static_cast<std::size_t>(length)))) {
+                    zip_error_set(&error_, ZIP_ER_WRITE, EIO);
+                    return -1;
+                }
+                return static_cast<zip_int64_t>(length);
+            case ZIP_SOURCE_SEEK_WRITE: {
+                auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
+                if (seek == nullptr) return -1;
+                zip_int64_t base = 0;
+                if (seek->whence == SEEK_CUR)
+                    base = static_cast<zip_int64_t>(file_.Position());
+                else if (seek->whence != SEEK_SET) {
+                    zip_error_set(&error_, ZIP_ER_INVAL, 0);
+                    return -1;
+                }
+                const zip_int64_t target = base + seek->offset;
+                if (target < 0 || !file_.Seek(static_cast<std::uint64_t>(target))) {
+                    zip_error_set(&error_, ZIP_ER_SEEK, EIO);
+                    return -1;
+                }
+                return 0;
+            }
+            case ZIP_SOURCE_TELL_WRITE:
+                return static_cast<zip_int64_t>(file_.Position());
+            case ZIP_SOURCE_COMMIT_WRITE:
+                commitError = file_.Commit();
+                if (!commitError.empty()) {
+                    zip_error_set(&error_, ZIP_ER_WRITE, EIO);
+                    return -1;
+                }
+                return 0;
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+            case ZIP_SOURCE_REMOVE:
+            case ZIP_SOURCE_FREE:
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&error_, data, length);
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_SUPPORTS_WRITABLE;
+            default:
+                zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    AtomicFileWriter& file_;
+    zip_error_t error_;
+};
+
+// Adds the parts to a new archive and writes it; false when anything failed (the archive is
+// discarded then).
+bool WriteParts(zip_t* archive, std::span<const PackagePart> parts) {
+    std::vector<std::unique_ptr<PieceSource>> streams;
+    bool ok = true;
+    for (const PackagePart& part : parts) {
+        zip_source_t* source = nullptr;
+        if (part.pieces != nullptr) {
+            streams.push_back(std::make_unique<PieceSource>(*part.pieces));
+            source = zip_source_function(archive, &PieceSource::Callback, streams.back().get());
+        } else {
+            source = zip_source_buffer(archive, part.text.data(), part.text.size(), 0);
+        }
+        const zip_int64_t index =
+            source == nullptr ? -1 : zip_file_add(archive, part.name, source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            if (source != nullptr) zip_source_free(source);
+            ok = false;
+            continue;
+        }
+        // The fastest deflate: a whole site's sheet is tens of megabytes of repetitive XML.
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    }
+    // A failed close leaves the archive open; it is discarded then. The streams outlive it.
+    if (!ok || zip_close(archive) != 0) {
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
+struct WorkbookParts {
+    std::string types;
+    std::string workbook;
+    std::string rels;
+};
+
+WorkbookParts WorkbookPartsFor(std::string_view sheetName, bool styled) {
+    return {
+        std::string(kContentTypes) + (styled ? std::string(kStylesType) : "") + "</Types>",
+        std::string(kWorkbook) + XmlEscaped(sheetName) + std::string(kWorkbookEnd),
+        std::string(kWorkbookRels) + (styled ? std::string(kStylesRel) : "") + "</Relationships>"};
+}
+
+std::vector<PackagePart> WorkbookPartList(const WorkbookParts& fixed, PackagePart sheet,
+                                          std::string_view stylesXml) {
+    std::vector<PackagePart> parts = {{"[Content_Types].xml", fixed.types},
+                                      {"_rels/.rels", kRootRels},
+                                      {"xl/workbook.xml", fixed.workbook},
+                                      {"xl/_rels/workbook.xml.rels", fixed.rels},
+                                      sheet};
+    if (!stylesXml.empty()) parts.push_back({"xl/styles.xml", stylesXml});
+    return parts;
+}
+
+}  // namespace
+
 std::string ZipPackage(std::span<const std::pair<const char*, std::string_view>> parts) {
     zip_error_t zipError;
     zip_error_init(&zipError);
@@ -491,22 +725,10 @@ std::string ZipPackage(std::span<const std::pair<const char*, std::string_view>>
         zip_source_free(buffer);
         return {};
     }
-    bool ok = true;
-    for (const auto& [name, text] : parts) {
-        zip_source_t* part = zip_source_buffer(archive, text.data(), text.size(), 0);
-        const zip_int64_t index =
-            part == nullptr ? -1 : zip_file_add(archive, name, part, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            if (part != nullptr) zip_source_free(part);
-            ok = false;
-            continue;
-        }
-        // The fastest deflate: a whole site's sheet is tens of megabytes of repetitive XML.
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-    }
-    // A failed close leaves the archive open; it is discarded then.
-    if (!ok || zip_close(archive) != 0) {
-        zip_discard(archive);
+    std::vector<PackagePart> list;
+    for (const auto& [name, text] : parts)
+        list.push_back({name, text});
+    if (!WriteParts(archive, list)) {
         zip_source_free(buffer);
         return {};
     }
@@ -523,6 +745,37 @@ std::string ZipPackage(std::span<const std::pair<const char*, std::string_view>>
     return bytes;
 }
 
+std::string WriteWorkbookPackage(const std::filesystem::path& path, const PartText& sheetXml,
+                                 std::string_view sheetName, std::string_view stylesXml) {
+    AtomicFileWriter file(path);
+    FileDestination destination(file);
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* target =
+        zip_source_function_create(&FileDestination::Callback, &destination, &zipError);
+    if (target == nullptr) {
+        zip_error_fini(&zipError);
+        return "cannot build the workbook";
+    }
+    zip_t* archive = zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &zipError);
+    if (archive == nullptr) {
+        zip_source_free(target);
+        const std::string problem =
+            std::string("cannot build the workbook (") + zip_error_strerror(&zipError) + ")";
+        zip_error_fini(&zipError);
+        return problem;
+    }
+    zip_error_fini(&zipError);
+    const WorkbookParts fixed = WorkbookPartsFor(sheetName, !stylesXml.empty());
+    const std::vector<PackagePart> parts =
+        WorkbookPartList(fixed, {"xl/worksheets/sheet1.xml", {}, &sheetXml}, stylesXml);
+    // Unless it was committed, the half-written file goes with `file`; the old one stays.
+    if (!WriteParts(archive, parts))
+        return destination.commitError.empty() ? "cannot write " + path.string()
+                                               : destination.commitError;
+    return {};
+}
+
 std::string XmlText(std::string_view utf8) {
     return XmlEscaped(utf8);
 }
@@ -533,21 +786,13 @@ std::string SheetColumnName(int column) {
 
 std::string WorkbookPackage(std::string_view sheetXml, std::string_view sheetName,
                             std::string_view stylesXml) {
-    const bool styled = !stylesXml.empty();
-    const std::string types =
-        std::string(kContentTypes) + (styled ? std::string(kStylesType) : "") + "</Types>";
-    const std::string workbook =
-        std::string(kWorkbook) + XmlEscaped(sheetName) + std::string(kWorkbookEnd);
-    const std::string rels =
-        std::string(kWorkbookRels) + (styled ? std::string(kStylesRel) : "") + "</Relationships>";
-    std::vector<std::pair<const char*, std::string_view>> parts = {
-        {"[Content_Types].xml", types},
-        {"_rels/.rels", kRootRels},
-        {"xl/workbook.xml", workbook},
-        {"xl/_rels/workbook.xml.rels", rels},
-        {"xl/worksheets/sheet1.xml", sheetXml}};
-    if (styled) parts.emplace_back("xl/styles.xml", stylesXml);
-    return ZipPackage(parts);
+    const WorkbookParts fixed = WorkbookPartsFor(sheetName, !stylesXml.empty());
+    const std::vector<PackagePart> parts =
+        WorkbookPartList(fixed, {"xl/worksheets/sheet1.xml", sheetXml}, stylesXml);
+    std::vector<std::pair<const char*, std::string_view>> named;
+    for (const PackagePart& part : parts)
+        named.emplace_back(part.name, part.text);
+    return ZipPackage(named);
 }
 
 std::string WorkbookBytes(const Sheet& sheet) {
@@ -560,4 +805,4 @@ std::string WriteWorkbook(const std::filesystem::path& path, const Sheet& sheet)
     return WriteFileAtomically(path, bytes);
 }
 
-}  // namespace tessaro::pv
+}  // namespace tessaro::workbook
