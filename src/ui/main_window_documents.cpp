@@ -218,21 +218,16 @@ std::optional<LockAttempt> TfrmMainForm::LockForOpening(const QString& path) {
             caption, context_.Text("msgLockNotWritten_35") + "\n\n" + FromBytes(attempt.error));
         return attempt;
     }
-    // A live program on this computer can be seen running: its lock is never broken from here.
-    const LockState state = attempt.probe.state;
-    const bool breakable = state != LockState::HeldHere;
+    const HeldDocumentQuestion question = QuestionForHeldDocument(attempt.probe.state);
     QStringList choices{context_.Text("btnOpenReadOnly_15")};
-    if (breakable) choices << context_.Text("btnBreakLock_15");
+    if (question.mayBreak) choices << context_.Text("btnBreakLock_15");
     choices << context_.Text("btnCancel_8");
-    const std::string_view key = state == LockState::HeldHere ? "msgDocumentInUse_35"
-                                 : state == LockState::HeldElsewhere
-                                     ? "msgDocumentInUseElsewhere_35"
-                                     : "msgLockUnreadable_35";
-    QString text = context_.Text(key) + "\n\n" + FromBytes(FileNamePart(ToBytes(path)));
+    QString text =
+        context_.Text(question.messageKey) + "\n\n" + FromBytes(FileNamePart(ToBytes(path)));
     text += "\n" + LockHolderText(attempt.probe);
     const int choice = messages_.Choose(context_.Text("mbcConfirmation_20"), text, choices);
     if (choice == 0) return attempt;
-    if (breakable && choice == 1) {
+    if (question.mayBreak && choice == 1) {
         LockAttempt broken = TryLockDocument(ToBytes(path), *context_.lockEnvironment, true);
         if (!broken.Locked())
             messages_.Information(

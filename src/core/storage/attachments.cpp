@@ -202,8 +202,10 @@ std::string MarkAttachedItems(StructureDocument& document) {
     if (ids.empty()) return listError;
     document.hasAttachmentFolder = true;
     document.ForEachItem([&](StructureNode& node) {
-        node.stateImage =
+        const int32_t image =
             ids.contains(node.data.ID) ? kStateImageHasAttachments : kStateImageNoAttachments;
+        if (node.stateImage == image) return;
+        node.stateImage = image;
         document.NotifyChanged(node);
     });
     return listError;
@@ -244,27 +246,19 @@ void FileAttachments::RestoreSubtreeAttachments(StructureDocument& document,
     if (document.path.empty()) return;
     const fs::path staged = DeletedAttachmentsFolderOf(document.path);
     std::set<int32_t> ids;
-    ForEachInSubtree(item, [&](const StructureNode& node) { ids.insert(node.data.ID); });
     AttachmentIdReader reader;
-    ForEachInSubtree(item,
-                     [&](const StructureNode& node) { reader.Add(node.data.Name, node.data.ID); });
+    ForEachInSubtree(item, [&](const StructureNode& node) {
+        ids.insert(node.data.ID);
+        reader.Add(node.data.Name, node.data.ID);
+    });
     const fs::path folder = AttachmentFolderOf(document.path);
     bool returned = false;
     for (const std::string& file : ListAttachments(staged)) {
         if (ids.contains(reader.IdOf(file)) && MoveFile(staged / file, folder / file))
             returned = true;
     }
-    if (!returned) return;
-    const bool hadFolder = document.hasAttachmentFolder;
-    document.hasAttachmentFolder = true;
-    const std::set<int32_t> withFiles = IdsWithFiles(folder, AttachmentIdReader(document));
-    document.ForEachItem([&](StructureNode& node) {
-        const int32_t image =
-            withFiles.contains(node.data.ID) ? kStateImageHasAttachments : kStateImageNoAttachments;
-        if (hadFolder && node.stateImage == image) return;
-        node.stateImage = image;
-        document.NotifyChanged(node);
-    });
+    // The marks of the tree follow the folder as they do after opening.
+    if (returned) MarkAttachedItems(document);
 }
 
 void FileAttachments::MoveItemAttachments(StructureDocument& source, int32_t oldId,

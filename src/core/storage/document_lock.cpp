@@ -1,7 +1,7 @@
 #include "core/storage/document_lock.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -50,8 +50,8 @@ std::optional<std::chrono::sys_seconds> ParseLockTime(std::string_view text) {
                                            std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
     if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    return std::chrono::sys_days(date) + std::chrono::hours(hour) +
-           std::chrono::minutes(minute) + std::chrono::seconds(second);
+    return std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+           std::chrono::seconds(second);
 }
 
 std::optional<std::string> ReadLockBytes(const fs::path& lockFile, std::string& error) {
@@ -74,8 +74,7 @@ std::optional<std::string> ReadLockBytes(const fs::path& lockFile, std::string& 
 // appears with its whole content, and the link fails when another lock got there first. Where
 // the file system has no links, an exclusive create does the same with a moment in which the
 // lock is empty.
-std::error_code CreateLockFile(const fs::path& lockFile, const std::string& line,
-                               int64_t pid) {
+std::error_code CreateLockFile(const fs::path& lockFile, const std::string& line, int64_t pid) {
     const fs::path scratch = lockFile.string() + ".new-" + std::to_string(pid);
     std::error_code error;
     {
@@ -117,7 +116,8 @@ std::string FormatLockLine(const LockHolder& holder) {
 }
 
 std::optional<LockHolder> ParseLockLine(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
     if (text.empty() || text.back() != ';') return std::nullopt;
     text.remove_suffix(1);
     std::string_view fields[4];
@@ -167,6 +167,17 @@ std::optional<int64_t> LockAgeSeconds(std::string_view since,
 bool HeldByAnother(LockState state) {
     return state == LockState::HeldHere || state == LockState::HeldElsewhere ||
            state == LockState::Unreadable;
+}
+
+HeldDocumentQuestion QuestionForHeldDocument(LockState state) {
+    switch (state) {
+        case LockState::HeldHere:
+            return {LanguageKey("msgDocumentInUse_35"), false};
+        case LockState::HeldElsewhere:
+            return {LanguageKey("msgDocumentInUseElsewhere_35"), true};
+        default:
+            return {LanguageKey("msgLockUnreadable_35"), true};
+    }
 }
 
 LockProbe ProbeLock(const fs::path& document, LockEnvironment& environment) {
@@ -223,8 +234,8 @@ LockAttempt TryLockDocument(const fs::path& document, LockEnvironment& environme
                             bool breakExisting) {
     LockAttempt attempt;
     const fs::path lockFile = LockFileOf(document);
-    LockHolder self{environment.UserName(), environment.HostName(),
-                    LockTimeText(environment.Now()), environment.ProcessId()};
+    LockHolder self{environment.UserName(), environment.HostName(), LockTimeText(environment.Now()),
+                    environment.ProcessId()};
     const std::string line = FormatLockLine(self);
     // Two rounds: a lock that appears between the look and the create is looked at again.
     for (int round = 0; round < 2; ++round) {
@@ -236,18 +247,18 @@ LockAttempt TryLockDocument(const fs::path& document, LockEnvironment& environme
                 attempt.outcome = LockOutcome::Held;
                 return attempt;
             }
-            attempt.outcome =
-                state == LockState::Stale || state == LockState::Ours ? LockOutcome::TookOver
-                                                                       : LockOutcome::Broken;
+            attempt.outcome = state == LockState::Stale || state == LockState::Ours
+                                  ? LockOutcome::TookOver
+                                  : LockOutcome::Broken;
             // Only the lock that was judged goes: one that replaced it meanwhile is looked at
             // in the next round.
             std::string ignoredError;
             const auto seen = ReadLockBytes(lockFile, ignoredError);
             const auto judged = ParseLockLine(seen.value_or(""));
-            const bool same = state == LockState::Unreadable
-                                  ? !judged
-                                  : judged && FormatLockLine(*judged) ==
-                                                  FormatLockLine(attempt.probe.holder);
+            const bool same =
+                state == LockState::Unreadable
+                    ? !judged
+                    : judged && FormatLockLine(*judged) == FormatLockLine(attempt.probe.holder);
             if (!same) continue;
             std::error_code removeError;
             fs::remove(lockFile, removeError);

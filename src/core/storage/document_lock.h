@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/language_texts.h"
+
 namespace tessaro {
 
 // Documents live on shared folders, and two programs (two desktops, a desktop and a script)
@@ -49,12 +51,12 @@ std::optional<int64_t> LockAgeSeconds(std::string_view since,
                                       std::chrono::system_clock::time_point now);
 
 enum class LockState {
-    Free,        // no lock file
-    Ours,        // this very program holds it
-    HeldHere,    // another program on this computer that still runs
+    Free,           // no lock file
+    Ours,           // this very program holds it
+    HeldHere,       // another program on this computer that still runs
     HeldElsewhere,  // a program on another computer: whether it runs cannot be told
-    Stale,       // a program on this computer that no longer runs
-    Unreadable,  // a lock file that cannot be read or makes no sense
+    Stale,          // a program on this computer that no longer runs
+    Unreadable,     // a lock file that cannot be read or makes no sense
 };
 
 struct LockProbe {
@@ -67,6 +69,15 @@ struct LockProbe {
 LockProbe ProbeLock(const std::filesystem::path& document, LockEnvironment& environment);
 // A lock that means "another program may be working on this file".
 bool HeldByAnother(LockState state);
+
+// What a user who opens a document another program holds is told, and whether the lock may be
+// broken from there: never one a live program on this computer holds, which can be seen to
+// run.
+struct HeldDocumentQuestion {
+    std::string_view messageKey;
+    bool mayBreak = false;
+};
+HeldDocumentQuestion QuestionForHeldDocument(LockState state);
 
 // The lock file this program wrote; it goes when released or destroyed, unless someone broke it
 // and put their own there meanwhile.
@@ -84,8 +95,7 @@ public:
     void Release();
 
 private:
-    friend struct LockAttempt TryLockDocument(const std::filesystem::path&, LockEnvironment&,
-                                              bool);
+    friend struct LockAttempt TryLockDocument(const std::filesystem::path&, LockEnvironment&, bool);
     std::filesystem::path lockFile_;
     std::string line_;  // what we wrote, to recognise our own file
 };

@@ -10,6 +10,7 @@
 #include "core/storage/attachments.h"
 #include "core/storage/field_list.h"
 #include "core/storage/output_buffer.h"
+#include "core/storage/save_guard.h"
 #include "core/structure/item_types.h"
 #include "core/structure/tree_editing.h"
 #include "core/text/language_texts.h"
@@ -411,8 +412,7 @@ WriteResult WriteDocument(StructureDocument& document, const std::filesystem::pa
     // Items deleted since the last save left the file just written, and their files may go for
     // good; a file saved elsewhere leaves the old one holding them, and their files with it.
     if (!document.path.empty()) {
-        std::error_code sameError;
-        if (document.path == path || std::filesystem::equivalent(document.path, path, sameError))
+        if (SameDocumentFile(document.path, path))
             PurgeDeletedAttachments(path);
         else
             ReturnDeletedAttachments(document.path);

@@ -107,6 +107,26 @@ TEST_F(DocumentLockTest, ALockFileIsJudgedByItsHostAndProcess) {
     }
 }
 
+// A live program on this computer can be seen to run: its lock is never offered for breaking;
+// one of another computer, or one that cannot be read, may be broken deliberately.
+TEST(HeldDocumentQuestion, OnlyALockThatCannotBeSeenLivingMayBeBroken) {
+    struct Case {
+        LockState state;
+        std::string_view messageKey;
+        bool mayBreak;
+    };
+    const Case cases[] = {
+        {LockState::HeldHere, "msgDocumentInUse_35", false},
+        {LockState::HeldElsewhere, "msgDocumentInUseElsewhere_35", true},
+        {LockState::Unreadable, "msgLockUnreadable_35", true},
+    };
+    for (const Case& c : cases) {
+        const HeldDocumentQuestion question = QuestionForHeldDocument(c.state);
+        EXPECT_EQ(question.messageKey, c.messageKey) << static_cast<int>(c.state);
+        EXPECT_EQ(question.mayBreak, c.mayBreak) << static_cast<int>(c.state);
+    }
+}
+
 TEST_F(DocumentLockTest, OpeningTakesAFreeOrDeadLockAndLeavesAnotherOnlyWhenToldToBreakIt) {
     struct Case {
         const char* name;
